@@ -1,0 +1,55 @@
+// Splitting and composing paths as _splitpath_s and _makepath_s do.
+//
+// Both `\` and `/` are separators on input on both sides; the composition
+// adds the native separator (Separator()). Character walking respects the
+// active code page (Text.h), so a Shift-JIS trail byte 0x5C is not a
+// separator.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+// Composed paths live in buffers of 260 characters plus the terminator.
+constexpr std::size_t kMaxPath = 260;
+
+// Buffer sizes of the splits the system makes (terminator included).
+constexpr std::size_t kDriveSize = 4;
+constexpr std::size_t kDirSize = 257;
+constexpr std::size_t kNameSize = 257;
+constexpr std::size_t kExtSize = 257;
+
+// '\\' on Windows, '/' on POSIX.
+char Separator();
+
+// True for '\\' and '/'.
+inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+struct PathParts {
+    std::string drive; // "C:" on Windows; always empty on POSIX
+    std::string dir;   // up to and including the last separator
+    std::string name;  // base name without the extension
+    std::string ext;   // from the last dot of the base name on, dot included
+};
+
+// _splitpath_s with buffers of the given sizes (terminator included).
+// Returns false, and leaves `parts` empty, when a part does not fit or the
+// path is longer than kMaxPath characters, as the CRT function fails then.
+bool SplitPath(const std::string& path, PathParts& parts, std::size_t driveSize = kDriveSize,
+               std::size_t dirSize = kDirSize, std::size_t nameSize = kNameSize,
+               std::size_t extSize = kExtSize);
+
+// _makepath_s: drive, then dir with a separator added when it does not end
+// in one, then name, then ext with a dot added when it does not start with
+// one. Returns false, and leaves `path` empty, when the result is longer
+// than `size` - 1 characters.
+bool MakePath(std::string& path, const std::string& drive, const std::string& dir, const std::string& name,
+              const std::string& ext, std::size_t size = kMaxPath + 1);
+
+// Appends the native separator unless the last character (walked in the
+// active code page) is already `\` or `/`. An empty path becomes a lone
+// separator.
+void AddTrailingSeparator(std::string& path);
+
+} // namespace platform

@@ -1,0 +1,51 @@
+// Child processes, the tick clock and sleeping.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The exit code that stands for "still running" (STILL_ACTIVE).
+constexpr std::uint32_t kStillActive = 259;
+
+class ChildProcess {
+public:
+    ChildProcess();
+    ~ChildProcess(); // closes handles; never kills, never waits
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Windows: CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, 0, NULL,
+    // NULL, &si) with STARTF_USESHOWWINDOW and SW_SHOWNORMAL. POSIX: the
+    // argument vector that the Windows rules give for the command line
+    // (SplitCommandLine), started with posix_spawn: no shell, only the
+    // standard streams inherited; the child is reaped when it ends.
+    bool Start(const std::string& commandLine);
+
+    // GetExitCodeProcess: kStillActive while the child runs. False when the
+    // code cannot be read (no child started).
+    bool ReadExitCode(std::uint32_t& code);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl;
+};
+
+// Splits a command line as CommandLineToArgvW and the C runtime do: blanks
+// and tabs separate, double quotes group, 2n backslashes before a quote give
+// n backslashes and a quote toggles, 2n+1 give n backslashes and a literal
+// quote, other backslashes are literal; the program name (first argument)
+// ends at the next quote or blank without any backslash rule.
+std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+
+// Milliseconds since an arbitrary start, wrapping at 2^32 (GetTickCount).
+std::uint32_t TickCount();
+
+// Sleep(milliseconds).
+void SleepMilliseconds(std::uint32_t milliseconds);
+
+} // namespace platform

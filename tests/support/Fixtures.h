@@ -73,6 +73,9 @@ inline std::optional<std::string> ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Sets an environment variable of this process; nullopt removes it.
+void SetEnvironment(const std::string& name, const std::optional<std::string>& value);
+
 // Sets (or, with nullopt, removes) an environment variable for the life of
 // the object and puts the old value back afterwards.
 class ScopedEnv {
@@ -87,16 +90,7 @@ public:
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
-    void Set(const std::optional<std::string>& value) {
-#ifdef _WIN32
-        _putenv_s(name.c_str(), value ? value->c_str() : "");
-#else
-        if (value)
-            setenv(name.c_str(), value->c_str(), 1);
-        else
-            unsetenv(name.c_str());
-#endif
-    }
+    void Set(const std::optional<std::string>& value) { SetEnvironment(name, value); }
     std::string name;
     std::optional<std::string> saved;
 };

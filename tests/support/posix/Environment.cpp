@@ -1,0 +1,14 @@
+#include "support/Fixtures.h"
+
+#include <cstdlib>
+
+namespace testsupport {
+
+void SetEnvironment(const std::string& name, const std::optional<std::string>& value) {
+    if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+    else
+        unsetenv(name.c_str());
+}
+
+} // namespace testsupport

@@ -1,0 +1,30 @@
+// Loads a driver module by path and finds its exports by name: dlopen on
+// POSIX, LoadLibraryA on Windows. Shared by iodhost and the tests.
+#pragma once
+
+#include <string>
+
+class ModuleLoader {
+public:
+    ModuleLoader() = default;
+    // Unloads the module; every address found through it becomes invalid.
+    ~ModuleLoader();
+    ModuleLoader(const ModuleLoader&) = delete;
+    ModuleLoader& operator=(const ModuleLoader&) = delete;
+
+    // Loads the module at `path` (a path in the platform's own form). False
+    // when it cannot be loaded; Error() then says why. Unloads any module
+    // loaded before.
+    bool Load(const std::string& path);
+    bool IsLoaded() const { return handle != nullptr; }
+    // The address of the exported function or data `name`, or null when the
+    // module does not export it (or none is loaded).
+    void* Find(const std::string& name) const;
+    const std::string& Error() const { return error; }
+
+private:
+    void Unload();
+
+    void* handle = nullptr;
+    std::string error;
+};

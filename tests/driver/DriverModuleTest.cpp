@@ -1,0 +1,446 @@
+// The driver module as a host meets it: the real ZORVA module file, loaded at
+// run time, driven only through its exports and the IODriver dispatch table.
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "IODriver.h"
+#include "driver/host/ModuleLoader.h"
+
+namespace {
+
+enum class Op {
+    Reset, Activate, Operation2, Operation3, Operation4, Operation5,
+    Operation6, Operation7, Operation8, Operation9, Operation10,
+};
+
+const char* Name(Op op) {
+    static const char* const names[] = {"Reset", "Activate", "Operation2", "Operation3",
+                                        "Operation4", "Operation5", "Operation6", "Operation7",
+                                        "Operation8", "Operation9", "Operation10"};
+    return names[static_cast<int>(op)];
+}
+
+const Op strictOps[] = {Op::Operation3, Op::Operation5, Op::Operation6,
+                        Op::Operation7, Op::Operation8, Op::Operation10};
+const Op lenientOps[] = {Op::Operation4, Op::Operation9};
+
+// One call with its words; words an operation does not take are ignored.
+struct Call {
+    Op op;
+    std::array<IODWord, 4> words{};
+};
+
+Call ActivateWith(IODWord a, IODWord b, IODWord c, IODWord d) { return {Op::Activate, {a, b, c, d}}; }
+Call ActivateValid() { return ActivateWith(1, 2, 3, 4); }
+Call ActivateNullThird() { return ActivateWith(1, 2, 0, 4); }
+Call WithWord(Op op, IODWord word) { return {op, {word, 0, 0, 0}}; }
+
+std::int32_t Invoke(IODriver& driver, const Call& call) {
+    const auto& w = call.words;
+    switch (call.op) {
+    case Op::Reset: return driver.Reset();
+    case Op::Activate: return driver.Activate(w[0], w[1], w[2], w[3]);
+    case Op::Operation2: return driver.Operation2(w[0]);
+    case Op::Operation3: return driver.Operation3();
+    case Op::Operation4: return driver.Operation4();
+    case Op::Operation5: return driver.Operation5(w[0]);
+    case Op::Operation6: return driver.Operation6(w[0]);
+    case Op::Operation7: return driver.Operation7();
+    case Op::Operation8: return driver.Operation8();
+    case Op::Operation9: return driver.Operation9();
+    case Op::Operation10: return driver.Operation10(w[0]);
+    }
+    return -1;
+}
+
+std::string Describe(const Call& call) {
+    std::string text = Name(call.op);
+    for (IODWord w : call.words)
+        text += " " + std::to_string(w);
+    return text;
+}
+
+using DriverPtr = std::unique_ptr<IODriver, IODDeleteFunction>;
+
+class ZorvaModule : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(module.Load(ZORVA_MODULE_PATH)) << module.Error();
+        create = reinterpret_cast<IODNewFunction>(module.Find("IOD_newZORVA"));
+        destroy = reinterpret_cast<IODDeleteFunction>(module.Find("IOD_deleteZORVA"));
+        ASSERT_NE(create, nullptr);
+        ASSERT_NE(destroy, nullptr);
+    }
+
+    DriverPtr New() {
+        IODriver* driver = create();
+        EXPECT_NE(driver, nullptr);
+        return DriverPtr(driver, destroy);
+    }
+
+    // Runs the calls; each must return its expected status, and the driver
+    // must keep errorLatched == (status != 0) after every one.
+    void Run(IODriver& driver, const std::vector<std::pair<Call, std::int32_t>>& steps) {
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const auto& [call, expected] = steps[i];
+            EXPECT_EQ(Invoke(driver, call), expected) << "step " << i << ": " << Describe(call);
+            EXPECT_EQ(driver.errorLatched, driver.status != 0) << "step " << i << ": " << Describe(call);
+        }
+    }
+
+    ModuleLoader module;
+    IODNewFunction create = nullptr;
+    IODDeleteFunction destroy = nullptr;
+};
+
+// Whether the driver is active, seen from outside: a lenient operation
+// accepts exactly when it is. Call it last: on an inactive driver it latches.
+bool IsActive(IODriver& driver) {
+    return driver.Operation9() == 0;
+}
+
+TEST_F(ZorvaModule, NewDriverStartsIdleWithNothingLatched) {
+    DriverPtr driver = New();
+    ASSERT_TRUE(driver);
+    EXPECT_EQ(driver->status, 0);
+    EXPECT_FALSE(driver->errorLatched);
+    EXPECT_FALSE(driver->spareFlag);
+    EXPECT_FALSE(IsActive(*driver));
+}
+
+enum class From { Idle, Active, FailedNull, FailedNotActive, ActiveFailed };
+enum class Event { ActivateValid, ActivateNull, Operation2Null, Operation2Valid, Strict, Lenient, Reset };
+
+const char* Name(From from) {
+    static const char* const names[] = {"idle", "active", "failed 0x800D", "failed 0x8002",
+                                        "active and failed"};
+    return names[static_cast<int>(from)];
+}
+
+std::vector<Call> CallsToReach(From from) {
+    switch (from) {
+    case From::Idle: return {};
+    case From::Active: return {ActivateValid()};
+    case From::FailedNull: return {ActivateNullThird()};
+    case From::FailedNotActive: return {{Op::Operation3}};
+    case From::ActiveFailed: return {ActivateValid(), WithWord(Op::Operation2, 0)};
+    }
+    return {};
+}
+
+std::vector<Call> Calls(Event event) {
+    std::vector<Call> calls;
+    switch (event) {
+    case Event::ActivateValid: return {ActivateValid()};
+    case Event::ActivateNull: return {ActivateNullThird()};
+    case Event::Operation2Null: return {WithWord(Op::Operation2, 0)};
+    case Event::Operation2Valid: return {WithWord(Op::Operation2, 0x1234)};
+    case Event::Strict:
+        for (Op op : strictOps)
+            calls.push_back(WithWord(op, 5));
+        return calls;
+    case Event::Lenient:
+        for (Op op : lenientOps)
+            calls.push_back(WithWord(op, 5));
+        return calls;
+    case Event::Reset: return {{Op::Reset}};
+    }
+    return calls;
+}
+
+struct Transition {
+    From from;
+    Event event;
+    std::int32_t returned;
+    bool activeAfter;
+    std::int32_t statusAfter; // the latched code, 0 for none
+};
+
+constexpr std::int32_t kNull = IOD_ERR_NULL_ARGUMENT;
+constexpr std::int32_t kNotActive = IOD_ERR_NOT_ACTIVE;
+
+const Transition transitions[] = {
+    {From::Idle, Event::ActivateValid, 0, true, 0},
+    {From::Idle, Event::ActivateNull, kNull, false, kNull},
+    {From::Idle, Event::Operation2Null, kNull, false, kNull},
+    {From::Idle, Event::Operation2Valid, 0, false, 0},
+    {From::Idle, Event::Strict, kNotActive, false, kNotActive},
+    {From::Idle, Event::Lenient, kNotActive, false, kNotActive},
+    {From::Idle, Event::Reset, 0, false, 0},
+
+    {From::Active, Event::ActivateValid, 0, true, 0},
+    {From::Active, Event::ActivateNull, kNull, true, kNull},
+    {From::Active, Event::Operation2Null, kNull, true, kNull},
+    {From::Active, Event::Operation2Valid, 0, true, 0},
+    {From::Active, Event::Strict, 0, true, 0},
+    {From::Active, Event::Lenient, 0, true, 0},
+    {From::Active, Event::Reset, 0, false, 0},
+
+    {From::FailedNull, Event::ActivateValid, kNull, false, kNull},
+    {From::FailedNull, Event::ActivateNull, kNull, false, kNull},
+    {From::FailedNull, Event::Operation2Null, kNull, false, kNull},
+    {From::FailedNull, Event::Operation2Valid, kNull, false, kNull},
+    {From::FailedNull, Event::Strict, kNull, false, kNull},
+    {From::FailedNull, Event::Lenient, kNull, false, kNull},
+    {From::FailedNull, Event::Reset, 0, false, 0},
+
+    {From::FailedNotActive, Event::ActivateValid, kNotActive, false, kNotActive},
+    {From::FailedNotActive, Event::ActivateNull, kNotActive, false, kNotActive},
+    {From::FailedNotActive, Event::Operation2Null, kNotActive, false, kNotActive},
+    {From::FailedNotActive, Event::Operation2Valid, kNotActive, false, kNotActive},
+    {From::FailedNotActive, Event::Strict, kNotActive, false, kNotActive},
+    {From::FailedNotActive, Event::Lenient, kNotActive, false, kNotActive},
+    {From::FailedNotActive, Event::Reset, 0, false, 0},
+
+    {From::ActiveFailed, Event::ActivateValid, kNull, true, kNull},
+    {From::ActiveFailed, Event::ActivateNull, kNull, true, kNull},
+    {From::ActiveFailed, Event::Operation2Null, kNull, true, kNull},
+    {From::ActiveFailed, Event::Operation2Valid, kNull, true, kNull},
+    {From::ActiveFailed, Event::Strict, kNull, true, kNull},
+    {From::ActiveFailed, Event::Lenient, 0, true, kNull},
+    {From::ActiveFailed, Event::Reset, 0, false, 0},
+};
+
+// Every row of the state table, each operation of a rule on a driver of its own.
+TEST_F(ZorvaModule, StateTable) {
+    for (const Transition& row : transitions) {
+        for (const Call& call : Calls(row.event)) {
+            SCOPED_TRACE(std::string(Name(row.from)) + " + " + Describe(call));
+            DriverPtr driver = New();
+            ASSERT_TRUE(driver);
+            for (const Call& setup : CallsToReach(row.from))
+                Invoke(*driver, setup);
+            driver->spareFlag = true;
+
+            EXPECT_EQ(Invoke(*driver, call), row.returned);
+            EXPECT_EQ(driver->status, row.statusAfter);
+            EXPECT_EQ(driver->errorLatched, row.statusAfter != 0);
+            // Only Reset touches the spare flag.
+            EXPECT_EQ(driver->spareFlag, row.event != Event::Reset);
+            EXPECT_EQ(IsActive(*driver), row.activeAfter);
+        }
+    }
+}
+
+struct Scenario {
+    const char* name;
+    std::vector<std::pair<Call, std::int32_t>> steps;
+};
+
+const std::vector<Scenario>& Scenarios() {
+    static const std::vector<Scenario> scenarios = {
+        {"a refused strict operation blocks Activate until Reset",
+         {{{Op::Operation3}, kNotActive},
+          {ActivateValid(), kNotActive},
+          {{Op::Operation4}, kNotActive},
+          {{Op::Reset}, 0},
+          {ActivateValid(), 0},
+          {{Op::Operation3}, 0}}},
+        {"a null argument error wins over a later not-active error",
+         {{ActivateNullThird(), kNull},
+          {{Op::Operation3}, kNull},
+          {{Op::Operation4}, kNull},
+          {{Op::Operation9}, kNull}}},
+        {"an error on an active driver: strict refuse, lenient accept, still active",
+         {{ActivateValid(), 0},
+          {WithWord(Op::Operation2, 0), kNull},
+          {{Op::Operation3}, kNull},
+          {WithWord(Op::Operation5, 1), kNull},
+          {WithWord(Op::Operation6, 1), kNull},
+          {{Op::Operation7}, kNull},
+          {{Op::Operation8}, kNull},
+          {WithWord(Op::Operation10, 1), kNull},
+          {{Op::Operation4}, 0},
+          {{Op::Operation9}, 0},
+          {ActivateValid(), kNull},
+          {{Op::Operation4}, 0}}},
+        {"Activate twice", {{ActivateValid(), 0}, {ActivateValid(), 0}, {{Op::Operation3}, 0}}},
+        {"Operation2 with a word leaves a new driver idle",
+         {{WithWord(Op::Operation2, 9), 0}, {{Op::Operation3}, kNotActive}}},
+        {"only the third word of Activate is looked at",
+         {{ActivateWith(0, 0, 1, 0), 0},
+          {{Op::Operation3}, 0},
+          {{Op::Reset}, 0},
+          {ActivateWith(~IODWord(0), ~IODWord(0), ~IODWord(0), ~IODWord(0)), 0},
+          {{Op::Operation3}, 0}}},
+        {"the words of Operation5, 6 and 10 are not looked at",
+         {{ActivateValid(), 0},
+          {WithWord(Op::Operation5, 0), 0},
+          {WithWord(Op::Operation6, 0), 0},
+          {WithWord(Op::Operation10, 0), 0},
+          {{Op::Operation3}, 0}}},
+        {"Reset in every state returns 0 and makes the driver idle",
+         {{{Op::Reset}, 0},
+          {ActivateValid(), 0},
+          {{Op::Reset}, 0},
+          {{Op::Operation3}, kNotActive},
+          {{Op::Reset}, 0},
+          {ActivateValid(), 0},
+          {WithWord(Op::Operation2, 0), kNull},
+          {{Op::Reset}, 0},
+          {{Op::Operation4}, kNotActive}}},
+    };
+    return scenarios;
+}
+
+TEST_F(ZorvaModule, EdgeCaseScenarios) {
+    for (const Scenario& scenario : Scenarios()) {
+        SCOPED_TRACE(scenario.name);
+        DriverPtr driver = New();
+        ASSERT_TRUE(driver);
+        Run(*driver, scenario.steps);
+    }
+}
+
+TEST_F(ZorvaModule, TwoDriversKeepIndependentStates) {
+    DriverPtr failed = New();
+    DriverPtr healthy = New();
+    ASSERT_TRUE(failed && healthy);
+    ASSERT_NE(failed.get(), healthy.get());
+
+    EXPECT_EQ(failed->Activate(1, 2, 0, 4), kNull);
+    EXPECT_EQ(healthy->status, 0);
+    EXPECT_FALSE(healthy->errorLatched);
+    EXPECT_EQ(healthy->Activate(1, 2, 3, 4), 0);
+    EXPECT_EQ(healthy->Operation3(), 0);
+    EXPECT_EQ(failed->Operation3(), kNull);
+    EXPECT_FALSE(IsActive(*failed));
+
+    // Reset of one leaves the other as it was.
+    EXPECT_EQ(healthy->Reset(), 0);
+    EXPECT_EQ(failed->status, kNull);
+    EXPECT_TRUE(failed->errorLatched);
+}
+
+TEST_F(ZorvaModule, DeleteIgnoresNull) {
+    destroy(nullptr);
+    // The module is still usable afterwards.
+    DriverPtr driver = New();
+    ASSERT_TRUE(driver);
+    EXPECT_EQ(driver->Reset(), 0);
+}
+
+// The exported non-virtual members are called as a host built by the same
+// compiler calls them: by their mangled names, `this` as the first argument
+// (x86_64 Itanium C++ ABI, which gcc uses on Linux and with mingw-w64).
+using AssignFunction = IODriver& (*)(IODriver* self, const IODriver& other);
+using ConstructFunction = void (*)(void* self);
+using CopyConstructFunction = void (*)(void* self, const IODriver& other);
+
+TEST_F(ZorvaModule, AssignmentCopiesTheInterfaceStateButNotActive) {
+    auto assign = reinterpret_cast<AssignFunction>(module.Find("_ZN8IODriveraSERKS_"));
+    ASSERT_NE(assign, nullptr);
+
+    struct Case {
+        const char* name;
+        From target;
+        From source;
+        bool sourceSpare;
+        bool activeAfter; // the target's own, before and after
+    };
+    const Case cases[] = {
+        {"failed idle source onto an active target", From::Active, From::FailedNull, true, true},
+        {"active clean source onto an idle target", From::Idle, From::Active, false, false},
+        {"idle clean source onto an active target", From::Active, From::Idle, true, true},
+        {"active failed source onto an idle target", From::Idle, From::ActiveFailed, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DriverPtr target = New();
+        DriverPtr source = New();
+        ASSERT_TRUE(target && source);
+        for (const Call& call : CallsToReach(c.target))
+            Invoke(*target, call);
+        for (const Call& call : CallsToReach(c.source))
+            Invoke(*source, call);
+        source->spareFlag = c.sourceSpare;
+        const std::int32_t sourceStatus = source->status;
+        const bool sourceLatched = source->errorLatched;
+
+        IODriver& result = assign(target.get(), *source);
+
+        EXPECT_EQ(&result, target.get());
+        EXPECT_EQ(target->status, sourceStatus);
+        EXPECT_EQ(target->errorLatched, sourceLatched);
+        EXPECT_EQ(target->spareFlag, c.sourceSpare);
+        // The source is unchanged, and the target still dispatches as a driver.
+        EXPECT_EQ(source->status, sourceStatus);
+        EXPECT_EQ(IsActive(*target), c.activeAfter);
+    }
+}
+
+// What a host's own derived class gets from the exported constructors: the
+// interface's dispatch table, whose 11 slots all hold the same pure-virtual
+// handler, and (copy constructor) the three members of the source.
+TEST_F(ZorvaModule, ConstructorsInstallTheInterfaceDispatchTable) {
+    auto construct = reinterpret_cast<ConstructFunction>(module.Find("_ZN8IODriverC2Ev"));
+    auto copy = reinterpret_cast<CopyConstructFunction>(module.Find("_ZN8IODriverC2ERKS_"));
+    auto table = static_cast<void* const*>(module.Find("_ZTV8IODriver"));
+    auto constructConfig = reinterpret_cast<ConstructFunction>(module.Find("_ZN14IODriverConfigC2Ev"));
+    auto configTable = static_cast<void* const*>(module.Find("_ZTV14IODriverConfig"));
+    ASSERT_TRUE(construct && copy && table && constructConfig && configTable);
+
+    // A vtable holds the offset to top and the type information first; the
+    // object points at the first slot.
+    void* const* slots = table + 2;
+    void* const* configSlots = configTable + 2;
+    ASSERT_NE(slots[0], nullptr);
+    for (int i = 1; i < 11; ++i)
+        EXPECT_EQ(slots[i], slots[0]) << "IODriver slot " << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(configSlots[i], slots[0]) << "IODriverConfig slot " << i;
+
+    constexpr unsigned char filler = 0xA5;
+    alignas(IODriver) unsigned char raw[sizeof(IODriver)];
+    std::memset(raw, filler, sizeof raw);
+    construct(raw);
+    void* vptr = nullptr;
+    std::memcpy(&vptr, raw, sizeof vptr);
+    EXPECT_EQ(vptr, static_cast<const void*>(slots));
+    for (std::size_t i = sizeof vptr; i < sizeof raw; ++i)
+        EXPECT_EQ(raw[i], filler) << "byte " << i << " written by the default constructor";
+
+    DriverPtr source = New();
+    ASSERT_TRUE(source);
+    source->Activate(1, 2, 0, 4);
+    source->spareFlag = true;
+    std::memset(raw, filler, sizeof raw);
+    copy(raw, *source);
+    std::memcpy(&vptr, raw, sizeof vptr);
+    EXPECT_EQ(vptr, static_cast<const void*>(slots));
+    const IODriver* copied = reinterpret_cast<const IODriver*>(raw);
+    EXPECT_EQ(copied->status, kNull);
+    EXPECT_TRUE(copied->errorLatched);
+    EXPECT_TRUE(copied->spareFlag);
+
+    alignas(IODriverConfig) unsigned char configRaw[sizeof(IODriverConfig)];
+    constructConfig(configRaw);
+    std::memcpy(&vptr, configRaw, sizeof vptr);
+    EXPECT_EQ(vptr, static_cast<const void*>(configSlots));
+}
+
+// Every name in the expected export list can be found by name in the loaded
+// module (the exact list is checked from the file by check-exports.sh).
+TEST_F(ZorvaModule, ExportsEveryInterfaceNameByName) {
+    std::ifstream list(ZORVA_EXPORTS_LIST);
+    ASSERT_TRUE(list) << ZORVA_EXPORTS_LIST;
+    std::vector<std::string> names;
+    for (std::string line; std::getline(list, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] != '#')
+            names.push_back(line);
+    }
+    EXPECT_EQ(names.size(), 14u);
+    for (const std::string& name : names)
+        EXPECT_NE(module.Find(name), nullptr) << name;
+    EXPECT_EQ(module.Find("IOD_newOTHER"), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,10 @@
+// A push button.
+#pragma once
+
+#include "window/Window.h"
+
+namespace window {
+
+class Button : public Window {};
+
+} // namespace window

@@ -1,0 +1,69 @@
+// What each side of the window layer provides for the portable classes:
+// handle-level window operations (win32/ over the Win32 API, terminal/ over
+// the in-memory window system). Internal to the window layer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "window/Dialog.h"
+#include "window/Types.h"
+
+namespace window {
+
+class Window;
+class Dialog;
+
+namespace native {
+
+bool IsWindow(WindowHandle window);
+int GetId(WindowHandle window);
+WindowHandle GetParent(WindowHandle window);
+WindowHandle GetDlgItem(WindowHandle dialog, int id);
+void SetText(WindowHandle window, const std::string& text);
+std::string GetText(WindowHandle window);
+void Enable(WindowHandle window, bool enable);
+bool IsEnabled(WindowHandle window);
+void Show(WindowHandle window, int command);
+bool IsVisible(WindowHandle window);
+unsigned long GetStyle(WindowHandle window);
+void SetStyle(WindowHandle window, unsigned long style);
+Rect GetWindowRect(WindowHandle window);
+Rect GetClientRect(WindowHandle window);
+Rect GetRectInParent(WindowHandle window);
+void Move(WindowHandle window, const Rect& inParent);
+void Redraw(WindowHandle window);
+void SetCapture(WindowHandle window);
+void ReleaseCapture();
+WindowHandle GetCapture();
+bool Post(WindowHandle window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+
+// The wrapper object that receives the window's messages; null when none.
+// Attaching on Windows also subclasses the window procedure.
+void AttachWrapper(WindowHandle window, Window* wrapper);
+void DetachWrapper(WindowHandle window, Window* wrapper);
+Window* GetWrapper(WindowHandle window);
+
+} // namespace native
+
+// The dialog operations of the side, friends of Dialog.
+struct DialogSide {
+    static std::intptr_t RunModal(Dialog& dialog);
+    static bool CreateModeless(Dialog& dialog);
+    static void End(Dialog& dialog, std::intptr_t result);
+    static bool Destroy(Dialog& dialog);
+    static int ShowMessageBox(Window* owner, const std::string& text, const std::string& caption, unsigned flags);
+
+    // For the sides: the dialog's private state.
+    static void SetModal(Dialog& dialog, bool modal) { dialog.modal = modal; }
+    static bool IsModal(const Dialog& dialog) { return dialog.modal; }
+    static void SetEnding(Dialog& dialog, bool ending, std::intptr_t result) {
+        dialog.ending = ending;
+        dialog.modalResult = result;
+    }
+    static void AttachDialog(Dialog& dialog, WindowHandle window);
+    static void DetachDialog(Dialog& dialog);
+    static Window* Parent(const Dialog& dialog) { return dialog.parent; }
+};
+
+} // namespace window

@@ -1,0 +1,505 @@
+#include "window/terminal/WindowSystem.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/MessagePump.h"
+#include "platform/ResourceData.h"
+#include "platform/Resources.h"
+#include "window/Native.h"
+#include "window/TestDriver.h"
+
+namespace window {
+namespace terminal {
+
+namespace {
+
+// Dialog units to pixels: 4 units are a 6-pixel cell across, 8 units a 12-pixel cell down.
+int UnitsToPixels(int units) { return units * 3 / 2; }
+
+const platform::resources::DialogTemplate* FindTemplate(unsigned id) {
+    using namespace platform::resources;
+    unsigned language = platform::UiLanguage() == platform::Language::Japanese ? kJapanese : kEnglish;
+    const DialogTemplate* any = nullptr;
+    for (std::size_t i = 0; i < kDialogCount; ++i) {
+        if (kDialogs[i].id != id)
+            continue;
+        if (kDialogs[i].language == language)
+            return &kDialogs[i];
+        if (!any)
+            any = &kDialogs[i];
+    }
+    return any;
+}
+
+void DrainForPump() {
+    WindowSystem& system = WindowSystem::Get();
+    if (TestDriver* driver = TestDriver::Active())
+        driver->RunPumpActions();
+    else if (Frontend* screen = system.Screen())
+        screen->PollInput();
+    system.DrainQueue();
+}
+
+} // namespace
+
+int TextCells(const std::string& text) {
+    int cells = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        unsigned code = c;
+        std::size_t length = 1;
+        if (c >= 0xF0) {
+            length = 4;
+            code = c & 0x07;
+        } else if (c >= 0xE0) {
+            length = 3;
+            code = c & 0x0F;
+        } else if (c >= 0xC0) {
+            length = 2;
+            code = c & 0x1F;
+        }
+        for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += length;
+        if (code < 0x20)
+            continue;
+        bool wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0xA4CF) ||
+                    (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF) ||
+                    (code >= 0xFE30 && code <= 0xFE4F) || (code >= 0xFF00 && code <= 0xFF60) ||
+                    (code >= 0xFFE0 && code <= 0xFFE6) || (code >= 0x20000 && code <= 0x3FFFD);
+        cells += wide ? 2 : 1;
+    }
+    return cells;
+}
+
+WindowSystem& WindowSystem::Get() {
+    thread_local WindowSystem system;
+    thread_local bool pumpInstalled = false;
+    if (!pumpInstalled) {
+        platform::SetMessagePump(&DrainForPump);
+        pumpInstalled = true;
+    }
+    return system;
+}
+
+NativeWindow* WindowSystem::NewWindow() {
+    storage.push_back(std::make_unique<NativeWindow>());
+    return storage.back().get();
+}
+
+NativeWindow* WindowSystem::CreateDialogWindow(Dialog& dialog, NativeWindow* parent, std::string& why) {
+    const platform::resources::DialogTemplate* t = FindTemplate(dialog.TemplateId());
+    if (!t) {
+        why = "there is no dialog template " + std::to_string(dialog.TemplateId());
+        return nullptr;
+    }
+    NativeWindow* w = NewWindow();
+    w->owner = parent;
+    w->templateId = t->id;
+    w->className = "#32770";
+    w->text = t->title ? t->title : "";
+    w->style = t->style & ~kWsVisible;
+    w->rect = {UnitsToPixels(t->x), UnitsToPixels(t->y), UnitsToPixels(t->x + t->cx), UnitsToPixels(t->y + t->cy)};
+    w->dialog = &dialog;
+    for (std::size_t i = 0; i < t->controlCount; ++i) {
+        const platform::resources::ControlTemplate& c = t->controls[i];
+        NativeWindow* child = NewWindow();
+        child->parent = w;
+        child->id = static_cast<int>(c.id);
+        child->className = c.className ? c.className : "";
+        child->text = c.text ? c.text : "";
+        child->style = c.style;
+        child->rect = {UnitsToPixels(c.x), UnitsToPixels(c.y), UnitsToPixels(c.x + c.cx), UnitsToPixels(c.y + c.cy)};
+        child->visible = (c.style & kWsVisible) != 0;
+        child->enabled = (c.style & kWsDisabled) == 0;
+        w->children.push_back(child);
+    }
+    topLevel.push_back(w);
+    DialogSide::AttachDialog(dialog, w);
+    return w;
+}
+
+NativeWindow* WindowSystem::CreateToolTip(NativeWindow* owner) {
+    NativeWindow* w = NewWindow();
+    w->owner = owner;
+    w->className = "tooltips_class32";
+    topLevel.push_back(w);
+    return w;
+}
+
+void WindowSystem::Destroy(NativeWindow* window) {
+    if (!IsLive(window))
+        return;
+    // Owned windows (tool tips, dialogs opened over this one) go first, as on Windows.
+    for (NativeWindow* other : std::vector<NativeWindow*>(topLevel))
+        if (other->alive && other->owner &&
+            (other->owner == window ||
+             std::find(window->children.begin(), window->children.end(), other->owner) != window->children.end()))
+            Destroy(other);
+    for (NativeWindow* child : window->children) {
+        child->alive = false;
+        child->wrapper = nullptr;
+        if (capture == child)
+            capture = nullptr;
+    }
+    window->alive = false;
+    window->wrapper = nullptr;
+    window->dialog = nullptr;
+    if (capture == window)
+        capture = nullptr;
+    focus.erase(window);
+    topLevel.erase(std::remove(topLevel.begin(), topLevel.end(), window), topLevel.end());
+}
+
+NativeWindow* WindowSystem::TopDialog() const {
+    for (auto it = topLevel.rbegin(); it != topLevel.rend(); ++it)
+        if ((*it)->alive && (*it)->dialog)
+            return *it;
+    return nullptr;
+}
+
+void WindowSystem::Post(NativeWindow* window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+    queue.push_back({window, message, wParam, lParam});
+}
+
+bool WindowSystem::DispatchOne() {
+    if (queue.empty())
+        return false;
+    Posted p = queue.front();
+    queue.pop_front();
+    if (!IsLive(p.window) || !p.window->dialog)
+        return true;
+    Dialog* dialog = p.window->dialog;
+    if (p.message == kWmCommand) {
+        dialog->HandleCommand(reinterpret_cast<NativeWindow*>(p.lParam), static_cast<int>(p.wParam & 0xFFFF),
+                              static_cast<int>(static_cast<short>((p.wParam >> 16) & 0xFFFF)));
+    } else {
+        std::intptr_t result = 0;
+        dialog->HandleMessage(p.message, p.wParam, p.lParam, result);
+    }
+    return true;
+}
+
+int WindowSystem::DrainQueue() {
+    int count = 0;
+    while (DispatchOne())
+        ++count;
+    return count;
+}
+
+Frontend* WindowSystem::EnsureScreen(std::string& why) {
+    if (!screen)
+        screen = StartScreen(why);
+    return screen.get();
+}
+
+void WindowSystem::StopScreenWhenIdle() {
+    if (screen && TopDialog() == nullptr)
+        screen.reset();
+}
+
+void WindowSystem::ShowWindow(NativeWindow* window, bool show) {
+    if (!IsLive(window) || window->visible == show)
+        return;
+    window->visible = show;
+    if (window->dialog)
+        window->dialog->HandleShowWindow(show, 0);
+}
+
+bool WindowSystem::Click(NativeWindow* control) {
+    if (!IsLive(control) || !control->enabled || !control->visible || !control->parent ||
+        !control->parent->dialog)
+        return false;
+    if (control->className == "Button") {
+        control->parent->dialog->HandleCommand(control, control->id, kBnClicked);
+        return true;
+    }
+    if (control->className == "Static" && (control->style & kSsNotify)) {
+        control->parent->dialog->HandleCommand(control, control->id, kStnClicked);
+        return true;
+    }
+    return false;
+}
+
+bool WindowSystem::ToggleCheck(NativeWindow* list, int row) {
+    if (!IsLive(list) || !list->enabled || !list->visible || row < 0 ||
+        row >= static_cast<int>(list->rows.size()) || !(list->extendedStyle & kLvsExCheckBoxes))
+        return false;
+    unsigned image = (list->rows[row].state & kLvisStateImageMask) >> 12;
+    if (image == 0)
+        return false;
+    SetItemState(list, row, (image == 2 ? 1u : 2u) << 12, kLvisStateImageMask);
+    return true;
+}
+
+bool WindowSystem::SelectRow(NativeWindow* list, int row) {
+    if (!IsLive(list) || !list->enabled || !list->visible || row < 0 || row >= static_cast<int>(list->rows.size()))
+        return false;
+    const unsigned both = kLvisSelected | kLvisFocused;
+    for (int r = 0; r < static_cast<int>(list->rows.size()); ++r)
+        if (r != row && (list->rows[r].state & both))
+            SetItemState(list, r, 0, both);
+    SetItemState(list, row, both, both);
+    return true;
+}
+
+namespace {
+Point ScreenOrigin(const NativeWindow* w) {
+    Point p{w->rect.left, w->rect.top};
+    if (w->parent) {
+        p.x += w->parent->rect.left;
+        p.y += w->parent->rect.top;
+    }
+    return p;
+}
+} // namespace
+
+bool WindowSystem::MouseMove(NativeWindow* control, Point client) {
+    if (!IsLive(control))
+        return false;
+    NativeWindow* target = IsLive(capture) ? capture : control;
+    Point from = ScreenOrigin(control);
+    Point to = ScreenOrigin(target);
+    Point at{client.x + from.x - to.x, client.y + from.y - to.y};
+    if (target->wrapper)
+        target->wrapper->OnMouseMove(at);
+    return true;
+}
+
+void WindowSystem::SetItemState(NativeWindow* list, int row, unsigned state, unsigned mask) {
+    if (row < 0) {
+        for (int r = 0; r < static_cast<int>(list->rows.size()); ++r)
+            SetItemState(list, r, state, mask);
+        return;
+    }
+    if (row >= static_cast<int>(list->rows.size()))
+        return;
+    unsigned old = list->rows[row].state;
+    unsigned now = (old & ~mask) | (state & mask);
+    if (now == old)
+        return;
+    list->rows[row].state = now;
+    NotifyItemChange(list, row, 0, old, now, kLvifState);
+}
+
+void WindowSystem::NotifyItemChange(NativeWindow* list, int row, int subItem, unsigned oldState,
+                                    unsigned newState, unsigned changed) {
+    if (!list->parent || !list->parent->dialog)
+        return;
+    ItemChange change;
+    change.item = row;
+    change.subItem = subItem;
+    change.oldState = oldState;
+    change.newState = newState;
+    change.changed = changed;
+    list->parent->dialog->HandleItemChange(list, change);
+}
+
+} // namespace terminal
+
+// Handle-level operations.
+namespace native {
+
+using terminal::WindowSystem;
+
+bool IsWindow(WindowHandle window) { return window && window->alive; }
+int GetId(WindowHandle window) { return window->id; }
+WindowHandle GetParent(WindowHandle window) { return IsWindow(window) ? window->parent : nullptr; }
+
+WindowHandle GetDlgItem(WindowHandle dialog, int id) {
+    if (!IsWindow(dialog))
+        return nullptr;
+    for (NativeWindow* child : dialog->children)
+        if (child->id == id)
+            return child;
+    return nullptr;
+}
+
+void SetText(WindowHandle window, const std::string& text) {
+    if (IsWindow(window))
+        window->text = text;
+}
+
+std::string GetText(WindowHandle window) { return IsWindow(window) ? window->text : std::string(); }
+
+void Enable(WindowHandle window, bool enable) {
+    if (IsWindow(window))
+        window->enabled = enable;
+}
+
+bool IsEnabled(WindowHandle window) { return IsWindow(window) && window->enabled; }
+void Show(WindowHandle window, int command) { WindowSystem::Get().ShowWindow(window, command != kSwHide); }
+bool IsVisible(WindowHandle window) { return IsWindow(window) && window->visible; }
+unsigned long GetStyle(WindowHandle window) { return IsWindow(window) ? window->style : 0; }
+
+void SetStyle(WindowHandle window, unsigned long style) {
+    if (IsWindow(window))
+        window->style = style;
+}
+
+Rect GetWindowRect(WindowHandle window) {
+    Rect r = window->rect;
+    if (window->parent) {
+        r.left += window->parent->rect.left;
+        r.right += window->parent->rect.left;
+        r.top += window->parent->rect.top;
+        r.bottom += window->parent->rect.top;
+    }
+    return r;
+}
+
+Rect GetClientRect(WindowHandle window) { return {0, 0, window->rect.Width(), window->rect.Height()}; }
+Rect GetRectInParent(WindowHandle window) { return window->rect; }
+
+void Move(WindowHandle window, const Rect& inParent) {
+    if (IsWindow(window))
+        window->rect = inParent;
+}
+
+void Redraw(WindowHandle window) {
+    if (IsWindow(window))
+        ++window->redraws;
+}
+
+void SetCapture(WindowHandle window) { WindowSystem::Get().capture = window; }
+void ReleaseCapture() { WindowSystem::Get().capture = nullptr; }
+
+WindowHandle GetCapture() {
+    WindowSystem& system = WindowSystem::Get();
+    return system.IsLive(system.capture) ? system.capture : nullptr;
+}
+
+bool Post(WindowHandle window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+    if (!IsWindow(window))
+        return false;
+    WindowSystem::Get().Post(window, message, wParam, lParam);
+    return true;
+}
+
+void AttachWrapper(WindowHandle window, Window* wrapper) {
+    if (IsWindow(window))
+        window->wrapper = wrapper;
+}
+
+void DetachWrapper(WindowHandle window, Window* wrapper) {
+    if (IsWindow(window) && window->wrapper == wrapper)
+        window->wrapper = nullptr;
+}
+
+Window* GetWrapper(WindowHandle window) { return IsWindow(window) ? window->wrapper : nullptr; }
+
+} // namespace native
+
+// Dialogs.
+namespace {
+
+bool CanShowDialogs(std::string& why) {
+    return TestDriver::Active() || terminal::WindowSystem::Get().EnsureScreen(why);
+}
+
+void Refuse(const std::string& why) { std::fprintf(stderr, "Quarnel: the dialog cannot be shown: %s\n", why.c_str()); }
+
+} // namespace
+
+std::intptr_t DialogSide::RunModal(Dialog& dialog) {
+    terminal::WindowSystem& system = terminal::WindowSystem::Get();
+    std::string why;
+    if (!CanShowDialogs(why)) {
+        Refuse(why);
+        return -1;
+    }
+    Window* owner = Parent(dialog);
+    NativeWindow* ownerWindow = owner && owner->Exists() ? owner->Handle() : nullptr;
+    NativeWindow* w = system.CreateDialogWindow(dialog, ownerWindow, why);
+    if (!w) {
+        Refuse(why);
+        system.StopScreenWhenIdle();
+        return -1;
+    }
+    SetModal(dialog, true);
+    bool ownerWasEnabled = ownerWindow && ownerWindow->enabled;
+    if (ownerWindow)
+        ownerWindow->enabled = false;
+    dialog.HandleInitDialog();
+    if (!dialog.IsEnding())
+        system.ShowWindow(w, true);
+    while (!dialog.IsEnding() && system.IsLive(w)) {
+        if (system.DispatchOne())
+            continue;
+        if (TestDriver* driver = TestDriver::Active()) {
+            if (!driver->RunNextAction())
+                dialog.EndDialog(-1);
+            continue;
+        }
+        terminal::Frontend* screen = system.Screen();
+        if (!screen || !screen->WaitInput(dialog)) {
+            if (!dialog.IsEnding())
+                dialog.EndDialog(-1);
+        }
+    }
+    std::intptr_t result = dialog.ModalResult();
+    if (ownerWindow && system.IsLive(ownerWindow))
+        ownerWindow->enabled = ownerWasEnabled;
+    Destroy(dialog);
+    SetModal(dialog, false);
+    system.StopScreenWhenIdle();
+    return result;
+}
+
+bool DialogSide::CreateModeless(Dialog& dialog) {
+    terminal::WindowSystem& system = terminal::WindowSystem::Get();
+    std::string why;
+    if (!CanShowDialogs(why)) {
+        Refuse(why);
+        return false;
+    }
+    Window* owner = Parent(dialog);
+    NativeWindow* w = system.CreateDialogWindow(dialog, owner && owner->Exists() ? owner->Handle() : nullptr, why);
+    if (!w) {
+        Refuse(why);
+        system.StopScreenWhenIdle();
+        return false;
+    }
+    unsigned long templateStyle = 0;
+    if (const platform::resources::DialogTemplate* t = terminal::FindTemplate(dialog.TemplateId()))
+        templateStyle = t->style;
+    dialog.HandleInitDialog();
+    if ((templateStyle & kWsVisible) && system.IsLive(w))
+        system.ShowWindow(w, true);
+    return true;
+}
+
+void DialogSide::End(Dialog& dialog, std::intptr_t) {
+    if (!IsModal(dialog))
+        terminal::WindowSystem::Get().ShowWindow(dialog.Handle(), false);
+}
+
+bool DialogSide::Destroy(Dialog& dialog) {
+    NativeWindow* w = dialog.Handle();
+    if (TestDriver* driver = TestDriver::Active())
+        driver->RecordDestroyed(w);
+    DetachDialog(dialog);
+    terminal::WindowSystem& system = terminal::WindowSystem::Get();
+    system.Destroy(w);
+    if (!IsModal(dialog))
+        system.StopScreenWhenIdle();
+    return true;
+}
+
+int DialogSide::ShowMessageBox(Window* owner, const std::string& text, const std::string& caption, unsigned flags) {
+    bool owned = owner && owner->Exists();
+    if (TestDriver* driver = TestDriver::Active())
+        return driver->AnswerBox(text, caption, flags, owned);
+    terminal::WindowSystem& system = terminal::WindowSystem::Get();
+    std::string why;
+    if (terminal::Frontend* screen = system.EnsureScreen(why)) {
+        int answer = screen->MessageBox(text, caption, flags);
+        system.StopScreenWhenIdle();
+        return answer;
+    }
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    return DefaultAnswer(flags);
+}
+
+} // namespace window

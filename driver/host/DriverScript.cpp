@@ -13,8 +13,8 @@ struct OperationInfo {
 
 // Indexed by slot.
 const OperationInfo operations[] = {
-    {"Reset", 0},      {"Activate", 4},   {"Operation2", 1}, {"Operation3", 0},
-    {"Operation4", 0}, {"Operation5", 1}, {"Operation6", 1}, {"Operation7", 0},
+    {"Reset", 0},      {"Activate", 4},   {"Operation2", 1},  {"Operation3", 0},
+    {"Operation4", 0}, {"Operation5", 1}, {"Operation6", 1},  {"Operation7", 0},
     {"Operation8", 0}, {"Operation9", 0}, {"Operation10", 1},
 };
 constexpr int operationCount = sizeof(operations) / sizeof(operations[0]);
@@ -78,7 +78,7 @@ bool DriverScript::AddLine(const std::string& line, int lineNumber) {
         return true;
     std::size_t next = 0;
     std::string where = "line " + std::to_string(lineNumber);
-    if (!AddTokens(tokens, next, where))
+    if (!AddTokens(tokens, std::vector<std::string>(tokens.size(), where), next))
         return false;
     if (next != tokens.size()) {
         error = where + ": too many words for " + tokens[0] + ": '" + tokens[next] + "'";
@@ -90,25 +90,25 @@ bool DriverScript::AddLine(const std::string& line, int lineNumber) {
 bool DriverScript::AddArguments(const std::vector<std::string>& arguments) {
     // One stream of tokens, so "Activate 1 2 3 4" may come as one argument or five.
     std::vector<std::string> tokens;
-    std::vector<std::size_t> origin;
+    std::vector<std::string> origins;
     for (std::size_t i = 0; i < arguments.size(); ++i)
         for (const std::string& token : SplitBlanks(arguments[i])) {
             tokens.push_back(token);
-            origin.push_back(i + 1);
+            origins.push_back("argument " + std::to_string(i + 1));
         }
     std::size_t next = 0;
     while (next < tokens.size())
-        if (!AddTokens(tokens, next, "argument " + std::to_string(origin[next])))
+        if (!AddTokens(tokens, origins, next))
             return false;
     return true;
 }
 
-bool DriverScript::AddTokens(const std::vector<std::string>& tokens, std::size_t& next,
-                             const std::string& where) {
+bool DriverScript::AddTokens(const std::vector<std::string>& tokens, const std::vector<std::string>& origins,
+                             std::size_t& next) {
     const std::string& name = tokens[next];
     int slot = FindSlot(name);
     if (slot < 0) {
-        error = where + ": unknown operation '" + name + "'";
+        error = origins[next] + ": unknown operation '" + name + "'";
         return false;
     }
     ScriptStep step;
@@ -118,12 +118,12 @@ bool DriverScript::AddTokens(const std::vector<std::string>& tokens, std::size_t
     for (int i = 0; i < count; ++i) {
         std::size_t at = next + 1 + static_cast<std::size_t>(i);
         if (at >= tokens.size()) {
-            error = where + ": " + name + " takes " + std::to_string(count) + " word" +
+            error = origins.back() + ": " + name + " takes " + std::to_string(count) + " word" +
                     (count == 1 ? "" : "s") + ", got " + std::to_string(i);
             return false;
         }
         if (!ParseWord(tokens[at], step.words[static_cast<std::size_t>(i)])) {
-            error = where + ": malformed word '" + tokens[at] + "' for " + name +
+            error = origins[at] + ": malformed word '" + tokens[at] + "' for " + name +
                     " (a number, 0x-hex number or null)";
             return false;
         }
@@ -137,17 +137,28 @@ bool DriverScript::AddTokens(const std::vector<std::string>& tokens, std::size_t
 std::int32_t RunStep(IODriver& driver, const ScriptStep& step) {
     const auto& w = step.words;
     switch (step.slot) {
-    case 0: return driver.Reset();
-    case 1: return driver.Activate(w[0], w[1], w[2], w[3]);
-    case 2: return driver.Operation2(w[0]);
-    case 3: return driver.Operation3();
-    case 4: return driver.Operation4();
-    case 5: return driver.Operation5(w[0]);
-    case 6: return driver.Operation6(w[0]);
-    case 7: return driver.Operation7();
-    case 8: return driver.Operation8();
-    case 9: return driver.Operation9();
-    default: return driver.Operation10(w[0]);
+    case 0:
+        return driver.Reset();
+    case 1:
+        return driver.Activate(w[0], w[1], w[2], w[3]);
+    case 2:
+        return driver.Operation2(w[0]);
+    case 3:
+        return driver.Operation3();
+    case 4:
+        return driver.Operation4();
+    case 5:
+        return driver.Operation5(w[0]);
+    case 6:
+        return driver.Operation6(w[0]);
+    case 7:
+        return driver.Operation7();
+    case 8:
+        return driver.Operation8();
+    case 9:
+        return driver.Operation9();
+    default:
+        return driver.Operation10(w[0]);
     }
 }
 

@@ -11,9 +11,9 @@
 #include "IODriver.h"
 
 struct ScriptStep {
-    int slot = 0;                    // the operation's slot in IODriver's dispatch table
+    int slot = 0;                   // the operation's slot in IODriver's dispatch table
     std::array<IODWord, 4> words{}; // unused words stay 0
-    std::string text;                // the operation as written, blanks normalised
+    std::string text;               // the operation as written, blanks normalised
 };
 
 class DriverScript {
@@ -29,7 +29,10 @@ public:
     const std::string& Error() const { return error; }
 
 private:
-    bool AddTokens(const std::vector<std::string>& tokens, std::size_t& next, const std::string& where);
+    // Adds the operation at tokens[next] and moves `next` past its words;
+    // origins[i] says where tokens[i] came from, for messages.
+    bool AddTokens(const std::vector<std::string>& tokens, const std::vector<std::string>& origins,
+                   std::size_t& next);
 
     std::vector<ScriptStep> steps;
     std::string error;

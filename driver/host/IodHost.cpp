@@ -21,14 +21,13 @@ enum ExitCode {
     exitNoDriver = 7,
 };
 
-const char usage[] =
-    "usage: iodhost MODULE [OPERATION [WORD...]]...\n"
-    "Loads the driver module MODULE (e.g. ZORVA.dlm), makes one driver with its\n"
-    "IOD_new<name> and runs the operations given as arguments or, when there are\n"
-    "none, one per line on standard input. Operations: Reset, Activate w w w w,\n"
-    "Operation2 w, Operation3, Operation4, Operation5 w, Operation6 w, Operation7,\n"
-    "Operation8, Operation9, Operation10 w. A word w is a decimal or 0x-hex\n"
-    "number, or null (0). Lines starting with # are comments.\n";
+const char usage[] = "usage: iodhost MODULE [OPERATION [WORD...]]...\n"
+                     "Loads the driver module MODULE (e.g. ZORVA.dlm), makes one driver with its\n"
+                     "IOD_new<name> and runs the operations given as arguments or, when there are\n"
+                     "none, one per line on standard input. Operations: Reset, Activate w w w w,\n"
+                     "Operation2 w, Operation3, Operation4, Operation5 w, Operation6 w, Operation7,\n"
+                     "Operation8, Operation9, Operation10 w. A word w is a decimal or 0x-hex\n"
+                     "number, or null (0). Lines starting with # are comments.\n";
 
 int Fail(int code, const std::string& message) {
     std::cerr << "iodhost: " << message << "\n";

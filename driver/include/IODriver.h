@@ -45,21 +45,21 @@ public:
     IODriver& operator=(const IODriver& other);
 
     // Slot order is part of the host interface: do not reorder or insert.
-    virtual std::int32_t Reset() = 0;                                           // slot 0
+    virtual std::int32_t Reset() = 0;                                              // slot 0
     virtual std::int32_t Activate(IODWord a, IODWord b, IODWord c, IODWord d) = 0; // slot 1
-    virtual std::int32_t Operation2(IODWord a) = 0;                             // slot 2
-    virtual std::int32_t Operation3() = 0;                                      // slot 3
-    virtual std::int32_t Operation4() = 0;                                      // slot 4
-    virtual std::int32_t Operation5(IODWord a) = 0;                             // slot 5
-    virtual std::int32_t Operation6(IODWord a) = 0;                             // slot 6
-    virtual std::int32_t Operation7() = 0;                                      // slot 7
-    virtual std::int32_t Operation8() = 0;                                      // slot 8
-    virtual std::int32_t Operation9() = 0;                                      // slot 9
-    virtual std::int32_t Operation10(IODWord a) = 0;                            // slot 10
+    virtual std::int32_t Operation2(IODWord a) = 0;                                // slot 2
+    virtual std::int32_t Operation3() = 0;                                         // slot 3
+    virtual std::int32_t Operation4() = 0;                                         // slot 4
+    virtual std::int32_t Operation5(IODWord a) = 0;                                // slot 5
+    virtual std::int32_t Operation6(IODWord a) = 0;                                // slot 6
+    virtual std::int32_t Operation7() = 0;                                         // slot 7
+    virtual std::int32_t Operation8() = 0;                                         // slot 8
+    virtual std::int32_t Operation9() = 0;                                         // slot 9
+    virtual std::int32_t Operation10(IODWord a) = 0;                               // slot 10
 
-    std::int32_t status;  // last status code recorded; 0 while no error is recorded
-    bool errorLatched;    // an error code is held in status; cleared only by Reset
-    bool spareFlag;       // cleared by Reset, copied by the copy operations, otherwise unused
+    std::int32_t status; // last status code recorded; 0 while no error is recorded
+    bool errorLatched;   // an error code is held in status; cleared only by Reset
+    bool spareFlag;      // cleared by Reset, copied by the copy operations, otherwise unused
 };
 
 // The configuration interface: four operations in a fixed order and no data.

@@ -33,14 +33,30 @@ std::int32_t IODriverImpl::Operation2(IODWord a) {
     return 0;
 }
 
-std::int32_t IODriverImpl::Operation3() { return StrictRule(); }
-std::int32_t IODriverImpl::Operation4() { return LenientRule(); }
-std::int32_t IODriverImpl::Operation5(IODWord) { return StrictRule(); }
-std::int32_t IODriverImpl::Operation6(IODWord) { return StrictRule(); }
-std::int32_t IODriverImpl::Operation7() { return StrictRule(); }
-std::int32_t IODriverImpl::Operation8() { return StrictRule(); }
-std::int32_t IODriverImpl::Operation9() { return LenientRule(); }
-std::int32_t IODriverImpl::Operation10(IODWord) { return StrictRule(); }
+std::int32_t IODriverImpl::Operation3() {
+    return StrictRule();
+}
+std::int32_t IODriverImpl::Operation4() {
+    return LenientRule();
+}
+std::int32_t IODriverImpl::Operation5(IODWord) {
+    return StrictRule();
+}
+std::int32_t IODriverImpl::Operation6(IODWord) {
+    return StrictRule();
+}
+std::int32_t IODriverImpl::Operation7() {
+    return StrictRule();
+}
+std::int32_t IODriverImpl::Operation8() {
+    return StrictRule();
+}
+std::int32_t IODriverImpl::Operation9() {
+    return LenientRule();
+}
+std::int32_t IODriverImpl::Operation10(IODWord) {
+    return StrictRule();
+}
 
 std::int32_t IODriverImpl::StrictRule() {
     if (active && !errorLatched)

@@ -15,12 +15,21 @@
 namespace {
 
 enum class Op {
-    Reset, Activate, Operation2, Operation3, Operation4, Operation5,
-    Operation6, Operation7, Operation8, Operation9, Operation10,
+    Reset,
+    Activate,
+    Operation2,
+    Operation3,
+    Operation4,
+    Operation5,
+    Operation6,
+    Operation7,
+    Operation8,
+    Operation9,
+    Operation10,
 };
 
 const char* Name(Op op) {
-    static const char* const names[] = {"Reset", "Activate", "Operation2", "Operation3",
+    static const char* const names[] = {"Reset",      "Activate",   "Operation2", "Operation3",
                                         "Operation4", "Operation5", "Operation6", "Operation7",
                                         "Operation8", "Operation9", "Operation10"};
     return names[static_cast<int>(op)];
@@ -36,25 +45,44 @@ struct Call {
     std::array<IODWord, 4> words{};
 };
 
-Call ActivateWith(IODWord a, IODWord b, IODWord c, IODWord d) { return {Op::Activate, {a, b, c, d}}; }
-Call ActivateValid() { return ActivateWith(1, 2, 3, 4); }
-Call ActivateNullThird() { return ActivateWith(1, 2, 0, 4); }
-Call WithWord(Op op, IODWord word) { return {op, {word, 0, 0, 0}}; }
+Call ActivateWith(IODWord a, IODWord b, IODWord c, IODWord d) {
+    return {Op::Activate, {a, b, c, d}};
+}
+Call ActivateValid() {
+    return ActivateWith(1, 2, 3, 4);
+}
+Call ActivateNullThird() {
+    return ActivateWith(1, 2, 0, 4);
+}
+Call WithWord(Op op, IODWord word) {
+    return {op, {word, 0, 0, 0}};
+}
 
 std::int32_t Invoke(IODriver& driver, const Call& call) {
     const auto& w = call.words;
     switch (call.op) {
-    case Op::Reset: return driver.Reset();
-    case Op::Activate: return driver.Activate(w[0], w[1], w[2], w[3]);
-    case Op::Operation2: return driver.Operation2(w[0]);
-    case Op::Operation3: return driver.Operation3();
-    case Op::Operation4: return driver.Operation4();
-    case Op::Operation5: return driver.Operation5(w[0]);
-    case Op::Operation6: return driver.Operation6(w[0]);
-    case Op::Operation7: return driver.Operation7();
-    case Op::Operation8: return driver.Operation8();
-    case Op::Operation9: return driver.Operation9();
-    case Op::Operation10: return driver.Operation10(w[0]);
+    case Op::Reset:
+        return driver.Reset();
+    case Op::Activate:
+        return driver.Activate(w[0], w[1], w[2], w[3]);
+    case Op::Operation2:
+        return driver.Operation2(w[0]);
+    case Op::Operation3:
+        return driver.Operation3();
+    case Op::Operation4:
+        return driver.Operation4();
+    case Op::Operation5:
+        return driver.Operation5(w[0]);
+    case Op::Operation6:
+        return driver.Operation6(w[0]);
+    case Op::Operation7:
+        return driver.Operation7();
+    case Op::Operation8:
+        return driver.Operation8();
+    case Op::Operation9:
+        return driver.Operation9();
+    case Op::Operation10:
+        return driver.Operation10(w[0]);
     }
     return -1;
 }
@@ -125,11 +153,16 @@ const char* Name(From from) {
 
 std::vector<Call> CallsToReach(From from) {
     switch (from) {
-    case From::Idle: return {};
-    case From::Active: return {ActivateValid()};
-    case From::FailedNull: return {ActivateNullThird()};
-    case From::FailedNotActive: return {{Op::Operation3}};
-    case From::ActiveFailed: return {ActivateValid(), WithWord(Op::Operation2, 0)};
+    case From::Idle:
+        return {};
+    case From::Active:
+        return {ActivateValid()};
+    case From::FailedNull:
+        return {ActivateNullThird()};
+    case From::FailedNotActive:
+        return {{Op::Operation3}};
+    case From::ActiveFailed:
+        return {ActivateValid(), WithWord(Op::Operation2, 0)};
     }
     return {};
 }
@@ -137,10 +170,14 @@ std::vector<Call> CallsToReach(From from) {
 std::vector<Call> Calls(Event event) {
     std::vector<Call> calls;
     switch (event) {
-    case Event::ActivateValid: return {ActivateValid()};
-    case Event::ActivateNull: return {ActivateNullThird()};
-    case Event::Operation2Null: return {WithWord(Op::Operation2, 0)};
-    case Event::Operation2Valid: return {WithWord(Op::Operation2, 0x1234)};
+    case Event::ActivateValid:
+        return {ActivateValid()};
+    case Event::ActivateNull:
+        return {ActivateNullThird()};
+    case Event::Operation2Null:
+        return {WithWord(Op::Operation2, 0)};
+    case Event::Operation2Valid:
+        return {WithWord(Op::Operation2, 0x1234)};
     case Event::Strict:
         for (Op op : strictOps)
             calls.push_back(WithWord(op, 5));
@@ -149,7 +186,8 @@ std::vector<Call> Calls(Event event) {
         for (Op op : lenientOps)
             calls.push_back(WithWord(op, 5));
         return calls;
-    case Event::Reset: return {{Op::Reset}};
+    case Event::Reset:
+        return {{Op::Reset}};
     }
     return calls;
 }

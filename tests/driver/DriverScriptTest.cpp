@@ -50,14 +50,8 @@ TEST(DriverScript, ParsesWords) {
 TEST(DriverScript, ReadsLinesIntoSteps) {
     DriverScript script;
     const char* lines[] = {
-        "# a comment",
-        "",
-        "   ",
-        "Reset",
-        "  Activate   1 2\t0x30 null  ",
-        "Operation2 0",
-        "Operation10 99",
-        "Operation9",
+        "# a comment",    "",           "   ", "Reset", "  Activate   1 2\t0x30 null  ", "Operation2 0",
+        "Operation10 99", "Operation9",
     };
     int number = 0;
     for (const char* line : lines)
@@ -102,17 +96,19 @@ TEST(DriverScript, RejectsMalformedLines) {
 TEST(DriverScript, ReadsArgumentsAsOneTokenStream) {
     struct Case {
         std::vector<std::string> arguments;
-        std::vector<int> slots; // empty: must be rejected
+        std::vector<int> slots;
+        std::string error; // empty: must be accepted; else a part of the message
     };
     const Case cases[] = {
-        {{"Operation3", "Activate", "1", "2", "3", "4", "Operation4"}, {3, 1, 4}},
-        {{"Activate 1 2 3 4", "Operation2", "5"}, {1, 2}},
-        {{"Activate 1 2", "3 4", "Reset"}, {1, 0}},
-        {{}, {}},
-        {{"Activate", "1", "2", "3"}, {}},
-        {{"Operation2"}, {}},
-        {{"Reset", "Bogus"}, {}},
-        {{"Reset", "7"}, {}},
+        {{"Operation3", "Activate", "1", "2", "3", "4", "Operation4"}, {3, 1, 4}, ""},
+        {{"Activate 1 2 3 4", "Operation2", "5"}, {1, 2}, ""},
+        {{"Activate 1 2", "3 4", "Reset"}, {1, 0}, ""},
+        {{}, {}, ""},
+        {{"Activate", "1", "2", "3"}, {}, "argument 4: Activate takes 4 words, got 3"},
+        {{"Reset", "Operation2"}, {}, "argument 2: Operation2 takes 1 word, got 0"},
+        {{"Reset", "Bogus"}, {}, "argument 2: unknown operation 'Bogus'"},
+        {{"Reset", "7"}, {}, "argument 2: unknown operation '7'"},
+        {{"Activate", "1", "x", "3", "4"}, {}, "argument 3: malformed word 'x'"},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -120,15 +116,14 @@ TEST(DriverScript, ReadsArgumentsAsOneTokenStream) {
             joined += "[" + a + "]";
         DriverScript script;
         bool accepted = script.AddArguments(c.arguments);
-        bool mustAccept = !c.slots.empty() || c.arguments.empty();
-        EXPECT_EQ(accepted, mustAccept) << joined << ": " << script.Error();
+        EXPECT_EQ(accepted, c.error.empty()) << joined << ": " << script.Error();
         if (accepted) {
             std::vector<int> slots;
             for (const ScriptStep& step : script.Steps())
                 slots.push_back(step.slot);
             EXPECT_EQ(slots, c.slots) << joined;
         } else {
-            EXPECT_FALSE(script.Error().empty()) << joined;
+            EXPECT_NE(script.Error().find(c.error), std::string::npos) << joined << ": " << script.Error();
         }
     }
 }

@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 
-ModuleLoader::~ModuleLoader() { Unload(); }
+ModuleLoader::~ModuleLoader() {
+    Unload();
+}
 
 bool ModuleLoader::Load(const std::string& path) {
     Unload();

@@ -21,7 +21,9 @@ std::string LastErrorText(DWORD code) {
 
 } // namespace
 
-ModuleLoader::~ModuleLoader() { Unload(); }
+ModuleLoader::~ModuleLoader() {
+    Unload();
+}
 
 bool ModuleLoader::Load(const std::string& path) {
     Unload();

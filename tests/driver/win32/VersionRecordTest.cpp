@@ -43,12 +43,9 @@ TEST(ZorvaVersionRecord, SaysVersionOneInJapanese) {
     const std::wstring description = L"ZORVA \u30C0\u30A4\u30CA\u30DF\u30C3\u30AF \u30EA\u30F3\u30AF "
                                      L"\u30E9\u30A4\u30D6\u30E9\u30EA";
     const Entry entries[] = {
-        {L"FileVersion", L"1, 0, 0, 0"},
-        {L"ProductVersion", L"1, 0, 0, 0"},
-        {L"InternalName", L"ZORVA"},
-        {L"OriginalFilename", L"ZORVA.dll"},
-        {L"FileDescription", description},
-        {L"ProductName", description},
+        {L"FileVersion", L"1, 0, 0, 0"},   {L"ProductVersion", L"1, 0, 0, 0"},
+        {L"InternalName", L"ZORVA"},       {L"OriginalFilename", L"ZORVA.dll"},
+        {L"FileDescription", description}, {L"ProductName", description},
     };
     wchar_t block[32];
     swprintf(block, 32, L"\\StringFileInfo\\%04x%04x\\", translation[0], translation[1]);

@@ -1,0 +1,91 @@
+#include "installer/engine/DriverDatabase.h"
+
+#include "installer/engine/EngineHelpers.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+
+namespace {
+
+std::string ListFilePath(const std::string& exeFolder) {
+    std::string path;
+    platform::MakePath(path, "", exeFolder, "InstallList", ".txt");
+    return path;
+}
+
+std::string ToolPath(const std::string& installFolder) {
+    std::string path;
+    platform::MakePath(path, "", installFolder, "Kelvost", ".exe");
+    return path;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// A double quote inside a path would end its quoted argument early and let
+// the rest of the path add arguments of its own to the tool's command line.
+bool SafeToQuote(const std::string& text) { return text.find('"') == std::string::npos; }
+
+} // namespace
+
+bool FileExists(const std::string& path) { return platform::PathExists(path); }
+
+bool CanCopyDatabaseFile(const std::string& exeFolder, const std::string& installFolder) {
+    return FileExists(ToolPath(installFolder)) && !FileExists(ListFilePath(exeFolder));
+}
+
+DatabaseWait::DatabaseWait() : tick(platform::TickCount) {}
+
+std::string AddFromListCommand(const std::string& tool, const std::string& protocolFolder, const std::string& listFile) {
+    return Quoted(tool) + " " + Quoted(protocolFolder) + " -f " + Quoted(listFile);
+}
+
+std::string FullRebuildCommand(const std::string& tool, const std::string& protocolFolder) {
+    return Quoted(tool) + " " + Quoted(protocolFolder) + " -Rebuild";
+}
+
+bool UpdateDriverDatabase(const std::string& exeFolder, const std::string& installFolder, const DatabaseWait& wait) {
+    const std::string listFile = ListFilePath(exeFolder);
+    if (!FileExists(listFile))
+        return true;
+    const std::string tool = ToolPath(installFolder);
+    if (!FileExists(tool))
+        return true;
+
+    const char sep = platform::Separator();
+    std::string target = installFolder;
+    AddTrailingSeparator(target);
+    const std::string protocolFolder = target + "Protocol";
+    const std::string databaseFolder = protocolFolder + sep + "DB";
+    std::string database, japaneseDatabase;
+    platform::MakePath(database, "", databaseFolder, "PlcInfo", ".xml");
+    platform::MakePath(japaneseDatabase, "", databaseFolder + sep + "ja", "PlcInfo", ".xml");
+
+    if (!SafeToQuote(tool) || !SafeToQuote(protocolFolder) || !SafeToQuote(listFile))
+        return false;
+    const bool addFromList = FileExists(database) && FileExists(japaneseDatabase);
+    if (!addFromList)
+        platform::MakeFolder(databaseFolder);
+    const std::string commandLine =
+        addFromList ? AddFromListCommand(tool, protocolFolder, listFile) : FullRebuildCommand(tool, protocolFolder);
+
+    platform::ChildProcess child;
+    if (!child.Start(commandLine))
+        return false;
+
+    const std::uint32_t start = wait.tick();
+    std::uint32_t code = 0;
+    // An exit code that cannot be read even once counts as a failure.
+    if (!child.ReadExitCode(code))
+        return false;
+    while (code == platform::kStillActive) {
+        if (static_cast<std::uint32_t>(wait.tick() - start) > wait.limitMilliseconds)
+            break;
+        PumpMessages();
+        platform::SleepMilliseconds(1);
+        std::uint32_t next = 0;
+        if (!child.ReadExitCode(next))
+            break;
+        code = next;
+    }
+    return code == 0;
+}

@@ -1,0 +1,40 @@
+// The host's driver database: whether the package may bring its own
+// PlcInfo.xml, and the update through the host's rebuild tool Kelvost.
+//
+// `exeFolder` is the installer's own folder (InstallerFolder()), which holds
+// the package's list file InstallList.txt; `installFolder` is a target's
+// install folder, with or without a trailing separator.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// True when the file or folder exists (a path ending in a separator finds
+// nothing).
+bool FileExists(const std::string& path);
+
+// True when the target has the rebuild tool and the package has no list
+// file: only then may the package's own PlcInfo.xml be copied.
+bool CanCopyDatabaseFile(const std::string& exeFolder, const std::string& installFolder);
+
+// How long UpdateDriverDatabase waits for the tool, and by which clock.
+// The clock wraps at 2^32 milliseconds; the wait is measured in unsigned
+// 32-bit arithmetic, so a wrap during the wait does not end it.
+struct DatabaseWait {
+    std::function<std::uint32_t()> tick;
+    std::uint32_t limitMilliseconds = 30000;
+    DatabaseWait();
+};
+
+// The two command lines of the rebuild tool, each path in double quotes.
+std::string AddFromListCommand(const std::string& tool, const std::string& protocolFolder, const std::string& listFile);
+std::string FullRebuildCommand(const std::string& tool, const std::string& protocolFolder);
+
+// Runs the rebuild tool for one target and waits for it. True when there is
+// nothing to do (no list file, or no tool in the target) or the tool ended
+// with exit code 0; false when it could not be started, failed, or ran
+// longer than the limit (it is left running then). Keeps the windows alive
+// while it waits.
+bool UpdateDriverDatabase(const std::string& exeFolder, const std::string& installFolder,
+                          const DatabaseWait& wait = DatabaseWait());

@@ -1,0 +1,27 @@
+// The folder that all users share for a product's simulator data, and the
+// copy of the package's "SRC/Simulator" tree into it.
+#pragma once
+
+#include <string>
+
+class CShareFolder {
+public:
+    // Each setter refuses an empty text (false, nothing changes).
+    bool SetShareFolder(const std::string& folder);
+    bool SetShareSubfolder(const std::string& subfolder);
+
+    // The destination: the special folder that `shareFolder` names (exactly
+    // "CSIDL_COMMON_APPDATA" selects the common application data, anything
+    // else the common documents), then `shareSubfolder`, then "Simulator",
+    // with a trailing separator. Empty when the special folder has no path.
+    std::string SimulatorFolder() const;
+
+    // Copies the package's simulator data into SimulatorFolder(), creating
+    // only its last level. Walk result (0 or 3); 0 when there is no special
+    // folder path.
+    int CopySimulatorData() const;
+
+private:
+    std::string shareFolder;
+    std::string shareSubfolder;
+};

@@ -1,0 +1,435 @@
+// The install job's walkers on real trees: copy rules, questions, failures.
+#include <deque>
+#include <optional>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "engine/TreeFixtures.h"
+#include "installer/engine/EngineHelpers.h"
+#include "installer/engine/InstallJob.h"
+#include "installer/engine/InstallerFolder.h"
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+#include "platform/Resources.h"
+
+using namespace treefixtures;
+using testsupport::TempFolder;
+
+namespace {
+
+constexpr unsigned kFileQuestion = 107;
+constexpr unsigned kFolderQuestion = 120;
+
+// Answers questions from a script (No once the script is used up) and
+// records every question and progress step.
+class RecordingOwner : public JobOwner {
+public:
+    struct Question {
+        std::string text;
+        bool hasCaption;
+        unsigned type;
+    };
+    std::vector<Question> questions;
+    std::deque<int> answers;
+    int steps = 0;
+
+    int ShowMessage(const std::string& text, const char* caption, unsigned type) override {
+        questions.push_back({text, caption != nullptr, type});
+        if (answers.empty())
+            return platform::kIdNo;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void StepProgress() override { ++steps; }
+};
+
+// A package folder (the installer's folder for the test's duration) and a
+// target install folder.
+class JobTest : public ::testing::Test {
+protected:
+    void SetUp() override { OverrideInstallerFolder(package.path()); }
+    void TearDown() override { OverrideInstallerFolder(""); }
+
+    std::string Src(const std::string& relative) const { return package / ("SRC/Tavorin/" + relative); }
+    std::string Dst(const std::string& relative) const { return target / relative; }
+
+    // The dialog run's job, as the install run sets it up.
+    int Install(bool installManual = false) {
+        CInstallJob job(owner);
+        job.SetAllowDatabaseFile(false);
+        job.SetInstallManual(installManual);
+        job.SetTarget(target.path(), TempFolder::Native("SRC/Tavorin"));
+        return job.InstallPackage();
+    }
+
+    // The questions asked, as (text id, path) pairs checked against the string table.
+    void ExpectQuestions(const std::vector<std::pair<unsigned, std::string>>& expected) {
+        ASSERT_EQ(owner.questions.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(owner.questions[i].text, platform::FormatText(expected[i].first, expected[i].second));
+            EXPECT_NE(owner.questions[i].text.find(expected[i].second), std::string::npos);
+            EXPECT_FALSE(owner.questions[i].hasCaption);
+            EXPECT_EQ(owner.questions[i].type, 0x124u); // Yes/No, question mark, No by default
+        }
+    }
+
+    void ExpectCopied(const std::string& relative, int hours = 0) {
+        SCOPED_TRACE(relative);
+        EXPECT_EQ(Contents(Dst(relative)), Contents(Src(relative)));
+        EXPECT_EQ(fs::last_write_time(Dst(relative)), TimeAt(hours));
+    }
+
+    TempFolder package;
+    TempFolder target;
+    RecordingOwner owner;
+};
+
+// Relative paths of every file below `folder`, in the order a depth-first walk
+// over the installer's listing meets them.
+void DepthFirstFiles(const std::string& folder, const std::string& prefix, std::vector<std::string>& files) {
+    for (const auto& name : ListingOrder(folder)) {
+        const std::string path = folder + name;
+        if (fs::is_directory(path))
+            DepthFirstFiles(path + platform::Separator(), prefix + name + "/", files);
+        else
+            files.push_back(prefix + name);
+    }
+}
+
+} // namespace
+
+TEST_F(JobTest, FreshTargetAsksNothingAndCopiesWhatTheRulesSelect) {
+    for (const char* file : {"a.txt", ".hidden", "Sub/b.txt", "Sub/Deep/c.txt", "PlcInfo.xml", "Sub/plcinfo.XML",
+                             "protocol/Drv/d.txt", "protocol/PlcInfo.xml", "protocol/DB/PlcInfo.xml", "Manual/m.txt"})
+        Put(Src(file), file);
+
+    EXPECT_EQ(Install(), 0);
+
+    EXPECT_TRUE(owner.questions.empty());
+    // A folder named "protocol" in any case is the protocol folder: a database
+    // file directly in it passes, one further down is held back.
+    for (const char* copied : {"a.txt", ".hidden", "Sub/b.txt", "Sub/Deep/c.txt", "protocol/Drv/d.txt",
+                               "protocol/PlcInfo.xml"})
+        ExpectCopied(copied);
+    EXPECT_EQ(owner.steps, 6);
+    for (const char* held : {"PlcInfo.xml", "Sub/plcinfo.XML", "protocol/DB/PlcInfo.xml", "Manual/m.txt"})
+        EXPECT_FALSE(Exists(Dst(held))) << held;
+    EXPECT_TRUE(fs::is_directory(Dst("protocol/DB")));
+    EXPECT_TRUE(fs::is_directory(Dst("Manual"))); // made even though it is skipped
+}
+
+TEST(JobFileRule, OnlyANewerDestinationFileAsksAndNoKeepsIt) {
+    struct Case {
+        const char* what;
+        std::optional<int> destinationHours;
+        int answer;
+        bool asked;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, platform::kIdNo, false, true},
+        {"same time", 0, platform::kIdNo, false, true},
+        {"older", -5, platform::kIdNo, false, true},
+        {"newer, Yes", 5, platform::kIdYes, true, true},
+        {"newer, No", 5, platform::kIdNo, true, false},
+        {"newer, Cancel", 5, platform::kIdCancel, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder package, target;
+        OverrideInstallerFolder(package.path());
+        Put(package / "SRC/Tavorin/Sub/f.txt", "new");
+        if (c.destinationHours)
+            Put(target / "Sub/f.txt", "old", *c.destinationHours);
+        RecordingOwner owner;
+        owner.answers = {c.answer};
+        CInstallJob job(owner);
+        job.SetTarget(target.path(), TempFolder::Native("SRC/Tavorin"));
+
+        EXPECT_EQ(job.InstallPackage(), 0);
+
+        ASSERT_EQ(owner.questions.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(owner.questions[0].text, platform::FormatText(kFileQuestion, target / "Sub/f.txt"));
+        }
+        EXPECT_EQ(Contents(target / "Sub/f.txt"), c.copied ? "new" : "old");
+        EXPECT_EQ(fs::last_write_time(target / "Sub/f.txt"), TimeAt(c.copied ? 0 : *c.destinationHours));
+        EXPECT_EQ(owner.steps, c.copied ? 1 : 0);
+        OverrideInstallerFolder("");
+    }
+}
+
+TEST_F(JobTest, EveryNewerFileAsksAgain) {
+    Put(Src("Sub/one.txt"), "new1");
+    Put(Src("Sub/two.txt"), "new2");
+    Put(Dst("Sub/one.txt"), "old1", 5);
+    Put(Dst("Sub/two.txt"), "old2", 5);
+    owner.answers = {platform::kIdYes, platform::kIdNo};
+
+    EXPECT_EQ(Install(), 0);
+
+    ASSERT_EQ(owner.questions.size(), 2u);
+    // The first file asked about got Yes, the second No, whichever the listing gave first.
+    const bool oneFirst = owner.questions[0].text == platform::FormatText(kFileQuestion, Dst("Sub/one.txt"));
+    const std::string yes = oneFirst ? "Sub/one.txt" : "Sub/two.txt";
+    const std::string no = oneFirst ? "Sub/two.txt" : "Sub/one.txt";
+    ExpectQuestions({{kFileQuestion, Dst(yes)}, {kFileQuestion, Dst(no)}});
+    EXPECT_EQ(Contents(Dst(yes)).substr(0, 3), "new");
+    EXPECT_EQ(Contents(Dst(no)).substr(0, 3), "old");
+}
+
+TEST(JobPakFolder, IsAskedAboutOnceAndCopiedAsOneUnit) {
+    struct Case {
+        const char* what;
+        bool pakInPackage;
+        bool pakInTarget;
+        bool targetFileNewer;     // Lib/Drv/x.txt in the target is newer
+        bool nestedUnitNewer;     // only Lib/Drv/Inner (its own .PAK in the target) holds a newer file
+        int answer;
+        bool asked;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"fresh unit", true, false, false, false, platform::kIdNo, false, true},
+        {"newer file, Yes", true, false, true, false, platform::kIdYes, true, true},
+        {"newer file, No", true, false, true, false, platform::kIdNo, true, false},
+        {".PAK only in the target, No", false, true, true, false, platform::kIdNo, true, false},
+        {"newer only in a nested unit", true, true, false, true, platform::kIdNo, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder package, target;
+        OverrideInstallerFolder(package.path());
+        auto src = [&](const std::string& r) { return package / ("SRC/Tavorin/Lib/Drv/" + r); };
+        auto dst = [&](const std::string& r) { return target / ("Lib/Drv/" + r); };
+        if (c.pakInPackage)
+            Put(src("Drv.PAK"), "pak");
+        Put(src("x.txt"), "new x");
+        Put(src("Inner/y.txt"), "new y");
+        if (c.pakInTarget)
+            Put(dst("Drv.PAK"), "old pak", -5);
+        if (c.targetFileNewer)
+            Put(dst("x.txt"), "old x", 5);
+        if (c.nestedUnitNewer) {
+            Put(dst("Inner/Inner.PAK"), "inner", -5);
+            Put(dst("Inner/y.txt"), "old y", 5);
+        }
+        RecordingOwner owner;
+        owner.answers = {c.answer};
+        CInstallJob job(owner);
+        job.SetTarget(target.path(), TempFolder::Native("SRC/Tavorin"));
+
+        EXPECT_EQ(job.InstallPackage(), 0);
+
+        ASSERT_EQ(owner.questions.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(owner.questions[0].text, platform::FormatText(kFolderQuestion, target / "Lib/Drv"));
+        }
+        EXPECT_TRUE(fs::is_directory(target / "Lib/Drv"));
+        // Once approved, newer files under the unit are overwritten without questions.
+        EXPECT_EQ(Contents(dst("x.txt")), c.copied ? "new x" : (c.targetFileNewer ? "old x" : "<missing>"));
+        EXPECT_EQ(Contents(dst("Inner/y.txt")), c.copied ? "new y" : "<missing>");
+        OverrideInstallerFolder("");
+    }
+}
+
+TEST_F(JobTest, DeclinedProtocolFolderStillAsksForEachUnitInIt) {
+    Put(Src("Protocol/p.txt"), "new p");
+    Put(Src("Protocol/Other/o.txt"), "new o");
+    Put(Src("Protocol/A/A.PAK"), "pak a");
+    Put(Src("Protocol/A/a.txt"), "new a");
+    Put(Src("Protocol/B/B.PAK"), "pak b");
+    Put(Src("Protocol/B/b.txt"), "new b");
+    Put(Dst("Protocol/p.txt"), "old p", 5);
+    Put(Dst("Protocol/A/A.PAK"), "old pak a", -5);
+    Put(Dst("Protocol/A/a.txt"), "old a", 5);
+    owner.answers = {platform::kIdNo, platform::kIdYes};
+
+    EXPECT_EQ(Install(), 0);
+
+    ExpectQuestions({{kFolderQuestion, Dst("Protocol")}, {kFolderQuestion, Dst("Protocol/A")}});
+    EXPECT_EQ(Contents(Dst("Protocol/p.txt")), "old p");
+    EXPECT_FALSE(Exists(Dst("Protocol/Other/o.txt")));
+    EXPECT_TRUE(fs::is_directory(Dst("Protocol/Other")));
+    ExpectCopied("Protocol/A/a.txt");
+    ExpectCopied("Protocol/B/b.txt");
+    ExpectCopied("Protocol/B/B.PAK");
+}
+
+TEST(JobManualFolder, IsCopiedOnlyWhenAllowedAndTheTargetHasAManual) {
+    struct Case {
+        const char* what;
+        const char* name;
+        bool installManual;
+        const char* targetManual; // a folder made below the target's manual folder, or null
+        bool copied;
+    };
+    const Case cases[] = {
+        {"not allowed", "Manual", false, "device", false},
+        {"no manual in the target", "Manual", true, nullptr, false},
+        {"only an unrelated folder", "Manual", true, "en", false},
+        {"device", "Manual", true, "device", true},
+        {"ja/device", "Manual", true, "ja/device", true},
+        {"name in other case", "MANUAL", true, "device", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder package, target;
+        OverrideInstallerFolder(package.path());
+        const std::string name = c.name;
+        Put(package / ("SRC/Tavorin/" + name + "/m.txt"), "manual");
+        Put(package / ("SRC/Tavorin/" + name + "/PlcInfo.xml"), "db");
+        Put(package / ("SRC/Tavorin/" + name + "/Sub/PlcInfo.xml"), "db");
+        if (c.targetManual)
+            fs::create_directories(target / (name + "/" + c.targetManual));
+        RecordingOwner owner;
+        CInstallJob job(owner);
+        job.SetAllowDatabaseFile(false);
+        job.SetInstallManual(c.installManual);
+        job.SetTarget(target.path(), TempFolder::Native("SRC/Tavorin"));
+
+        EXPECT_EQ(job.InstallPackage(), 0);
+
+        EXPECT_TRUE(owner.questions.empty());
+        EXPECT_TRUE(fs::is_directory(target / name));
+        EXPECT_EQ(Exists(target / (name + "/m.txt")), c.copied);
+        // The database file passes directly in an approved manual folder only.
+        EXPECT_EQ(Exists(target / (name + "/PlcInfo.xml")), c.copied);
+        EXPECT_FALSE(Exists(target / (name + "/Sub/PlcInfo.xml")));
+        OverrideInstallerFolder("");
+    }
+}
+
+TEST_F(JobTest, FailedCopyEndsOnlyItsOwnFolderInThePackageWalk) {
+    for (const char* folder : {"A/", "B/", "C/"})
+        for (const char* file : {"f1", "f2", "f3", "f4", "f5"})
+            Put(Src(std::string(folder) + file), file);
+    BlockCopy(Dst("A/f3"));
+    BlockCopy(Dst("C/f2"));
+
+    // Two failed folders still give 3: results are combined with OR.
+    EXPECT_EQ(Install(), kCopyFailed);
+
+    int copied = 0;
+    for (const std::string folder : {"A", "B", "C"}) {
+        const std::string blocked = folder == "A" ? "f3" : folder == "C" ? "f2" : "";
+        bool failedBefore = false;
+        for (const auto& name : ListingOrder(Src(folder) + platform::Separator())) {
+            if (name == blocked) {
+                failedBefore = true;
+                continue;
+            }
+            SCOPED_TRACE(folder + "/" + name);
+            EXPECT_EQ(Exists(Dst(folder + "/" + name)), !failedBefore);
+            copied += failedBefore ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(owner.steps, copied);
+}
+
+TEST_F(JobTest, CopyTreeStopsEverythingAtTheFirstFailure) {
+    for (const char* file : {"top1", "top2", "A/a1", "A/a2", "A/Deep/d1", "B/b1", "B/b2", "C/c1"})
+        Put(Src(file), file);
+    BlockCopy(Dst("B/b1"));
+
+    CInstallJob job(target.path(), true);
+    EXPECT_EQ(job.CopyAll(), kCopyFailed);
+
+    std::vector<std::string> order;
+    DepthFirstFiles(Src(""), "", order);
+    bool failed = false;
+    for (const auto& file : order) {
+        if (file == "B/b1") {
+            failed = true;
+            continue;
+        }
+        EXPECT_EQ(Exists(Dst(file)), !failed) << file;
+    }
+}
+
+TEST(JobCopyAll, OverwritesWithoutQuestionsAndHoldsBackTheDatabaseFileUnlessAllowed) {
+    for (const bool allow : {false, true}) {
+        SCOPED_TRACE(allow);
+        TempFolder package, target;
+        OverrideInstallerFolder(package.path());
+        Put(package / "SRC/Tavorin/Protocol/DB/PlcInfo.xml", "db");
+        Put(package / "SRC/Tavorin/PLCINFO.XML", "db");
+        Put(package / "SRC/Tavorin/PlcInfo.xml.bak", "not the database");
+        Put(package / "SRC/Tavorin/PlcInfo2.xml", "not the database");
+        Put(package / "SRC/Tavorin/Protocol/newer.txt", "new", 1);
+        Put(target / "Protocol/newer.txt", "old", 9);
+
+        CInstallJob job(target.path(), allow);
+        EXPECT_EQ(job.CopyAll(), 0);
+
+        EXPECT_EQ(Contents(target / "Protocol/newer.txt"), "new");
+        EXPECT_EQ(fs::last_write_time(target / "Protocol/newer.txt"), TimeAt(1));
+        EXPECT_TRUE(Exists(target / "PlcInfo.xml.bak"));
+        EXPECT_TRUE(Exists(target / "PlcInfo2.xml"));
+        EXPECT_EQ(Exists(target / "Protocol/DB/PlcInfo.xml"), allow);
+        EXPECT_EQ(Exists(target / "PLCINFO.XML"), allow);
+        OverrideInstallerFolder("");
+    }
+}
+
+TEST_F(JobTest, MissingSourceCopiesNothingAndMissingTargetFails) {
+    CInstallJob noSource(target.path(), true);
+    EXPECT_EQ(noSource.CopyAll(), 0);
+    EXPECT_EQ(noSource.InstallPackage(), 0);
+    EXPECT_TRUE(ListingOrder(target.path()).empty());
+
+    Put(Src("Sub/f.txt"), "f");
+    CInstallJob noTarget(target / "missing/deeper", true);
+    EXPECT_EQ(noTarget.CopyAll(), kCopyFailed);
+    EXPECT_FALSE(Exists(target / "missing"));
+}
+
+TEST_F(JobTest, EmptySourceFolderWalksTheWholePackageFolder) {
+    Put(package / "Install.INI", "[Install]");
+    Put(Src("f.txt"), "f");
+    CInstallJob job(owner);
+    job.SetTarget(target.path(), "");
+
+    EXPECT_EQ(job.InstallPackage(), 0);
+
+    EXPECT_EQ(Contents(target / "Install.INI"), "[Install]");
+    EXPECT_EQ(Contents(target / "SRC/Tavorin/f.txt"), "f");
+}
+
+TEST(JobPakFile, ProbeIsTheFolderBaseNameWithPak) {
+    struct Case {
+        const char* folder;
+        const char* file;
+        bool found;
+    };
+    const Case cases[] = {
+        {"ABC", "ABC.PAK", true},
+        {"Drv.old", "Drv.PAK", true},   // the part after the last dot is not the base name
+        {"Drv.old", "Drv.old.PAK", false},
+        {"ABC", "ABC.PAK.txt", false},
+        {"ABC", "Other.PAK", false},
+        {"ABC", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " / " + (c.file ? c.file : "-"));
+        TempFolder root;
+        fs::create_directories(root / c.folder);
+        if (c.file)
+            Put(root / (std::string(c.folder) + "/" + c.file), "pak");
+        EXPECT_EQ(CInstallJob::HasPakFile(root / c.folder), c.found);
+    }
+}
+
+TEST(EngineCountFiles, CountsEveryFileAtEveryDepth) {
+    TempFolder root;
+    for (const char* file : {"a", ".hidden", "PlcInfo.xml", "Sub/b", "Sub/Deep/c", "Protocol/Drv/Drv.PAK"})
+        Put(root / file, "x");
+    fs::create_directories(root / "Empty");
+
+    EXPECT_EQ(CountFiles(root.path()), 6);
+    EXPECT_EQ(CountFiles(root / "Sub"), 2); // without a trailing separator
+    EXPECT_EQ(CountFiles(root / "missing"), 0);
+}

@@ -1,0 +1,20 @@
+#include "installer/startup/CommandLine.h"
+
+RunChoice ChooseRunMode(int argc, const char* const* argv) {
+    RunChoice choice;
+    if (argc < 2 || !argv[1])
+        return choice;
+    const std::string first = argv[1];
+    const bool secondIsP = first.size() >= 2 && first[1] == 'p';
+    if (!first.empty() && first[0] == '/') {
+        if (!secondIsP || argc > 2) {
+            choice.mode = RunMode::Rejected;
+            return choice;
+        }
+    } else if (!secondIsP) {
+        return choice;
+    }
+    choice.folder = first.substr(2);
+    choice.mode = choice.folder.empty() ? RunMode::Rejected : RunMode::SilentInstall;
+    return choice;
+}

@@ -1,0 +1,19 @@
+#include "installer/startup/DialogMode.h"
+
+#include <cstdio>
+
+#include "platform/Resources.h"
+
+// The setup dialog does not exist yet: the run ends as one whose dialog
+// cannot be created.
+int RunDialogMode() {
+    std::fputs("quarnel: the setup dialog is not available in this build\n", stderr);
+    return 0;
+}
+
+// Until message boxes exist the text goes to standard error.
+void ShowAlreadyRunning() {
+    const std::string caption = platform::LoadText(103);
+    const std::string text = platform::LoadText(134);
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}

@@ -1,0 +1,12 @@
+// Dialog mode's window side, kept apart from start-up so that the window
+// layer can take it over.
+#pragma once
+
+// Runs the setup dialog modally and returns the exit code for its result:
+// the dialog's result code for IDOK, -1 for IDCANCEL, 0 otherwise (also when
+// the dialog cannot be created).
+int RunDialogMode();
+
+// Tells the user that another instance is running (string 134, caption
+// string 103, error icon).
+void ShowAlreadyRunning();

@@ -1,0 +1,66 @@
+#include "installer/startup/QuarnelMain.h"
+
+#include "installer/engine/DriverDatabase.h"
+#include "installer/engine/EngineHelpers.h"
+#include "installer/engine/InstallJob.h"
+#include "installer/engine/InstallerFolder.h"
+#include "installer/startup/CommandLine.h"
+#include "installer/startup/DialogMode.h"
+#include "platform/Console.h"
+#include "platform/Files.h"
+#include "platform/Instance.h"
+#include "platform/Paths.h"
+
+const char* const kInstanceName = "_____NORVANE__PROTOCOL_INSTALLER__APP_MUTEX_____";
+
+std::string MarkerPath(const std::string& folder) {
+    std::string path = folder;
+    AddTrailingSeparator(path);
+    return path + "Protocol" + platform::Separator() + "ProtocolInstaller.txt";
+}
+
+int RunSilentInstall(const std::string& folder) {
+    const std::string exeFolder = InstallerFolder();
+    const bool allow = CanCopyDatabaseFile(exeFolder, folder);
+    CInstallJob job(folder, allow);
+    const std::string marker = MarkerPath(folder);
+    const int result = job.CopyAll();
+    if (result == 0) {
+        UpdateDriverDatabase(exeFolder, folder);
+        // A marker that cannot be made (no "Protocol" folder) is not reported.
+        platform::CreateEmptyFile(marker);
+    } else {
+        platform::RemoveFile(marker);
+    }
+    return result;
+}
+
+int RunGuardedDialog() {
+    platform::InstanceLock lock;
+    // A guard that cannot be made at all is not another instance: the dialog runs.
+    if (lock.Acquire(kInstanceName) == platform::InstanceLock::Result::AlreadyRunning) {
+        ShowAlreadyRunning();
+        return kExitAlreadyRunning;
+    }
+    return RunDialogMode();
+}
+
+int QuarnelMain(int argc, char** argv) {
+    // No exception leaves main: one that escapes (out of memory) ends the run
+    // with the code of a failed start instead of an abort.
+    try {
+        platform::HideConsoleWindow();
+        const RunChoice choice = ChooseRunMode(argc, argv);
+        switch (choice.mode) {
+        case RunMode::Rejected:
+            return kExitRejected;
+        case RunMode::SilentInstall:
+            return RunSilentInstall(choice.folder);
+        case RunMode::Dialog:
+            break;
+        }
+        return RunGuardedDialog();
+    } catch (...) {
+        return kExitRejected;
+    }
+}

@@ -1,0 +1,65 @@
+// The registry-file reader over any bytes, in all three formats (the seeds
+// hold one file of each). Odd-sized inputs are read for code page 932, even
+// ones for UTF-8, so that both conversions of Unicode files run.
+//
+// Besides memory errors and hangs (the reader promises time linear in the
+// size), a run fails when the tree does not hold together: a subkey index
+// out of range, a subkey or value that its own name does not find again, or
+// a refused file that left keys behind.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "RegistryFile.h"
+
+namespace {
+
+void Fail(const char* what) {
+    std::fprintf(stderr, "contract broken: %s\n", what);
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const unsigned codePage = (size & 1) ? 932 : 65001;
+    platform::RegistryTree tree;
+    const bool known = platform::ParseRegistryText(bytes, tree, codePage);
+    if (tree.CodePage() != codePage)
+        Fail("the tree does not carry the code page it was read for");
+    if (tree.KeyCount() == 0)
+        Fail("the tree lacks its root key");
+    if (!known && (tree.KeyCount() != 1 || !tree.Key(platform::RegistryTree::root).values.empty()))
+        Fail("a refused file left keys or values behind");
+
+    for (std::size_t k = 0; k < tree.KeyCount(); ++k) {
+        const platform::RegistryTreeKey& key = tree.Key(k);
+        for (std::size_t sub : key.subkeys) {
+            if (sub == 0 || sub >= tree.KeyCount())
+                Fail("a subkey index out of range");
+            if (tree.Subkey(k, tree.Key(sub).name) != sub)
+                Fail("a subkey is not found by its own name");
+        }
+        for (const platform::RegistryValue& value : key.values) {
+            const platform::RegistryValue* found = tree.Value(k, value.name);
+            if (!found || found->data != value.data || found->type != value.type)
+                Fail("a value is not found by its own name");
+        }
+    }
+
+    // The lookups the installer makes, and one along the file's first path.
+    platform::FindMachineKey32(tree, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
+    platform::FindMachineKey32(tree, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
+    platform::FindMachineKey32(tree, "");
+    platform::FindMachineKey32(tree, "\\");
+    std::string path;
+    for (std::size_t k = platform::RegistryTree::root; !tree.Key(k).subkeys.empty();) {
+        k = tree.Key(k).subkeys.front();
+        path += (path.empty() ? "" : "\\") + tree.Key(k).name;
+    }
+    if (!path.empty())
+        platform::FindMachineKey32(tree, path);
+    return 0;
+}

@@ -1,0 +1,9 @@
+#include "platform/Paths.h"
+
+namespace platform {
+
+char Separator() {
+    return '/';
+}
+
+} // namespace platform

@@ -1,0 +1,302 @@
+// The private-profile reader on POSIX, reproducing the Windows reader:
+//
+// - The file is UTF-16LE or UTF-16BE after a byte-order mark, UTF-8 after a
+//   UTF-8 mark, and otherwise bytes in the active encoding. Marked files are
+//   converted to the active encoding.
+// - Lines end at CR, LF or both. Blanks around lines, section names, key
+//   names and values are dropped. A line starting with ';' is a comment.
+// - "[name]" starts a section (the name runs to the last ']'); a '[' line
+//   without ']' is ignored. Keys before the first section belong to a section
+//   with an empty name. The first section of a name wins over later ones,
+//   which are not merged in; within a section the first key of a name wins.
+// - "key=value" splits at the first '='; a line without '=' is a key without
+//   a value, which reads as missing.
+// - A value (or default) enclosed in a matching pair of '"' or '\'' loses the
+//   pair. The default loses its trailing spaces, keeping its first character.
+// - Names compare without regard to case (ASCII letters).
+//
+// Each file is parsed once and the parse reused while its size and
+// modification time (and the active code page) stay the same: the settings
+// are read many times in a row.
+#include "platform/Profile.h"
+
+#include "platform/Text.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iconv.h>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+struct Key {
+    std::string name;
+    std::optional<std::string> value; // none for a line without '='
+};
+
+struct Section {
+    std::string name;
+    std::vector<Key> keys;
+};
+
+struct Parsed {
+    std::vector<Section> sections;
+};
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
+}
+
+std::string Trim(const std::string& text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+// Converts `bytes` from `from` to the active encoding; empty when the
+// conversion is not possible (the file then reads as empty).
+std::string Convert(const std::string& bytes, const char* from) {
+    const char* to = ActiveCodePage() == 932 ? "CP932" : "UTF-8";
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::string();
+    std::string out;
+    std::vector<char> chunk(4096);
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    while (inLeft > 0) {
+        char* outPtr = chunk.data();
+        std::size_t outLeft = chunk.size();
+        std::size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(chunk.data(), chunk.size() - outLeft);
+        if (done == static_cast<std::size_t>(-1)) {
+            if (errno == E2BIG)
+                continue;
+            // A character that the active encoding lacks, or a broken
+            // sequence, becomes '?' as the Windows conversion would make it.
+            out += '?';
+            std::size_t unit = (std::strcmp(from, "UTF-8") == 0) ? 1 : 2;
+            if (inLeft < unit)
+                break;
+            in += unit;
+            inLeft -= unit;
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+std::string Decode(const std::string& raw) {
+    auto starts = [&raw](const char* mark, std::size_t n) {
+        return raw.size() >= n && raw.compare(0, n, mark, n) == 0;
+    };
+    if (starts("\xFF\xFE", 2))
+        return Convert(raw.substr(2), "UTF-16LE");
+    if (starts("\xFE\xFF", 2))
+        return Convert(raw.substr(2), "UTF-16BE");
+    if (starts("\xEF\xBB\xBF", 3)) {
+        std::string text = raw.substr(3);
+        return ActiveCodePage() == 932 ? Convert(text, "UTF-8") : text;
+    }
+    return raw;
+}
+
+Parsed Parse(const std::string& text) {
+    Parsed parsed;
+    parsed.sections.push_back(Section()); // keys before the first section
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = Trim(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (line.empty() || line[0] == ';')
+            continue;
+        if (line[0] == '[') {
+            std::size_t close = line.rfind(']');
+            if (close == std::string::npos || close == 0)
+                continue;
+            Section section;
+            section.name = Trim(line.substr(1, close - 1));
+            parsed.sections.push_back(std::move(section));
+            continue;
+        }
+        Key key;
+        std::size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            key.name = line;
+        } else {
+            key.name = Trim(line.substr(0, equals));
+            key.value = Trim(line.substr(equals + 1));
+        }
+        parsed.sections.back().keys.push_back(std::move(key));
+    }
+    return parsed;
+}
+
+struct CacheEntry {
+    unsigned codePage = 0; // marked files are converted to it
+    off_t size = 0;
+    timespec mtime{};
+    std::shared_ptr<const Parsed> parsed;
+};
+
+// The parse of `path`, or null when the file cannot be read.
+std::shared_ptr<const Parsed> Load(const std::string& path) {
+    static std::mutex mutex;
+    static std::map<std::string, CacheEntry> cache;
+    constexpr std::size_t kCacheLimit = 16;
+
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto found = cache.find(path);
+        if (found != cache.end() && found->second.codePage == ActiveCodePage() &&
+            found->second.size == st.st_size && found->second.mtime.tv_sec == st.st_mtim.tv_sec &&
+            found->second.mtime.tv_nsec == st.st_mtim.tv_nsec)
+            return found->second.parsed;
+    }
+
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return nullptr;
+    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto parsed = std::make_shared<const Parsed>(Parse(Decode(raw)));
+
+    // The time and size seen before reading: a change while reading makes
+    // the next read parse again rather than keep a stale parse.
+    std::lock_guard<std::mutex> lock(mutex);
+    if (cache.size() >= kCacheLimit && cache.find(path) == cache.end())
+        cache.clear();
+    cache[path] = CacheEntry{ActiveCodePage(), st.st_size, st.st_mtim, parsed};
+    return parsed;
+}
+
+// The value of the first key of that name in the first section of that name.
+const std::optional<std::string>* Find(const Parsed& parsed, const std::string& section,
+                                       const std::string& key) {
+    const std::string sectionName = Trim(section);
+    const std::string keyName = Trim(key);
+    for (const Section& s : parsed.sections) {
+        if (!EqualsNoCase(s.name, sectionName))
+            continue;
+        for (const Key& k : s.keys)
+            if (EqualsNoCase(k.name, keyName))
+                return &k.value;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+std::string StripQuotes(const std::string& text) {
+    if (text.size() >= 2 && (text[0] == '"' || text[0] == '\'') && text.back() == text[0])
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+// Cuts to `limit` bytes without splitting a double-byte character.
+std::string Cut(const std::string& text, std::size_t limit) {
+    if (text.size() <= limit)
+        return text;
+    std::size_t end = 0;
+    while (end < limit) {
+        std::size_t next = end + CharLength(text, end);
+        if (next > limit)
+            break;
+        end = next;
+    }
+    return text.substr(0, end);
+}
+
+// The value as the Windows reader copies it, before the buffer limit.
+std::string ReadValue(const std::string& section, const std::string& key, const std::string& def,
+                      const std::string& path) {
+    if (auto parsed = Load(path)) {
+        if (const std::optional<std::string>* value = Find(*parsed, section, key))
+            if (*value)
+                return StripQuotes(**value);
+    }
+    std::string trimmed = def;
+    while (trimmed.size() > 1 && trimmed.back() == ' ')
+        trimmed.pop_back();
+    return StripQuotes(trimmed);
+}
+
+} // namespace
+
+std::size_t ReadProfileString(const std::string& section, const std::string& key, const std::string& def,
+                              char* buffer, std::size_t size, const std::string& path) {
+    if (size == 0 || buffer == nullptr)
+        return 0;
+    const std::string value = Cut(ReadValue(section, key, def, path), size - 1);
+    std::memcpy(buffer, value.data(), value.size());
+    buffer[value.size()] = '\0';
+    return value.size();
+}
+
+// The Windows reader takes "0x", "0o" and "0b" prefixes, wraps at 32 bits,
+// and stops at the first character that is not a digit. A result that is
+// negative as a 32-bit number reads as 0.
+unsigned ReadProfileInt(const std::string& section, const std::string& key, unsigned def,
+                        const std::string& path) {
+    const std::string text = ReadValue(section, key, std::string(), path);
+    if (text.empty())
+        return def;
+    std::size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    unsigned base = 10;
+    if (i + 1 < text.size() && text[i] == '0') {
+        if (text[i + 1] == 'x')
+            base = 16;
+        else if (text[i + 1] == 'o')
+            base = 8;
+        else if (text[i + 1] == 'b')
+            base = 2;
+        if (base != 10)
+            i += 2;
+    }
+    std::uint32_t value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            break;
+        if (digit >= base)
+            break;
+        value = value * base + digit;
+    }
+    if (negative)
+        value = 0u - value;
+    return static_cast<std::int32_t>(value) < 0 ? 0u : value;
+}
+
+} // namespace platform

@@ -1,0 +1,226 @@
+// Listings, existence tests, folder and file creation, time comparison and
+// copies, on real files in a temporary folder.
+#include "platform/Files.h"
+
+#include "platform/Paths.h"
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WriteFile;
+
+std::map<std::string, bool> List(const std::string& folder) {
+    std::map<std::string, bool> entries;
+    platform::FolderListing listing;
+    if (!listing.Open(folder))
+        return entries;
+    platform::FolderEntry entry;
+    while (listing.Next(entry))
+        EXPECT_TRUE(entries.emplace(entry.name, entry.isFolder).second) << "listed twice: " << entry.name;
+    EXPECT_FALSE(listing.Next(entry)) << "an ended listing yields nothing more";
+    return entries;
+}
+
+void MakeReadOnly(const std::string& path) {
+    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+}
+
+fs::file_time_type TimeOf(const std::string& path) {
+    return fs::last_write_time(path);
+}
+
+TEST(Files, ListingYieldsEveryEntryIncludingHiddenAndDots) {
+    TempFolder temp;
+    WriteFile(temp / "visible.txt", "v");
+    WriteFile(temp / ".hidden", "h");
+    WriteFile(temp / "sub/inner.txt", "i");
+    fs::create_directory(temp / ".hiddenfolder");
+
+    const std::map<std::string, bool> expected = {
+        {".", true},   {"..", true},           {".hidden", false}, {".hiddenfolder", true},
+        {"sub", true}, {"visible.txt", false},
+    };
+    EXPECT_EQ(List(temp.path()), expected);
+}
+
+TEST(Files, ListingOfAMissingFolderFindsNothing) {
+    TempFolder temp;
+    platform::FolderListing listing;
+    EXPECT_FALSE(listing.Open(temp / "missing" + platform::Separator()));
+    platform::FolderEntry entry;
+    EXPECT_FALSE(listing.Next(entry));
+    // A listing can be opened again after a failure.
+    EXPECT_TRUE(listing.Open(temp.path()));
+    EXPECT_TRUE(listing.Next(entry));
+}
+
+TEST(Files, ExistenceTests) {
+    TempFolder temp;
+    WriteFile(temp / "file.txt", "x");
+    fs::create_directory(temp / "folder");
+    const std::string sep(1, platform::Separator());
+    struct Case {
+        std::string path;
+        bool pathExists;   // CFileFind flavour
+        bool accessExists; // _access(path, 0)
+    };
+    const Case cases[] = {
+        {temp / "file.txt", true, true},         {temp / "folder", true, true},
+        {temp / "folder" + sep, false, true}, // a trailing separator finds nothing
+        {temp / "missing", false, false},        {temp / "missing" + sep, false, false},
+        {temp / "file.txt" + sep, false, false}, {"", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(platform::PathExists(c.path), c.pathExists);
+        EXPECT_EQ(platform::AccessExists(c.path), c.accessExists);
+    }
+}
+
+TEST(Files, MakesOneFolderLevel) {
+    TempFolder temp;
+    EXPECT_TRUE(platform::MakeFolder(temp / "one"));
+    EXPECT_TRUE(fs::is_directory(temp / "one"));
+    EXPECT_FALSE(platform::MakeFolder(temp / "one")) << "exists already";
+    EXPECT_FALSE(platform::MakeFolder(temp / "two/three")) << "parent missing";
+    EXPECT_FALSE(fs::exists(temp / "two"));
+}
+
+TEST(Files, CreatesEmptyAndRemovesFiles) {
+    TempFolder temp;
+    const std::string marker = temp / "marker.txt";
+    EXPECT_TRUE(platform::CreateEmptyFile(marker));
+    EXPECT_EQ(ReadFile(marker), std::string());
+    WriteFile(marker, "old content");
+    EXPECT_TRUE(platform::CreateEmptyFile(marker)) << "an existing file is truncated";
+    EXPECT_EQ(ReadFile(marker), std::string());
+    EXPECT_FALSE(platform::CreateEmptyFile(temp / "missing/marker.txt"));
+
+    EXPECT_TRUE(platform::RemoveFile(marker));
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_FALSE(platform::RemoveFile(marker)) << "already gone";
+}
+
+TEST(Files, NewerOnlyWhenBothOpenAndFirstIsStrictlyLater) {
+    TempFolder temp;
+    const auto base = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    const std::string older = temp / "older", same = temp / "same", newer = temp / "newer";
+    for (const auto& p : {older, same, newer})
+        WriteFile(p, p);
+    fs::last_write_time(older, base);
+    fs::last_write_time(same, base);
+    fs::last_write_time(newer, base + std::chrono::seconds(2));
+    fs::create_directory(temp / "folder"); // written now: later than every file
+
+    struct Case {
+        std::string first, second;
+        bool newer;
+    };
+    const Case cases[] = {
+        {newer, older, true},
+        {older, newer, false},
+        {same, older, false}, // equal times
+        {temp / "missing", older, false},
+        {newer, temp / "missing", false},
+        {temp / "folder", older, false}, // a folder is not opened as a file
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first + " vs " + c.second);
+        EXPECT_EQ(platform::IsNewerThan(c.first, c.second), c.newer);
+    }
+}
+
+class CopyFile : public testing::Test {
+protected:
+    void SetUp() override {
+        // Larger than one read buffer, and not a whole number of them.
+        for (int i = 0; content.size() < 200000; ++i)
+            content += std::to_string(i * 7919) + '\n';
+        WriteFile(source, content);
+        fs::last_write_time(source, fs::file_time_type::clock::now() - std::chrono::hours(48));
+        sourceTime = TimeOf(source);
+    }
+    TempFolder temp;
+    std::string source = temp / "src/Driver.dll";
+    std::string content;
+    fs::file_time_type sourceTime;
+};
+
+TEST_F(CopyFile, CreatesDestinationWithSourceTime) {
+    const std::string destination = temp / "dst/Driver.dll";
+    fs::create_directory(temp / "dst");
+    ASSERT_TRUE(platform::CopyFileOverwrite(source, destination));
+    EXPECT_TRUE(ReadFile(destination) == content);
+    EXPECT_EQ(TimeOf(destination), sourceTime);
+    EXPECT_FALSE(platform::IsNewerThan(destination, source)) << "a second run must not ask";
+    EXPECT_FALSE(platform::IsNewerThan(source, destination));
+}
+
+TEST_F(CopyFile, ReplacesAWritableDestination) {
+    const std::string destination = temp / "dst/Driver.dll";
+    WriteFile(destination, "a newer but different file");
+    ASSERT_TRUE(platform::CopyFileOverwrite(source, destination));
+    EXPECT_TRUE(ReadFile(destination) == content);
+    EXPECT_EQ(TimeOf(destination), sourceTime);
+    EXPECT_EQ(List(temp / "dst/").size(), 3u) << "only ., .. and the copy";
+}
+
+TEST_F(CopyFile, ReadOnlyDestinationFailsAndStaysWhole) {
+    const std::string destination = temp / "dst/Driver.dll";
+    WriteFile(destination, "keep me");
+    const auto before = TimeOf(destination);
+    MakeReadOnly(destination);
+    EXPECT_FALSE(platform::CopyFileOverwrite(source, destination));
+    EXPECT_EQ(ReadFile(destination), "keep me");
+    EXPECT_EQ(TimeOf(destination), before);
+    const std::map<std::string, bool> expected = {{".", true}, {"..", true}, {"Driver.dll", false}};
+    EXPECT_EQ(List(temp / "dst/"), expected) << "no stray file is left";
+}
+
+TEST_F(CopyFile, FailuresLeaveNothingBehind) {
+    fs::create_directory(temp / "dst");
+    fs::create_directory(temp / "dst/Folder.dll");
+    WriteFile(temp / "dst/kept.txt", "kept");
+    struct Case {
+        const char* what;
+        std::string from, to;
+    };
+    const Case cases[] = {
+        {"destination folder missing", source, temp / "missing/Driver.dll"},
+        {"source missing", temp / "src/missing.dll", temp / "dst/kept.txt"},
+        {"destination is a folder", source, temp / "dst/Folder.dll"},
+        {"source is a folder", temp / "src", temp / "dst/copy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(platform::CopyFileOverwrite(c.from, c.to));
+    }
+    EXPECT_FALSE(fs::exists(temp / "missing"));
+    EXPECT_EQ(ReadFile(temp / "dst/kept.txt"), "kept");
+    const std::map<std::string, bool> expected = {
+        {".", true}, {"..", true}, {"Folder.dll", true}, {"kept.txt", false}};
+    EXPECT_EQ(List(temp / "dst/"), expected);
+}
+
+TEST(Files, ExecutablePathNamesThisTestProgram) {
+    const std::string path = platform::ExecutablePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_TRUE(platform::PathExists(path));
+    platform::PathParts parts;
+    ASSERT_TRUE(platform::SplitPath(path, parts));
+    EXPECT_EQ(parts.name, "platform_tests");
+    EXPECT_EQ(path.find(platform::Separator() == '/' ? '\\' : '/'), std::string::npos);
+}
+
+} // namespace

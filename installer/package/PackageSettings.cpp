@@ -1,0 +1,265 @@
+#include "installer/package/PackageSettings.h"
+
+#include <cstring>
+
+#include "installer/package/VersionNumber.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+#include "platform/Resources.h"
+#include "platform/Text.h"
+
+namespace {
+
+// String-table entries that hold the language-dependent key names.
+constexpr unsigned kMakerKeyId = 129;
+constexpr unsigned kProtocolKeyId = 130;
+constexpr unsigned kSearchStringKeyId = 136;
+constexpr unsigned kExcludeStringKeyId = 137;
+constexpr unsigned kUrlKeyId = 138;
+constexpr unsigned kToolTipKeyId = 140;
+constexpr unsigned kExplanationKeyId = 142;
+
+const char kInstallSection[] = "Install";
+const char kSupportSiteSection[] = "SupportSite";
+const char kExplanationSection[] = "Explanation";
+const char kCommonDocuments[] = "CSIDL_COMMON_DOCUMENTS";
+
+// Registry reads: names and values go into buffers of 1024, and a subkey's
+// full path must fit in 260 characters.
+constexpr std::uint32_t kRegistryBufferSize = 1024;
+
+std::string AppSection(std::uint8_t app) {
+    return "Install@" + std::to_string(app);
+}
+
+std::string SourceSection(std::uint8_t app, std::uint8_t source) {
+    return AppSection(app) + "SRC" + std::to_string(source);
+}
+
+// One value of an open subkey; false when it is missing, does not fit in
+// 1024 bytes or is empty (size 0). A stored empty string (size 1) is present.
+bool QueryText(const platform::RegistryKey& key, const char* name, std::string& text) {
+    char buffer[kRegistryBufferSize] = {};
+    std::uint32_t size = kRegistryBufferSize;
+    if (!key.QueryValue(name, buffer, size) || size == 0)
+        return false;
+    // Data without a terminator must not run past the buffer.
+    text.assign(buffer, strnlen(buffer, sizeof buffer));
+    return true;
+}
+
+// Reads the Uninstall subkey `name` into `entry`: false when it cannot be
+// opened or has no usable DisplayName. The subkey is closed either way.
+bool ReadUninstallSubkey(const std::string& name, UninstallEntry& entry) {
+    entry = UninstallEntry();
+    std::string subkeyPath = std::string(CPackageSettings::kUninstallPath) + "\\" + name + "\\";
+    if (subkeyPath.size() > platform::kMaxPath)
+        return false;
+    platform::RegistryKey subkey;
+    if (!subkey.OpenMachineKey(subkeyPath))
+        return false;
+    if (!QueryText(subkey, "DisplayName", entry.displayName))
+        return false;
+    QueryText(subkey, "InstallLocation", entry.installLocation);
+    QueryText(subkey, "DisplayVersion", entry.displayVersion);
+    return true;
+}
+
+} // namespace
+
+const char* const CPackageSettings::kUninstallPath =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+CPackageSettings::CPackageSettings() : value() {
+    Reset();
+}
+
+void CPackageSettings::Reset() {
+    path.clear();
+    uninstallKey.Close();
+}
+
+bool CPackageSettings::Locate(const std::string& drive, const std::string& dir, const std::string& name,
+                              const std::string& ext) {
+    if (!platform::MakePath(path, drive, dir, name, ext))
+        return false;
+    return platform::PathExists(path);
+}
+
+std::size_t CPackageSettings::ReadInto(const std::string& section, const std::string& key,
+                                       const std::string& def, std::string& text, std::size_t size) {
+    text.clear();
+    if (size == 0)
+        return 0;
+    if (key.empty()) {
+        // A key name that could not be loaded from the string table.
+        text = def.substr(0, size - 1);
+        return text.size();
+    }
+    std::vector<char> buffer(size, '\0');
+    std::size_t copied = platform::ReadProfileString(section, key, def, buffer.data(), size, path);
+    text.assign(buffer.data(), copied);
+    return copied;
+}
+
+std::size_t CPackageSettings::ReadValue(const std::string& section, const std::string& key,
+                                        const std::string& def) {
+    std::string text;
+    std::size_t copied = ReadInto(section, key, def, text, sizeof value);
+    std::memcpy(value, text.c_str(), copied + 1);
+    return copied;
+}
+
+std::size_t CPackageSettings::ReadVersion(std::string& text, std::size_t size) {
+    return ReadInto(kInstallSection, "Version", "", text, size);
+}
+
+unsigned CPackageSettings::ReadAppCount() {
+    return platform::ReadProfileInt(kInstallSection, "AppCount", 0, path);
+}
+
+SearchMethod CPackageSettings::ReadSearchMethod() {
+    ReadValue(kInstallSection, "SearchMethod", "DisplayName");
+    if (platform::EqualsNoCase(value, "DisplayName"))
+        return SearchMethod::DisplayName;
+    if (platform::EqualsNoCase(value, "GUID"))
+        return SearchMethod::Guid;
+    return SearchMethod::None;
+}
+
+std::size_t CPackageSettings::ReadMaker(std::string& text, std::size_t size) {
+    return ReadInto(kInstallSection, platform::LoadText(kMakerKeyId), "", text, size);
+}
+
+std::size_t CPackageSettings::ReadProtocol(std::string& text, std::size_t size) {
+    return ReadInto(kInstallSection, platform::LoadText(kProtocolKeyId), "", text, size);
+}
+
+std::size_t CPackageSettings::ReadGuid(std::uint8_t app, std::string& text, std::size_t size) {
+    return ReadInto(AppSection(app), "GUID", "", text, size);
+}
+
+std::size_t CPackageSettings::ReadList(std::uint8_t app, unsigned keyId, std::vector<std::string>& list) {
+    if (ReadValue(AppSection(app), platform::LoadText(keyId), "") == 0)
+        return 0;
+    for (std::string& token : platform::SplitTokens(value, ",", kMaxListTokens))
+        list.push_back(std::move(token));
+    return list.size();
+}
+
+std::size_t CPackageSettings::ReadSearchStrings(std::uint8_t app, std::vector<std::string>& list) {
+    return ReadList(app, kSearchStringKeyId, list);
+}
+
+std::size_t CPackageSettings::ReadExcludeStrings(std::uint8_t app, std::vector<std::string>& list) {
+    return ReadList(app, kExcludeStringKeyId, list);
+}
+
+std::uint32_t CPackageSettings::ReadSupportVersion(std::uint8_t app) {
+    std::string text;
+    if (ReadInto(AppSection(app), "SupportVersion", "", text, kVersionSize) == 0)
+        return 0;
+    return VersionNumber(text);
+}
+
+unsigned CPackageSettings::ReadSourceCount(std::uint8_t app) {
+    return platform::ReadProfileInt(AppSection(app), "SRCCount", 0, path);
+}
+
+bool CPackageSettings::ReadOnFlag(std::uint8_t app, const char* key) {
+    return ReadValue(AppSection(app), key, "") != 0 && platform::EqualsNoCase(value, "ON");
+}
+
+bool CPackageSettings::ReadUpdateInfo(std::uint8_t app) {
+    return ReadOnFlag(app, "UpdateInfo");
+}
+
+bool CPackageSettings::ReadManual(std::uint8_t app) {
+    return ReadOnFlag(app, "Manual");
+}
+
+std::size_t CPackageSettings::ReadShareFolder(std::uint8_t app, std::string& text, std::size_t size) {
+    return ReadInto(AppSection(app), "ShareFolder", kCommonDocuments, text, size);
+}
+
+std::size_t CPackageSettings::ReadShareSubfolder(std::uint8_t app, std::string& text, std::size_t size) {
+    return ReadInto(AppSection(app), "Tavorin", kCommonDocuments, text, size);
+}
+
+SourceVersionRange CPackageSettings::ReadSourceVersionRange(std::uint8_t app, std::uint8_t source) {
+    SourceVersionRange range;
+    std::string section = SourceSection(app, source);
+    std::string text;
+    if (ReadInto(section, "SupportVerOld", "", text, kVersionSize) != 0)
+        range.supportVerOld = VersionNumber(text);
+    if (ReadInto(section, "SupportVerLast", "", text, kVersionSize) != 0)
+        range.supportVerLast = VersionNumber(text);
+    return range;
+}
+
+std::size_t CPackageSettings::ReadSourceFolder(std::uint8_t app, std::uint8_t source, std::string& text,
+                                               std::size_t size) {
+    return ReadInto(SourceSection(app, source), "SRC", "SRC", text, size);
+}
+
+bool CPackageSettings::IsSupportOff() {
+    return ReadValue(kSupportSiteSection, "Support", "") != 0 && platform::EqualsNoCase(value, "OFF");
+}
+
+bool CPackageSettings::IsSupportLinkOn() {
+    return !IsSupportOff();
+}
+
+std::size_t CPackageSettings::ReadSupportUrl(std::string& text, std::size_t size) {
+    if (IsSupportOff()) {
+        text.clear();
+        return 0;
+    }
+    return ReadInto(kSupportSiteSection, platform::LoadText(kUrlKeyId), "", text, size);
+}
+
+std::size_t CPackageSettings::ReadSupportTipText(std::string& text, std::size_t size) {
+    if (IsSupportOff()) {
+        text.clear();
+        return 0;
+    }
+    return ReadInto(kSupportSiteSection, platform::LoadText(kToolTipKeyId), "", text, size);
+}
+
+std::size_t CPackageSettings::ReadExplanation(std::string& text, std::size_t size) {
+    return ReadInto(kExplanationSection, platform::LoadText(kExplanationKeyId), "", text, size);
+}
+
+bool CPackageSettings::OpenUninstallKey() {
+    return uninstallKey.OpenMachineKey(kUninstallPath);
+}
+
+void CPackageSettings::CloseUninstallKey() {
+    uninstallKey.Close();
+}
+
+bool CPackageSettings::EnumerateUninstall(std::vector<UninstallEntry>& entries) {
+    if (!uninstallKey.IsOpen())
+        return false;
+    std::string name;
+    for (std::uint32_t index = 0;; ++index) {
+        platform::RegistryKey::EnumResult result =
+            uninstallKey.EnumerateSubkey(index, name, kRegistryBufferSize);
+        if (result == platform::RegistryKey::EnumResult::NoMoreItems)
+            break;
+        if (result == platform::RegistryKey::EnumResult::Failed)
+            continue;
+        UninstallEntry entry;
+        if (ReadUninstallSubkey(name, entry))
+            entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+bool CPackageSettings::FindByGuid(const std::string& guid, UninstallEntry& entry) {
+    if (ReadUninstallSubkey(guid, entry))
+        return true;
+    entry = UninstallEntry();
+    return false;
+}

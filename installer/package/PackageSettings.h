@@ -1,0 +1,133 @@
+// CPackageSettings: the reader of the package's settings files (Install.INI,
+// Extend.INI) and of the Uninstall registry key.
+//
+// An instance is bound to one file by Locate; every read goes to that file
+// anew through the private-profile reader, so section and key names match
+// without regard to case. Reads never fail: a missing file, section or key
+// yields the read's default. Buffer-filling reads take a size in characters
+// (terminator included), as the profile reader does: the text is cut to
+// size - 1 characters, and the result is the number of characters kept, 0
+// for an empty value or default.
+//
+// Keys whose names end in "_en" or "_ja" are named by entries of the string
+// table, loaded at every read, so the reads follow the user-interface
+// language. When such a name cannot be loaded the read yields its default.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Registry.h"
+
+// How installed copies are found ("SearchMethod" of Install.INI).
+enum class SearchMethod { None, Guid, DisplayName };
+
+// One installed product, as its Uninstall subkey describes it.
+struct UninstallEntry {
+    std::string displayName;
+    std::string installLocation; // empty when the subkey has none
+    std::string displayVersion;  // empty when the subkey has none
+};
+
+// The pair "SupportVerOld" / "SupportVerLast" of one source section, as
+// version numbers; 0 stands for a missing or empty key.
+struct SourceVersionRange {
+    std::uint32_t supportVerOld = 0;
+    std::uint32_t supportVerLast = 0;
+};
+
+class CPackageSettings {
+public:
+    // Read sizes that are part of the file format: a longer value is cut to
+    // the size minus one.
+    static constexpr std::size_t kValueSize = 1024; // ordinary texts and lists
+    static constexpr std::size_t kGuidSize = 39;    // a GUID in braces is 38 characters
+    static constexpr std::size_t kVersionSize = 16; // dotted version bounds
+    static constexpr std::size_t kShareSize = 512;  // ShareFolder and its subfolder
+    static constexpr std::size_t kMaxListTokens = 16;
+
+    // The Uninstall key below HKEY_LOCAL_MACHINE.
+    static const char* const kUninstallPath;
+
+    CPackageSettings();
+
+    // Clears the bound path and closes the Uninstall key.
+    void Reset();
+
+    // Binds the instance to drive + dir + name + ext, composed as _makepath_s
+    // does into 261 characters, and returns whether that file exists. A path
+    // that does not fit leaves the instance unbound and gives false.
+    bool Locate(const std::string& drive, const std::string& dir, const std::string& name,
+                const std::string& ext);
+    const std::string& Path() const { return path; }
+
+    // Install.INI, section "Install".
+    std::size_t ReadVersion(std::string& text, std::size_t size = kValueSize);
+    unsigned ReadAppCount();
+    SearchMethod ReadSearchMethod();
+    std::size_t ReadMaker(std::string& text, std::size_t size = kValueSize);
+    std::size_t ReadProtocol(std::string& text, std::size_t size = kValueSize);
+
+    // Install.INI, section "Install@<app>". Application numbers are 8-bit:
+    // a caller counting past 255 wraps to section Install@0 again.
+    std::size_t ReadGuid(std::uint8_t app, std::string& text, std::size_t size = kGuidSize);
+    // Append the comma-separated tokens (as strtok splits them: no empty
+    // tokens, no trimming, at most 16) to `list` and return the list's size;
+    // return 0 and leave `list` alone when the key is empty or missing.
+    std::size_t ReadSearchStrings(std::uint8_t app, std::vector<std::string>& list);
+    std::size_t ReadExcludeStrings(std::uint8_t app, std::vector<std::string>& list);
+    std::uint32_t ReadSupportVersion(std::uint8_t app);
+    unsigned ReadSourceCount(std::uint8_t app);
+    bool ReadUpdateInfo(std::uint8_t app);
+    bool ReadManual(std::uint8_t app);
+    // Default "CSIDL_COMMON_DOCUMENTS".
+    std::size_t ReadShareFolder(std::uint8_t app, std::string& text, std::size_t size = kShareSize);
+    // Key "Tavorin"; default "CSIDL_COMMON_DOCUMENTS" as well, so a package
+    // without the key names a product folder that does not exist and the
+    // shared data goes nowhere rather than into the shared folder's own
+    // "Simulator".
+    std::size_t ReadShareSubfolder(std::uint8_t app, std::string& text, std::size_t size = kShareSize);
+
+    // Install.INI, section "Install@<app>SRC<source>".
+    SourceVersionRange ReadSourceVersionRange(std::uint8_t app, std::uint8_t source);
+    // Default "SRC".
+    std::size_t ReadSourceFolder(std::uint8_t app, std::uint8_t source, std::string& text,
+                                 std::size_t size = kValueSize);
+
+    // Extend.INI. The link is on unless "SupportSite" / "Support" is "OFF"
+    // (case does not count); while it is off, the address and tool-tip reads
+    // give 0 and an empty text without reading their keys.
+    bool IsSupportLinkOn();
+    std::size_t ReadSupportUrl(std::string& text, std::size_t size = kValueSize);
+    std::size_t ReadSupportTipText(std::string& text, std::size_t size = kValueSize);
+    std::size_t ReadExplanation(std::string& text, std::size_t size = kValueSize);
+
+    // The Uninstall key (32-bit view on Windows). EnumerateUninstall needs
+    // the key open; FindByGuid opens its own subkey and works either way.
+    bool OpenUninstallKey();
+    void CloseUninstallKey();
+    // Appends one entry per subkey that has a DisplayName, in the registry's
+    // enumeration order. False only when the key is not open.
+    bool EnumerateUninstall(std::vector<UninstallEntry>& entries);
+    // Fills `entry` from the subkey named `guid` (taken as it is, braces and
+    // all); false, with `entry` emptied, when there is no such subkey or it
+    // has no DisplayName.
+    bool FindByGuid(const std::string& guid, UninstallEntry& entry);
+
+private:
+    // Reads into `value`; returns the characters copied.
+    std::size_t ReadValue(const std::string& section, const std::string& key, const std::string& def);
+    std::size_t ReadInto(const std::string& section, const std::string& key, const std::string& def,
+                         std::string& text, std::size_t size);
+    std::size_t ReadList(std::uint8_t app, unsigned keyId, std::vector<std::string>& list);
+    bool ReadOnFlag(std::uint8_t app, const char* key);
+    bool IsSupportOff();
+
+    std::string path;
+    // Scratch for the reads interpreted inside the class (lists, flags,
+    // the search method, the Support switch); its size is the value limit.
+    char value[kValueSize];
+    platform::RegistryKey uninstallKey;
+};

@@ -1,0 +1,147 @@
+#include "installer/discovery/TargetSearch.h"
+
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "installer/discovery/NameMatching.h"
+#include "installer/package/PackageSettings.h"
+#include "installer/package/VersionNumber.h"
+#include "platform/MessagePump.h"
+
+namespace {
+
+void StepProgress(ISearchProgress& progress) {
+    progress.SetPos(progress.GetPos() + 1);
+    platform::PumpMessages();
+}
+
+// The progress bar takes ints; a range past INT_MAX is held at INT_MAX
+// rather than overflowing.
+int RangeUpper(unsigned long long units) {
+    unsigned long long upper = units + 2;
+    return upper > static_cast<unsigned long long>(INT_MAX) ? INT_MAX : static_cast<int>(upper);
+}
+
+// The duplicate rule, then the version rule; a copy that passes becomes a
+// record with application `app`'s options.
+void AddIfTarget(CPackageSettings& settings, std::uint8_t app, const UninstallEntry& entry,
+                 TargetList& targets) {
+    if (IsDuplicateTarget(entry.installLocation, entry.displayName, targets))
+        return;
+    if (!IsSupportedVersion(settings, app, entry.displayVersion))
+        return;
+    TargetInfo target;
+    target.displayName = entry.displayName;
+    target.installFolder = entry.installLocation;
+    target.sourceFolder = SelectSourceFolder(settings, app, entry.displayVersion);
+    target.updateDriverInfo = settings.ReadUpdateInfo(app);
+    target.installManual = settings.ReadManual(app);
+    settings.ReadShareFolder(app, target.shareFolder, CPackageSettings::kShareSize);
+    settings.ReadShareSubfolder(app, target.shareSubfolder, CPackageSettings::kShareSize);
+    targets.push_back(std::move(target));
+}
+
+} // namespace
+
+bool SearchByDisplayName(CPackageSettings& settings, TargetList& targets, ISearchProgress& progress) {
+    std::vector<UninstallEntry> entries;
+    {
+        CPackageSettings registry;
+        if (!registry.OpenUninstallKey())
+            return false;
+        registry.EnumerateUninstall(entries);
+        registry.CloseUninstallKey();
+    }
+    if (entries.empty())
+        return false;
+
+    unsigned appCount = settings.ReadAppCount();
+    if (appCount == 0)
+        return true;
+    progress.SetRange(0, RangeUpper(static_cast<unsigned long long>(appCount) * entries.size()));
+    progress.SetPos(0);
+
+    for (unsigned n = 0; n < appCount; ++n) {
+        // Application numbers are 8-bit: the 257th application is Install@0 again.
+        std::uint8_t app = static_cast<std::uint8_t>(n);
+        for (const UninstallEntry& entry : entries) {
+            if (MatchesSearchStrings(settings, app, entry.displayName) &&
+                !MatchesExcludeStrings(settings, app, entry.displayName))
+                AddIfTarget(settings, app, entry, targets);
+            StepProgress(progress);
+        }
+    }
+    return true;
+}
+
+bool SearchByGuid(CPackageSettings& settings, TargetList& targets, ISearchProgress& progress) {
+    CPackageSettings registry;
+    if (!registry.OpenUninstallKey())
+        return false;
+
+    unsigned appCount = settings.ReadAppCount();
+    if (appCount == 0) {
+        registry.CloseUninstallKey();
+        return true;
+    }
+    progress.SetRange(0, RangeUpper(appCount));
+    progress.SetPos(0);
+
+    for (unsigned n = 0; n < appCount; ++n) {
+        std::uint8_t app = static_cast<std::uint8_t>(n);
+        std::string guid;
+        settings.ReadGuid(app, guid, CPackageSettings::kGuidSize);
+        UninstallEntry entry;
+        if (registry.FindByGuid(guid, entry))
+            AddIfTarget(settings, app, entry, targets);
+        StepProgress(progress);
+    }
+    registry.CloseUninstallKey();
+    return true;
+}
+
+std::string ReadPackageCaption(CPackageSettings& settings) {
+    std::string caption;
+    std::string part;
+    if (settings.ReadMaker(part) != 0)
+        caption = part;
+    if (settings.ReadProtocol(part) != 0)
+        caption += " " + part;
+    if (settings.ReadVersion(part) != 0)
+        caption += " " + part;
+    return caption;
+}
+
+bool LocateInstallIni(CPackageSettings& settings, const std::string& exeFolder) {
+    return settings.Locate("", exeFolder, "Install", ".INI");
+}
+
+void SearchTargets(CPackageSettings& settings, TargetList& targets, ISearchProgress& progress) {
+    switch (settings.ReadSearchMethod()) {
+    case SearchMethod::Guid:
+        SearchByGuid(settings, targets, progress);
+        break;
+    case SearchMethod::DisplayName:
+        SearchByDisplayName(settings, targets, progress);
+        break;
+    case SearchMethod::None:
+        break;
+    }
+    SortByDisplayName(targets);
+}
+
+bool AcquireTargets(CPackageSettings& settings, const std::string& exeFolder, TargetList& targets,
+                    ISearchProgress& progress) {
+    if (!LocateInstallIni(settings, exeFolder))
+        return false;
+    if (!progress.Begin(ReadPackageCaption(settings)))
+        return false;
+    SearchTargets(settings, targets, progress);
+    return true;
+}
+
+bool AcquireTargets(const std::string& exeFolder, TargetList& targets, ISearchProgress& progress) {
+    CPackageSettings settings;
+    return AcquireTargets(settings, exeFolder, targets, progress);
+}

@@ -1,0 +1,45 @@
+// The search for installed copies of the package's applications, and the
+// acquisition of the whole target list.
+//
+// The searches walk the Uninstall registry key, keep the copies that pass
+// the name, duplicate and version rules, and append one TargetInfo per copy.
+// Progress: the display-name search sets the range 0 .. AppCount x entries
+// + 2 and steps once per application-and-entry pair; the GUID search sets
+// 0 .. AppCount + 2 and steps once per application. After each step the
+// thread's messages are pumped, so windows stay alive during long scans.
+#pragma once
+
+#include <string>
+
+#include "installer/discovery/SearchProgress.h"
+#include "installer/discovery/TargetList.h"
+
+class CPackageSettings;
+
+// Both take `settings` bound to Install.INI and append to `targets` in
+// discovery order (application first, then the Uninstall subkeys' order).
+// SearchByDisplayName: false when the Uninstall key cannot be opened or has
+// no subkey with a display name. SearchByGuid: false when the Uninstall key
+// cannot be opened.
+bool SearchByDisplayName(CPackageSettings& settings, TargetList& targets, ISearchProgress& progress);
+bool SearchByGuid(CPackageSettings& settings, TargetList& targets, ISearchProgress& progress);
+
+// Maker, protocol and version, each preceded by a blank unless it is the
+// first part; a missing maker leaves the caption starting with a blank.
+std::string ReadPackageCaption(CPackageSettings& settings);
+
+// Binds `settings` to Install.INI in `exeFolder` (ending in a separator);
+// false when there is no such file.
+bool LocateInstallIni(CPackageSettings& settings, const std::string& exeFolder);
+
+// Runs the search that SearchMethod selects (none for a method of neither
+// kind) and sorts `targets` by display name, whatever the search returned.
+void SearchTargets(CPackageSettings& settings, TargetList& targets, ISearchProgress& progress);
+
+// The acquisition without its window: LocateInstallIni, ReadPackageCaption,
+// progress.Begin(caption), SearchTargets. False, with nothing searched, when
+// Install.INI is missing or Begin refuses; true otherwise, also when nothing
+// was found.
+bool AcquireTargets(CPackageSettings& settings, const std::string& exeFolder, TargetList& targets,
+                    ISearchProgress& progress);
+bool AcquireTargets(const std::string& exeFolder, TargetList& targets, ISearchProgress& progress);

@@ -1,0 +1,60 @@
+// Whether a display name is a candidate for an application: its search list
+// must occur in full and nothing of its exclude list may occur.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "installer/discovery/NameMatching.h"
+#include "installer/package/PackageSettings.h"
+#include "package/PackageFixtures.h"
+
+TEST(NameMatching, EverySearchTokenAndNoExcludeTokenMustOccurAsWritten) {
+    struct Case {
+        std::optional<std::string> search;
+        std::optional<std::string> exclude;
+        std::string displayName;
+        bool matchesSearch;
+        bool matchesExclude;
+    };
+    const Case cases[] = {
+        {"Editor,Pro", std::nullopt, "Editor Pro 3", true, false},
+        {"editor", std::nullopt, "Editor Pro 3", false, false}, // case counts
+        {"Editor,Sim", std::nullopt, "Editor Pro 3", false, false},
+        {"Pro 3,Editor", std::nullopt, "Editor Pro 3", true, false}, // anywhere, any order
+        {"Editor", "Sim", "Editor Sim", true, true},
+        {"Editor", "Sim", "Editor", true, false},
+        {"Editor", "Sim,Viewer", "Editor Viewer", true, true}, // one exclude token is enough
+        {"Editor", "sim", "Editor Sim", true, false},
+        {"Editor, Pro", std::nullopt, "Editor-Pro", false, false}, // " Pro" keeps its blank
+        {"Editor, Pro", std::nullopt, "Editor Pro", true, false},
+        {std::nullopt, "Sim", "Editor Sim", false, true}, // no search list matches nothing
+        {"", "", "Editor", false, false},
+        {",,,", ",,", "Editor", false, false},
+        // Only the first 16 tokens count; the 17th would not occur.
+        {"a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,XYZ", "q,r,s,t,u,v,w,x,y,z,A,B,C,D,E,F,abc", "abcdefghijklmnop",
+         true, false},
+    };
+    testsupport::PackageFolder folder;
+    std::string ini = "[Install]\n";
+    std::size_t app = 0;
+    for (const Case& c : cases) {
+        ini += "[Install@" + std::to_string(app++) + "]\n";
+        if (c.search)
+            ini += "SearchString_en=" + *c.search + "\nSearchString_ja=" + *c.search + "\n";
+        if (c.exclude)
+            ini += "ExcludeString_en=" + *c.exclude + "\nExcludeString_ja=" + *c.exclude + "\n";
+    }
+    folder.WriteInstallIni(ini);
+    CPackageSettings settings;
+    ASSERT_TRUE(settings.Locate("", folder.ExeFolder(), "Install", ".INI"));
+
+    app = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("search '" + c.search.value_or("(none)") + "', exclude '" +
+                     c.exclude.value_or("(none)") + "', name '" + c.displayName + "'");
+        std::uint8_t number = static_cast<std::uint8_t>(app++);
+        EXPECT_EQ(MatchesSearchStrings(settings, number, c.displayName), c.matchesSearch);
+        EXPECT_EQ(MatchesExcludeStrings(settings, number, c.displayName), c.matchesExclude);
+    }
+}

@@ -379,7 +379,10 @@ private:
         auto found = includes.find(file);
         if (found == includes.end())
             return Fail(where + ": cannot find include file \"" + file + "\"");
-        return Run(found->second, file, depth + 1, tokens);
+        if (Run(found->second, file, depth + 1, tokens))
+            return true;
+        error = where + ": in " + error; // the line that included the file comes first
+        return false;
     }
 
     static std::string StripWhere(const std::string& message) {
@@ -934,7 +937,7 @@ bool ParseRc(const std::string& text, const std::string& fileName,
     Lexer lexer(includes, defines, error);
     if (!lexer.Run(text, fileName, 0, tokens)) {
         if (error.empty())
-            error = fileName + ": malformed number";
+            error = fileName + ":1: malformed input";
         return false;
     }
     Parser parser(std::move(tokens), defines, out, error);

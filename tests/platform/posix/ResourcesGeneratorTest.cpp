@@ -123,6 +123,8 @@ TEST(ResourcesGenerator, RefusesMalformedScriptsWithTheLine) {
         {"#include <stdio.h>\n", "unknown system header"},
         {"#define X\n", "#define needs a name and a value"},
         {"#include \"resource.h\"\n#define IDC_X 5\n", "IDC_X defined again"},
+        // A fault inside an included file is reported from the line that includes it.
+        {"#define IDC_X 5\n#include \"resource.h\"\n", "test.rc:2: in resource.h:2: IDC_X defined again"},
         {Dialog("STYLE WS_NOSUCH\n", ""), "unknown name WS_NOSUCH"},
         {Dialog("", "EDITTEXT IDC_X, 1, 2, 3, 4\n"), "unsupported control statement"},
         {Dialog("", "LTEXT \"a\", IDC_X, 1, 2, 3, 40000\n"), "coordinate out of range"},

@@ -18,10 +18,12 @@ public:
     // Windows: CreateMutexA(NULL, TRUE, name); AlreadyRunning exactly when
     // GetLastError() is ERROR_ALREADY_EXISTS right after the call, Failed
     // for a null handle with another error. POSIX: an exclusive non-blocking
-    // flock on a lock file named after `name`, in $XDG_RUNTIME_DIR or else in
-    // a per-user folder under /tmp made with mode 0700 and checked to be ours,
-    // opened with O_NOFOLLOW. A failure to make the lock is Failed, never
-    // AlreadyRunning. Held until Release, destruction or the process's end.
+    // flock on the file `name` + ".lock", in $XDG_RUNTIME_DIR or else in the
+    // per-user folder "quarnel-<uid>" under $TMPDIR (default /tmp), made with
+    // mode 0700 and checked to be ours, opened with O_NOFOLLOW; a name that
+    // holds a slash is Failed. A failure to make the lock is Failed, never
+    // AlreadyRunning. Held until Release, destruction or the process's end;
+    // started children do not inherit it.
     Result Acquire(const std::string& name);
     void Release();
 

@@ -7,6 +7,11 @@
 // REGEDIT4 or version 5.00 in UTF-16LE, and Wine's system.reg); without the
 // variable, or when the file cannot be read, no key can be opened. Key names
 // compare without regard to case; subkeys enumerate in the file's order.
+// The POSIX side shows the 32-bit view too: when the file holds a key
+// SOFTWARE\Wow6432Node (a 64-bit regedit export of that key, or a 64-bit Wine
+// prefix's system.reg), paths below SOFTWARE are looked up below
+// SOFTWARE\Wow6432Node; a file without it is taken to be the 32-bit view
+// itself and is read as written.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +37,8 @@ public:
 
     enum class EnumResult { Ok, NoMoreItems, Failed };
     // The name of subkey `index`. Failed (go on with the next index) when the
-    // name does not fit in `maxLength` characters plus the terminator.
+    // name and its terminator do not fit in `maxLength` characters (the
+    // buffer length that RegEnumKeyExA is given).
     EnumResult EnumerateSubkey(std::uint32_t index, std::string& name, std::uint32_t maxLength = 1024) const;
 
     // RegQueryValueExA: on entry `size` is the buffer's size in bytes; on

@@ -1,0 +1,116 @@
+// The registry of the POSIX side: the file named by QUARNEL_REGISTRY, read
+// once and kept while its path, size, time and the active code page stay the
+// same. An open key holds on to the tree it was opened in, so a reload never
+// pulls data away from under it.
+#include "platform/Registry.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+#include "RegistryFile.h"
+#include "platform/Text.h"
+
+namespace platform {
+
+struct RegistryKey::Impl {
+    std::shared_ptr<const RegistryTree> tree;
+    std::size_t key = RegistryTree::npos;
+};
+
+namespace {
+
+struct LoadedRegistry {
+    std::string path;
+    off_t size = -1;
+    struct timespec time = {};
+    unsigned codePage = 0;
+    std::shared_ptr<const RegistryTree> tree; // null when the file is no registry file
+};
+
+std::shared_ptr<const RegistryTree> MachineRegistry() {
+    static LoadedRegistry loaded;
+    const char* path = std::getenv("QUARNEL_REGISTRY");
+    if (!path || !*path)
+        return nullptr;
+    struct stat info;
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode))
+        return nullptr;
+    unsigned codePage = ActiveCodePage();
+    if (loaded.path == path && loaded.size == info.st_size && loaded.time.tv_sec == info.st_mtim.tv_sec &&
+        loaded.time.tv_nsec == info.st_mtim.tv_nsec && loaded.codePage == codePage)
+        return loaded.tree;
+
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return nullptr;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return nullptr;
+    auto tree = std::make_shared<RegistryTree>(codePage);
+    loaded.path = path;
+    loaded.size = info.st_size;
+    loaded.time = info.st_mtim;
+    loaded.codePage = codePage;
+    loaded.tree = ParseRegistryText(bytes, *tree, codePage) ? std::move(tree) : nullptr;
+    return loaded.tree;
+}
+
+} // namespace
+
+RegistryKey::RegistryKey() = default;
+RegistryKey::~RegistryKey() = default;
+RegistryKey::RegistryKey(RegistryKey&&) noexcept = default;
+RegistryKey& RegistryKey::operator=(RegistryKey&&) noexcept = default;
+
+bool RegistryKey::OpenMachineKey(const std::string& path) {
+    Close();
+    std::shared_ptr<const RegistryTree> tree = MachineRegistry();
+    if (!tree)
+        return false;
+    std::size_t key = FindMachineKey32(*tree, path);
+    if (key == RegistryTree::npos)
+        return false;
+    impl = std::make_unique<Impl>();
+    impl->tree = std::move(tree);
+    impl->key = key;
+    return true;
+}
+
+bool RegistryKey::IsOpen() const { return impl != nullptr; }
+
+void RegistryKey::Close() { impl.reset(); }
+
+RegistryKey::EnumResult RegistryKey::EnumerateSubkey(std::uint32_t index, std::string& name,
+                                                     std::uint32_t maxLength) const {
+    if (!impl)
+        return EnumResult::Failed;
+    const RegistryTreeKey& key = impl->tree->Key(impl->key);
+    if (index >= key.subkeys.size())
+        return EnumResult::NoMoreItems;
+    const std::string& found = impl->tree->Key(key.subkeys[index]).name;
+    if (found.size() >= maxLength)
+        return EnumResult::Failed; // no room for the terminator
+    name = found;
+    return EnumResult::Ok;
+}
+
+bool RegistryKey::QueryValue(const std::string& valueName, char* buffer, std::uint32_t& size) const {
+    if (!impl)
+        return false;
+    const RegistryValue* value = impl->tree->Value(impl->key, valueName);
+    if (!value)
+        return false;
+    if (value->data.size() > size) {
+        size = static_cast<std::uint32_t>(value->data.size());
+        return false;
+    }
+    if (!value->data.empty())
+        std::memcpy(buffer, value->data.data(), value->data.size());
+    size = static_cast<std::uint32_t>(value->data.size());
+    return true;
+}
+
+} // namespace platform

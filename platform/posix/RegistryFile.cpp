@@ -1,0 +1,630 @@
+#include "RegistryFile.h"
+
+#include <cerrno>
+#include <iconv.h>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+using Units = std::u16string;
+using UnitView = std::u16string_view;
+
+enum class Format { Regedit4, Regedit5, Wine };
+
+bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+
+bool EqualsNoCase(UnitView a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool StartsWithNoCase(UnitView text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+UnitView TrimBlanks(UnitView v) {
+    while (!v.empty() && (IsBlank(v.front()) || v.front() == u'\r'))
+        v.remove_prefix(1);
+    while (!v.empty() && (IsBlank(v.back()) || v.back() == u'\r'))
+        v.remove_suffix(1);
+    return v;
+}
+
+int HexDigit(char16_t c) {
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+// Lenient UTF-8 decoding: a byte that starts no valid sequence becomes U+FFFD.
+Units DecodeUtf8(std::string_view bytes) {
+    static const std::uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+    Units out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        std::size_t need = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
+        std::uint32_t cp = 0xFFFD;
+        std::size_t length = 1;
+        if (need == 0) {
+            cp = c;
+        } else if (need <= 3 && i + need < bytes.size()) {
+            std::uint32_t value = c & (0x3F >> need);
+            bool ok = true;
+            for (std::size_t k = 1; ok && k <= need; ++k) {
+                unsigned char t = static_cast<unsigned char>(bytes[i + k]);
+                ok = (t & 0xC0) == 0x80;
+                value = (value << 6) | (t & 0x3F);
+            }
+            if (ok && value >= minimum[need] && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF)) {
+                cp = value;
+                length = need + 1;
+            }
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += length;
+    }
+    return out;
+}
+
+Units DecodeUtf16Le(std::string_view bytes) {
+    Units out;
+    out.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                            (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    return out;
+}
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// UTF-16 to the narrow code page, as WideCharToMultiByte does with its
+// default character: what the code page cannot hold becomes '?'.
+class NarrowConverter {
+public:
+    NarrowConverter(unsigned codePage, bool unicodeSource) : unicode(unicodeSource) {
+        if (unicode && codePage == 932)
+            toSjis = iconv_open("CP932", "UTF-16LE");
+    }
+    ~NarrowConverter() {
+        if (toSjis != reinterpret_cast<iconv_t>(-1))
+            iconv_close(toSjis);
+    }
+    NarrowConverter(const NarrowConverter&) = delete;
+    NarrowConverter& operator=(const NarrowConverter&) = delete;
+
+    std::string operator()(UnitView units) {
+        std::string out;
+        if (!unicode) {
+            // A REGEDIT4 file: the units are the file's bytes.
+            for (char16_t u : units)
+                out += static_cast<char>(u & 0xFF);
+            return out;
+        }
+        if (toSjis != reinterpret_cast<iconv_t>(-1))
+            return ToSjis(units);
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            std::uint32_t cp = units[i];
+            if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+                units[i + 1] <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+                ++i;
+            } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+                cp = 0xFFFD;
+            }
+            AppendUtf8(out, cp);
+        }
+        return out;
+    }
+
+private:
+    std::string ToSjis(UnitView units) {
+        std::string in;
+        in.reserve(units.size() * 2);
+        for (char16_t u : units) {
+            in += static_cast<char>(u & 0xFF);
+            in += static_cast<char>(u >> 8);
+        }
+        std::string out;
+        char buffer[256];
+        char* inPtr = in.data();
+        std::size_t inLeft = in.size();
+        iconv(toSjis, nullptr, nullptr, nullptr, nullptr);
+        while (inLeft > 0) {
+            char* outPtr = buffer;
+            std::size_t outLeft = sizeof buffer;
+            std::size_t r = iconv(toSjis, &inPtr, &inLeft, &outPtr, &outLeft);
+            out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+            if (r != static_cast<std::size_t>(-1))
+                continue;
+            if (errno == E2BIG)
+                continue;
+            // An unconvertible or incomplete unit: one default character for it.
+            out += '?';
+            std::size_t skip = inLeft < 2 ? inLeft : 2;
+            inPtr += skip;
+            inLeft -= skip;
+        }
+        return out;
+    }
+
+    bool unicode;
+    iconv_t toSjis = reinterpret_cast<iconv_t>(-1);
+};
+
+// Reads a quoted text that starts after the opening quote at `pos` and ends
+// at an unescaped `terminator`. regedit escapes only `\\` and `\"`; Wine
+// writes C escapes, \x with up to four hex digits for a UTF-16 unit, and
+// octal. False when the terminator is missing.
+bool ReadQuoted(UnitView line, std::size_t& pos, char16_t terminator, bool wineEscapes, Units& out) {
+    out.clear();
+    while (pos < line.size()) {
+        char16_t c = line[pos++];
+        if (c == terminator)
+            return true;
+        if (c != u'\\' || pos >= line.size()) {
+            out += c;
+            continue;
+        }
+        char16_t e = line[pos];
+        if (!wineEscapes) {
+            if (e == u'\\' || e == u'"') {
+                out += e;
+                ++pos;
+            } else {
+                out += c;
+            }
+            continue;
+        }
+        ++pos;
+        switch (e) {
+        case u'a': out += u'\a'; break;
+        case u'b': out += u'\b'; break;
+        case u'e': out += u'\x1b'; break;
+        case u'f': out += u'\f'; break;
+        case u'n': out += u'\n'; break;
+        case u'r': out += u'\r'; break;
+        case u't': out += u'\t'; break;
+        case u'v': out += u'\v'; break;
+        case u'x': {
+            std::uint32_t value = 0;
+            int digits = 0;
+            while (digits < 4 && pos < line.size() && HexDigit(line[pos]) >= 0) {
+                value = value * 16 + static_cast<std::uint32_t>(HexDigit(line[pos++]));
+                ++digits;
+            }
+            if (digits == 0)
+                out += u'x';
+            else
+                out += static_cast<char16_t>(value);
+            break;
+        }
+        default:
+            if (e >= u'0' && e <= u'7') {
+                std::uint32_t value = e - u'0';
+                for (int digits = 1; digits < 3 && pos < line.size() && line[pos] >= u'0' && line[pos] <= u'7';
+                     ++digits)
+                    value = value * 8 + (line[pos++] - u'0');
+                out += static_cast<char16_t>(value);
+            } else {
+                out += e;
+            }
+        }
+    }
+    return false;
+}
+
+// A hex number of at most eight digits that makes up all of `text`.
+bool ReadHex32(UnitView text, std::uint32_t& value) {
+    if (text.empty() || text.size() > 8)
+        return false;
+    value = 0;
+    for (char16_t c : text) {
+        int d = HexDigit(c);
+        if (d < 0)
+            return false;
+        value = value * 16 + static_cast<std::uint32_t>(d);
+    }
+    return true;
+}
+
+// "aa,bb,..." (blanks allowed around each byte) into bytes.
+bool ReadHexBytes(UnitView text, std::string& bytes) {
+    bytes.clear();
+    text = TrimBlanks(text);
+    if (text.empty())
+        return true;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t comma = text.find(u',', start);
+        UnitView token = TrimBlanks(text.substr(start, comma == UnitView::npos ? UnitView::npos : comma - start));
+        bool last = comma == UnitView::npos;
+        if (token.empty()) {
+            // A trailing comma is tolerated; an empty byte in the middle is not.
+            return last || comma + 1 == text.size();
+        }
+        std::uint32_t value = 0;
+        if (token.size() > 2 || !ReadHex32(token, value))
+            return false;
+        bytes += static_cast<char>(value);
+        if (last || comma + 1 == text.size())
+            return true;
+        start = comma + 1;
+    }
+}
+
+class Parser {
+public:
+    Parser(const Units& text, Format format, bool unicode, RegistryTree& tree)
+        : text(text), format(format), unicode(unicode), tree(tree), narrow(tree.CodePage(), unicode) {}
+
+    void Run() {
+        SplitLines();
+        // Line 0 is the header.
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            UnitView line = TrimBlanks(lines[i]);
+            if (line.empty())
+                continue;
+            if (line[0] == u';') {
+                if (format == Format::Wine)
+                    ReadRelativeTo(line);
+                continue;
+            }
+            if (line[0] == u'[') {
+                current = format == Format::Wine ? ReadWineKey(line) : ReadRegeditKey(line);
+                continue;
+            }
+            if (line[0] == u'"' || line[0] == u'@')
+                ReadValue(line, i);
+            // Anything else ("#time=...", "#link", stray text) is skipped.
+        }
+    }
+
+private:
+    void SplitLines() {
+        UnitView all(text);
+        std::size_t start = 0;
+        while (start <= all.size()) {
+            std::size_t end = all.find(u'\n', start);
+            if (end == UnitView::npos) {
+                lines.push_back(all.substr(start));
+                break;
+            }
+            lines.push_back(all.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+
+    // ";; All keys relative to REGISTRY\\Machine" (older Wine: "\\Machine").
+    // A file relative to anything else (user.reg) holds no machine keys.
+    void ReadRelativeTo(UnitView line) {
+        static const std::string_view marker = ";; All keys relative to ";
+        if (!StartsWithNoCase(line, marker))
+            return;
+        UnitView rest = TrimBlanks(line.substr(marker.size()));
+        Units relative;
+        std::size_t pos = 0;
+        ReadQuoted(rest, pos, u'\0', true, relative);
+        UnitView r(relative);
+        while (!r.empty() && r.front() == u'\\')
+            r.remove_prefix(1);
+        if (StartsWithNoCase(r, "REGISTRY\\"))
+            r.remove_prefix(9);
+        machineRelative = EqualsNoCase(r, "Machine");
+    }
+
+    std::size_t AddPath(const std::vector<Units>& components) {
+        std::size_t key = RegistryTree::root;
+        for (const Units& component : components) {
+            if (component.empty())
+                continue;
+            key = tree.AddSubkey(key, narrow(component));
+        }
+        return key;
+    }
+
+    static std::vector<Units> SplitPath(UnitView path) {
+        std::vector<Units> parts;
+        std::size_t start = 0;
+        for (;;) {
+            std::size_t slash = path.find(u'\\', start);
+            parts.emplace_back(path.substr(start, slash == UnitView::npos ? UnitView::npos : slash - start));
+            if (slash == UnitView::npos)
+                return parts;
+            start = slash + 1;
+        }
+    }
+
+    std::size_t ReadRegeditKey(UnitView line) {
+        std::size_t close = line.rfind(u']');
+        if (close == UnitView::npos || close == 0)
+            return RegistryTree::npos;
+        UnitView path = line.substr(1, close - 1);
+        if (!path.empty() && path[0] == u'-')
+            return RegistryTree::npos; // a key to delete, not one to read
+        std::vector<Units> parts = SplitPath(path);
+        if (!EqualsNoCase(parts[0], "HKEY_LOCAL_MACHINE"))
+            return RegistryTree::npos;
+        parts.erase(parts.begin());
+        return AddPath(parts);
+    }
+
+    std::size_t ReadWineKey(UnitView line) {
+        if (!machineRelative)
+            return RegistryTree::npos;
+        std::size_t pos = 1;
+        Units path;
+        if (!ReadQuoted(line, pos, u']', true, path))
+            return RegistryTree::npos;
+        return AddPath(SplitPath(path));
+    }
+
+    void ReadValue(UnitView line, std::size_t& lineIndex) {
+        if (current == RegistryTree::npos)
+            return;
+        const bool wineEscapes = format == Format::Wine;
+        RegistryValue value;
+        std::size_t pos = 1;
+        if (line[0] == u'"') {
+            Units name;
+            if (!ReadQuoted(line, pos, u'"', wineEscapes, name))
+                return;
+            value.name = narrow(name);
+        }
+        while (pos < line.size() && IsBlank(line[pos]))
+            ++pos;
+        if (pos >= line.size() || line[pos] != u'=')
+            return;
+        ++pos;
+        while (pos < line.size() && IsBlank(line[pos]))
+            ++pos;
+        UnitView data = line.substr(pos);
+
+        if (!data.empty() && data[0] == u'"') {
+            std::size_t p = 1;
+            Units text;
+            if (!ReadQuoted(data, p, u'"', wineEscapes, text))
+                return;
+            value.type = kRegSz;
+            value.data = narrow(text) + '\0';
+        } else if (StartsWithNoCase(data, "dword:")) {
+            std::uint32_t number = 0;
+            if (!ReadHex32(TrimBlanks(data.substr(6)), number))
+                return;
+            value.type = kRegDword;
+            for (int k = 0; k < 4; ++k)
+                value.data += static_cast<char>((number >> (8 * k)) & 0xFF);
+        } else if (StartsWithNoCase(data, "str(")) {
+            // Wine: a typed text, str(2):"..." for REG_EXPAND_SZ and so on.
+            std::size_t close = data.find(u')');
+            std::uint32_t type = 0;
+            if (close == UnitView::npos || !ReadHex32(data.substr(4, close - 4), type) ||
+                data.substr(close + 1, 2) != u":\"")
+                return;
+            std::size_t p = close + 3;
+            Units text;
+            if (!ReadQuoted(data, p, u'"', true, text))
+                return;
+            value.type = type;
+            value.data = narrow(text) + '\0';
+        } else if (StartsWithNoCase(data, "hex")) {
+            if (!ReadHexValue(data, lineIndex, value))
+                return;
+        } else {
+            return; // "-" (delete the value) or something unknown
+        }
+        tree.SetValue(current, std::move(value));
+    }
+
+    // hex:aa,bb or hex(n):aa,bb, continued on the next lines while a line
+    // ends with a backslash.
+    bool ReadHexValue(UnitView data, std::size_t& lineIndex, RegistryValue& value) {
+        std::size_t colon = data.find(u':');
+        if (colon == UnitView::npos)
+            return false;
+        UnitView kind = data.substr(3, colon - 3);
+        std::uint32_t type = kRegBinary;
+        if (!kind.empty()) {
+            if (kind.size() < 3 || kind.front() != u'(' || kind.back() != u')' ||
+                !ReadHex32(kind.substr(1, kind.size() - 2), type))
+                return false;
+        }
+        Units joined(TrimBlanks(data.substr(colon + 1)));
+        while (!joined.empty() && joined.back() == u'\\' && lineIndex + 1 < lines.size()) {
+            joined.pop_back();
+            joined += TrimBlanks(lines[++lineIndex]);
+        }
+        std::string bytes;
+        if (!ReadHexBytes(joined, bytes))
+            return false;
+        value.type = type;
+        if (unicode && (type == kRegSz || type == kRegExpandSz || type == kRegMultiSz)) {
+            // Texts of a Unicode file are UTF-16LE bytes; RegQueryValueExA
+            // gives them in the narrow code page.
+            value.data = narrow(DecodeUtf16Le(bytes));
+        } else {
+            value.data = std::move(bytes);
+        }
+        return true;
+    }
+
+    const Units& text;
+    Format format;
+    bool unicode;
+    RegistryTree& tree;
+    NarrowConverter narrow;
+    std::vector<UnitView> lines;
+    std::size_t current = RegistryTree::npos;
+    bool machineRelative = true;
+};
+
+bool HeaderFormat(UnitView firstLine, Format& format) {
+    UnitView header = TrimBlanks(firstLine);
+    if (header == u"REGEDIT4")
+        format = Format::Regedit4;
+    else if (header == u"Windows Registry Editor Version 5.00")
+        format = Format::Regedit5;
+    else if (header == u"WINE REGISTRY Version 2")
+        format = Format::Wine;
+    else
+        return false;
+    return true;
+}
+
+UnitView FirstLine(const Units& text) {
+    UnitView all(text);
+    return all.substr(0, all.find(u'\n'));
+}
+
+} // namespace
+
+RegistryTree::RegistryTree(unsigned codePage) : codePage(codePage == 932 ? 932 : 65001) {
+    keys.push_back(RegistryTreeKey{"HKEY_LOCAL_MACHINE", {}, {}});
+}
+
+std::string RegistryTree::Fold(const std::string& name) const {
+    std::string folded = name;
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(folded[i]);
+        if (codePage == 932 && IsSjisLead(c) && i + 1 < folded.size()) {
+            ++i; // the trail byte belongs to the character, whatever its value
+            continue;
+        }
+        if (c >= 'A' && c <= 'Z')
+            folded[i] = static_cast<char>(c + 32);
+    }
+    return folded;
+}
+
+std::size_t RegistryTree::Subkey(std::size_t parent, const std::string& name) const {
+    auto it = byName.find({parent, Fold(name)});
+    return it == byName.end() ? npos : it->second;
+}
+
+std::size_t RegistryTree::AddSubkey(std::size_t parent, const std::string& name) {
+    auto [it, added] = byName.try_emplace({parent, Fold(name)}, keys.size());
+    if (added) {
+        keys.push_back(RegistryTreeKey{name, {}, {}});
+        keys[parent].subkeys.push_back(it->second);
+    }
+    return it->second;
+}
+
+const RegistryValue* RegistryTree::Value(std::size_t key, const std::string& name) const {
+    if (key >= keys.size())
+        return nullptr;
+    auto it = valueIndex.find({key, Fold(name)});
+    return it == valueIndex.end() ? nullptr : &keys[key].values[it->second];
+}
+
+void RegistryTree::SetValue(std::size_t key, RegistryValue value) {
+    auto [it, added] = valueIndex.try_emplace({key, Fold(value.name)}, keys[key].values.size());
+    if (added)
+        keys[key].values.push_back(std::move(value));
+    else
+        keys[key].values[it->second] = std::move(value);
+}
+
+bool ParseRegistryText(const std::string& bytes, RegistryTree& tree, unsigned codePage) {
+    tree = RegistryTree(codePage);
+    std::string_view view(bytes);
+    Units text;
+    bool unicode = true;
+    if (view.size() >= 2 && static_cast<unsigned char>(view[0]) == 0xFF &&
+        static_cast<unsigned char>(view[1]) == 0xFE) {
+        text = DecodeUtf16Le(view.substr(2));
+    } else if (view.size() >= 3 && view.substr(0, 3) == "\xEF\xBB\xBF") {
+        text = DecodeUtf8(view.substr(3));
+    } else {
+        // No byte order mark: REGEDIT4 keeps its ANSI bytes; Wine files (and a
+        // version 5.00 file saved without its BOM) are read as UTF-8.
+        Units raw(view.begin(), view.end());
+        for (char16_t& u : raw)
+            u &= 0xFF;
+        Format format;
+        if (!HeaderFormat(FirstLine(raw), format))
+            return false;
+        if (format == Format::Regedit4) {
+            text = std::move(raw);
+            unicode = false;
+        } else {
+            text = DecodeUtf8(view);
+        }
+    }
+    Format format;
+    if (!HeaderFormat(FirstLine(text), format))
+        return false;
+    Parser(text, format, unicode, tree).Run();
+    return true;
+}
+
+std::size_t FindMachineKey32(const RegistryTree& tree, const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t slash = path.find('\\', start);
+        parts.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    if (parts.size() > 1 && parts.back().empty())
+        parts.pop_back(); // one trailing backslash
+    if (parts.size() == 1 && parts[0].empty())
+        return RegistryTree::root;
+    for (const std::string& part : parts)
+        if (part.empty())
+            return RegistryTree::npos;
+
+    std::size_t key = RegistryTree::root;
+    std::size_t first = 0;
+    if (tree.Fold(parts[0]) == "software" && (parts.size() < 2 || tree.Fold(parts[1]) != "wow6432node")) {
+        std::size_t wow = tree.Subkey(tree.Subkey(RegistryTree::root, "SOFTWARE"), "Wow6432Node");
+        if (wow != RegistryTree::npos) {
+            key = wow;
+            first = 1;
+        }
+    }
+    for (std::size_t i = first; i < parts.size() && key != RegistryTree::npos; ++i)
+        key = tree.Subkey(key, parts[i]);
+    return key;
+}
+
+} // namespace platform

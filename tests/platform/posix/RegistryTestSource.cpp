@@ -1,0 +1,61 @@
+// The POSIX side of the shared registry cases: the exported files, read
+// through QUARNEL_REGISTRY, in the code page the case names.
+#include <cerrno>
+#include <iconv.h>
+
+#include "../RegistryTestTable.h"
+#include "platform/Text.h"
+#include "support/Fixtures.h"
+
+namespace registrytest {
+
+std::vector<SourceCase> SourceCases() {
+    return {
+        // regedit /E of SOFTWARE\Wow6432Node\...\Uninstall: UTF-16LE, 64-bit paths
+        {"RegeditExportOfWow6432Node", "uninstall-wow64.reg", 0},
+        {"RegeditExportOfWow6432NodeInShiftJis", "uninstall-wow64.reg", 932},
+        // reg export /reg:32: UTF-16LE, paths of the 32-bit view itself
+        {"RegExportOf32BitView", "uninstall-reg32.reg", 0},
+        // a piece of a 64-bit prefix's system.reg
+        {"WineSystemReg", "system-piece.reg", 0},
+        {"WineSystemRegInShiftJis", "system-piece.reg", 932},
+        // REGEDIT4 of a Japanese system: Shift-JIS bytes
+        {"Regedit4InShiftJis", "uninstall-regedit4.reg", 932},
+    };
+}
+
+namespace {
+
+void SetRegistryFile(const std::optional<std::string>& path) { testsupport::SetEnvironment("QUARNEL_REGISTRY", path); }
+
+} // namespace
+
+UninstallSource::UninstallSource(const SourceCase& source) : source(source) {
+    platform::SetActiveCodePage(source.codePage);
+    SetRegistryFile(std::string(QUARNEL_TEST_DATA) + "/registry/" + source.file);
+}
+
+UninstallSource::~UninstallSource() {
+    SetRegistryFile(std::nullopt);
+    platform::SetActiveCodePage(0);
+}
+
+std::string ToActiveEncoding(const std::string& utf8) {
+    if (platform::ActiveCodePage() != 932)
+        return utf8;
+    iconv_t convert = iconv_open("CP932", "UTF-8");
+    if (convert == reinterpret_cast<iconv_t>(-1))
+        return "(no UTF-8 to CP932 conversion)";
+    std::string in = utf8, out(in.size() * 2 + 4, '\0');
+    char* inPtr = in.data();
+    char* outPtr = out.data();
+    std::size_t inLeft = in.size(), outLeft = out.size();
+    std::size_t r = iconv(convert, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(convert);
+    if (r == static_cast<std::size_t>(-1))
+        return "(not convertible to CP932)";
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+} // namespace registrytest

@@ -1,0 +1,119 @@
+// Special folders and opening an address on POSIX, with stand-in programs for
+// xdg-open and the browser found through PATH.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "platform/Process.h"
+#include "platform/Shell.h"
+#include "support/Fixtures.h"
+
+namespace {
+
+using platform::SpecialFolder;
+using platform::SpecialFolderPath;
+
+TEST(SpecialFolderPath, ComesFromTheEnvironmentOrTheDefaults) {
+    struct Case {
+        std::optional<std::string> documents, appData;
+        std::string expectedDocuments, expectedAppData;
+    };
+    const Case cases[] = {
+        {"/data/Public Documents", "/data/ProgramData", "/data/Public Documents", "/data/ProgramData"},
+        {"/data/docs/", "/data/app//", "/data/docs", "/data/app"},
+        {std::nullopt, std::nullopt, "/srv/quarnel/documents", "/srv/quarnel/appdata"},
+        {"", "", "", ""}, // set and empty: there is no such folder
+        {"/", std::nullopt, "/", "/srv/quarnel/appdata"},
+    };
+    for (const Case& c : cases) {
+        testsupport::ScopedEnv documents("QUARNEL_COMMON_DOCUMENTS", c.documents);
+        testsupport::ScopedEnv appData("QUARNEL_COMMON_APPDATA", c.appData);
+        EXPECT_EQ(SpecialFolderPath(SpecialFolder::CommonDocuments), c.expectedDocuments);
+        EXPECT_EQ(SpecialFolderPath(SpecialFolder::CommonAppData), c.expectedAppData);
+    }
+}
+
+// A folder on PATH with stand-ins that write their arguments, one a line,
+// to a file beside them and exit with a chosen code.
+class OpenAddress : public ::testing::Test {
+protected:
+    testsupport::TempFolder folder;
+    std::string bin = folder / "bin";
+    testsupport::ScopedEnv path{"PATH", bin};
+    testsupport::ScopedEnv browser{"BROWSER", std::nullopt};
+
+    void AddProgram(const std::string& name, int exitCode) {
+        const std::string file = bin + "/" + name;
+        testsupport::WriteFile(file, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + file +
+                                         ".args.part\"\n/bin/mv \"" + file + ".args.part\" \"" + file + ".args\"\nexit " +
+                                         std::to_string(exitCode) + "\n");
+        chmod(file.c_str(), 0755);
+    }
+
+    // The arguments the stand-in `name` was started with, waiting for it a
+    // while; nullopt when it never ran.
+    std::optional<std::vector<std::string>> ArgumentsOf(const std::string& name, std::uint32_t waitMs = 10000) {
+        const std::string file = bin + "/" + name + ".args";
+        const std::uint32_t start = platform::TickCount();
+        while (!std::filesystem::exists(file)) {
+            if (platform::TickCount() - start > waitMs)
+                return std::nullopt;
+            platform::SleepMilliseconds(5);
+        }
+        std::vector<std::string> lines;
+        std::string text = testsupport::ReadFile(file).value_or("");
+        for (std::size_t begin = 0, end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1)
+            lines.push_back(text.substr(begin, end - begin));
+        return lines;
+    }
+};
+
+const std::string kAddress = "http://support.example.com/a b?x=\"1\";$(touch pwned)&y=`id`";
+
+TEST_F(OpenAddress, XdgOpenGetsTheAddressAsItsOneArgument) {
+    AddProgram("xdg-open", 0);
+    AddProgram("browser", 0);
+    testsupport::ScopedEnv withBrowser("BROWSER", "browser");
+    EXPECT_GT(platform::OpenAddress(kAddress, 5), 32);
+    EXPECT_EQ(ArgumentsOf("xdg-open"), std::vector<std::string>{kAddress});
+    EXPECT_EQ(ArgumentsOf("browser", 200), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+}
+
+TEST_F(OpenAddress, FallsBackToTheBrowserVariable) {
+    struct Case {
+        const char* what;
+        bool xdgOpenThere;
+        std::string browserVariable;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"xdg-open fails; %s is the placeholder", true, "browser --new-window %s",
+         {"--new-window", kAddress}},
+        {"no xdg-open; the address is appended", false, "browser -private", {"-private", kAddress}},
+        {"placeholder inside an argument, quoted program name", false, "\"" + folder.path() + "bin/browser\" --url=%s",
+         {"--url=" + kAddress}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(bin);
+        std::filesystem::create_directories(bin);
+        if (c.xdgOpenThere)
+            AddProgram("xdg-open", 3);
+        AddProgram("browser", 0);
+        testsupport::ScopedEnv withBrowser("BROWSER", c.browserVariable);
+        EXPECT_GT(platform::OpenAddress(kAddress, 5), 32);
+        EXPECT_EQ(ArgumentsOf("browser"), c.expected);
+    }
+}
+
+TEST_F(OpenAddress, FailsWhenNothingCanOpenIt) {
+    std::filesystem::create_directories(bin);
+    AddProgram("xdg-open", 4);
+    EXPECT_LE(platform::OpenAddress(kAddress, 5), 32) << "no BROWSER";
+    testsupport::ScopedEnv missing("BROWSER", "no-such-browser %s");
+    EXPECT_LE(platform::OpenAddress(kAddress, 5), 32) << "a BROWSER that is not there";
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "installer/engine/EngineHelpers.h"
 #include "installer/engine/FolderWalk.h"
 #include "installer/engine/InstallerFolder.h"
+#include "installer/resources/resource.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -10,10 +11,6 @@
 #include "platform/Text.h"
 
 namespace {
-
-// String table ids of the two overwrite questions.
-constexpr unsigned kAskOverwriteFile = 107;   // "File %s already exists..."
-constexpr unsigned kAskOverwriteFolder = 120; // "%s\nThe file of a new version exists..."
 
 constexpr unsigned kQuestionType = platform::kMbYesNo | platform::kMbIconQuestion | platform::kMbDefButton2;
 
@@ -151,13 +148,13 @@ bool CInstallJob::ConfirmFileCopy(const std::string& source, const std::string& 
         return false;
     if (overwriteAll || !IsDestinationNewer(source, destination))
         return true;
-    return Ask(kAskOverwriteFile, destination);
+    return Ask(IDS_OVERWRITE_FILE, destination);
 }
 
 bool CInstallJob::ConfirmFolderOverwrite(const std::string& source, const std::string& destination) {
     if (!HasNewerInDestination(source, destination))
         return true;
-    return Ask(kAskOverwriteFolder, destination);
+    return Ask(IDS_OVERWRITE_FOLDER, destination);
 }
 
 bool CInstallJob::HasNewerInDestination(std::string source, std::string destination) {

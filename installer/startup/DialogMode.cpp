@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "installer/resources/resource.h"
 #include "platform/Resources.h"
 
 // The setup dialog does not exist yet: the run ends as one whose dialog
@@ -13,7 +14,7 @@ int RunDialogMode() {
 
 // Until message boxes exist the text goes to standard error.
 void ShowAlreadyRunning() {
-    const std::string caption = platform::LoadText(103);
-    const std::string text = platform::LoadText(134);
+    const std::string caption = platform::LoadText(IDS_MESSAGE_CAPTION);
+    const std::string text = platform::LoadText(IDS_ALREADY_RUNNING);
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }

@@ -21,6 +21,13 @@ std::string MarkerPath(const std::string& folder) {
 
 int RunSilentInstall(const std::string& folder) {
     const std::string exeFolder = InstallerFolder();
+    // An executable path too long to split leaves no folder: the package
+    // would then be taken from "SRC/Tavorin" of the working folder, whatever
+    // that holds. The run fails as a failed copy instead.
+    if (exeFolder.empty()) {
+        platform::RemoveFile(MarkerPath(folder));
+        return kCopyFailed;
+    }
     const bool allow = CanCopyDatabaseFile(exeFolder, folder);
     CInstallJob job(folder, allow);
     const std::string marker = MarkerPath(folder);

@@ -9,6 +9,7 @@
 #include "installer/engine/EngineHelpers.h"
 #include "installer/engine/InstallJob.h"
 #include "installer/engine/InstallerFolder.h"
+#include "installer/resources/resource.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Resources.h"
@@ -18,8 +19,8 @@ using testsupport::TempFolder;
 
 namespace {
 
-constexpr unsigned kFileQuestion = 107;
-constexpr unsigned kFolderQuestion = 120;
+constexpr unsigned kFileQuestion = IDS_OVERWRITE_FILE;
+constexpr unsigned kFolderQuestion = IDS_OVERWRITE_FOLDER;
 
 // Answers questions from a script (No once the script is used up) and
 // records every question and progress step.
@@ -154,6 +155,10 @@ TEST(JobFileRule, OnlyANewerDestinationFileAsksAndNoKeepsIt) {
         ASSERT_EQ(owner.questions.size(), c.asked ? 1u : 0u);
         if (c.asked) {
             EXPECT_EQ(owner.questions[0].text, platform::FormatText(kFileQuestion, target / "Sub/f.txt"));
+            if (platform::UiLanguage() == platform::Language::English) {
+                EXPECT_EQ(owner.questions[0].text,
+                          "File " + target / "Sub/f.txt" + " already exists\nDo you want to overwrite it?");
+            }
         }
         EXPECT_EQ(Contents(target / "Sub/f.txt"), c.copied ? "new" : "old");
         EXPECT_EQ(fs::last_write_time(target / "Sub/f.txt"), TimeAt(c.copied ? 0 : *c.destinationHours));

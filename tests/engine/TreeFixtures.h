@@ -117,10 +117,18 @@ inline ToolRun ParseRun(const std::vector<std::string>& lines) {
     return run;
 }
 
-// True when two paths name the same existing folder or file.
+// True when two paths name the same folder or file. (fs::equivalent cannot
+// tell under mingw: its file ids are all zero.)
 inline bool SamePath(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return fs::equivalent(a, b, ec);
+    auto normal = [](const std::string& path) {
+        std::error_code ec;
+        fs::path canonical = fs::weakly_canonical(path, ec);
+        std::string text = (ec ? fs::path(path) : canonical).make_preferred().string();
+        while (text.size() > 1 && (text.back() == '/' || text.back() == '\\'))
+            text.pop_back();
+        return text;
+    };
+    return normal(a) == normal(b);
 }
 
 } // namespace treefixtures

@@ -204,7 +204,7 @@ TEST(SilentInstallRows, ToolGetsTheAddFromListOrTheFullRebuildCommandLine) {
                                   ? std::vector<std::string>{protocol, "-f", f.package / "InstallList.txt"}
                                   : std::vector<std::string>{protocol, "-Rebuild"};
         EXPECT_EQ(runs[0].arguments, expected);
-        EXPECT_TRUE(SamePath(runs[0].workingFolder, f.targets.path()));
+        EXPECT_TRUE(SamePath(runs[0].workingFolder, f.targets.path())) << runs[0].workingFolder << " vs " << f.targets.path();
     }
 }
 

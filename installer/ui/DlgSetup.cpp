@@ -1,0 +1,257 @@
+#include "installer/ui/DlgSetup.h"
+
+#include <algorithm>
+
+#include "installer/discovery/TargetSearch.h"
+#include "installer/engine/DriverDatabase.h"
+#include "installer/engine/EngineHelpers.h"
+#include "installer/engine/InstallerFolder.h"
+#include "installer/package/PackageSettings.h"
+#include "installer/resources/resource.h"
+#include "installer/ui/DlgInit.h"
+#include "platform/MessageBox.h"
+#include "platform/Resources.h"
+
+namespace {
+
+// The widths that the list's columns 0 and 2 take, with borders.
+constexpr int kFixedColumnsWidth = 314;
+
+} // namespace
+
+CDlgSetup::CDlgSetup(window::Window* parent) : Dialog(IDD_SETUP, parent), exeFolder(InstallerFolder()) {}
+
+CDlgSetup::~CDlgSetup() = default;
+
+void CDlgSetup::DoDataExchange(window::DataExchange& exchange) {
+    exchange.Control(IDC_TARGET_LIST, targetListCtrl);
+    exchange.Text(IDC_GUIDE, guideText);
+    exchange.Control(IDC_PROGRESS, progressBar);
+    exchange.Control(platform::kIdOk, installButton);
+    exchange.Text(IDC_STATUS, statusText);
+    exchange.Control(platform::kIdCancel, closeButton);
+    exchange.Text(IDC_EXPLANATION, explanationText);
+    exchange.Control(IDC_SUPPORT_LINK, supportLink);
+}
+
+bool CDlgSetup::OnInitDialog() {
+    Dialog::OnInitDialog();
+
+    TargetList found;
+    {
+        CDlgInit init;
+        init.AcquireConfiguration(); // an empty list is how every failure shows
+        init.GetTargets(found);
+    }
+
+    SetWindowText(platform::LoadText(IDS_WINDOW_TITLE));
+    closeButton.SetWindowText(platform::LoadText(IDS_CLOSE));
+    PrepareList();
+
+    CPackageSettings settings;
+    settings.Reset();
+    if (!LocateInstallIni(settings, exeFolder))
+        return false; // OnShowWindow ends the dialog before it is seen
+
+    const std::string caption = ReadPackageCaption(settings);
+    explanationText.clear();
+    SetWindowText(GetWindowText() + " - " + caption);
+    explanationText = platform::FormatText(IDS_EXPLANATION_FIRST_LINE, caption);
+    ApplyPresentationSettings();
+
+    if (!found.empty()) {
+        guideText = platform::LoadText(IDS_GUIDE_SELECT);
+        FillTargetList(found);
+        OnCheckChanged();
+        progressBar.SetRange16(0, 100);
+        CountPackageFiles();
+    } else {
+        installButton.EnableWindow(false);
+        MessageBox(platform::LoadText(IDS_NO_TARGET_FOUND), platform::LoadText(IDS_MESSAGE_CAPTION),
+                   platform::kMbIconExclamation);
+        guideText = platform::LoadText(IDS_NO_TARGET_FOUND);
+    }
+    if (!installButton.IsWindowEnabled())
+        finished = true;
+
+    initialized = true;
+    UpdateData(false);
+    return true;
+}
+
+void CDlgSetup::PrepareList() {
+    targetListCtrl.SetOwner(this);
+    targetListCtrl.SetExtendedStyle(0, targetListCtrl.GetExtendedStyle() | window::kLvsExGridLines |
+                                           window::kLvsExCheckBoxes | window::kLvsExFullRowSelect);
+    const unsigned mask = window::kLvcfFmt | window::kLvcfWidth | window::kLvcfText | window::kLvcfSubItem;
+    const unsigned headings[] = {IDS_COLUMN_SOFTWARE, IDS_COLUMN_DESTINATION, IDS_COLUMN_STATUS};
+    for (int column = 0; column < 3; ++column)
+        targetListCtrl.InsertFittedColumn(platform::LoadText(headings[column]).c_str(), column, -1, mask,
+                                          window::kLvcfmtLeft);
+    // A list narrower than the two fixed columns would wrap the 16-bit width
+    // to a huge one; it gets a small positive width instead.
+    const int listWidth = targetListCtrl.GetWindowRect().Width();
+    targetListCtrl.SetColumnWidth(0, 150);
+    targetListCtrl.SetColumnWidth(1, std::max(listWidth - kFixedColumnsWidth, kMinimumDestinationWidth));
+    targetListCtrl.SetColumnWidth(2, 160);
+}
+
+void CDlgSetup::ApplyPresentationSettings() {
+    CPackageSettings extend;
+    extend.Reset();
+    if (!extend.Locate("", exeFolder, "Extend", ".INI")) {
+        explanationText += platform::LoadText(IDS_MANUAL_NOT_INSTALLED);
+        supportLink.SetLinkUrl(IDS_SUPPORT_URL, false);
+        supportLink.SetTipText(IDS_SUPPORT_TOOLTIP);
+        return;
+    }
+    if (extend.IsSupportLinkOn()) {
+        std::string text;
+        if (extend.ReadSupportUrl(text) > 0)
+            supportLink.SetLinkUrl(text, false);
+        else
+            supportLink.SetLinkUrl(IDS_SUPPORT_URL, false);
+        if (extend.ReadSupportTipText(text) > 0)
+            supportLink.SetTipText(text);
+        else
+            supportLink.SetTipText(IDS_SUPPORT_TOOLTIP);
+    } else {
+        supportLink.ShowWindow(window::kSwHide);
+    }
+    std::string explanation;
+    if (extend.ReadExplanation(explanation) > 0)
+        explanationText += explanation;
+    else
+        explanationText += platform::LoadText(IDS_MANUAL_NOT_INSTALLED);
+}
+
+void CDlgSetup::FillTargetList(const TargetList& targets) {
+    targetListCtrl.DeleteAllItems();
+    rowTable.clear();
+    if (targets.empty())
+        return;
+    rowTable.reserve(targets.size());
+    for (std::size_t j = 0; j < targets.size(); ++j) {
+        TargetInfo record = targets[j];
+        const int row = static_cast<int>(j);
+        targetListCtrl.SetCell(row, 0, record.displayName.c_str(), -1, -1);
+        targetListCtrl.SetCell(row, 1, record.installFolder.c_str(), -1, -1);
+        record.fileCount = 0;
+        record.listRow = row;
+        rowTable.push_back(record);
+    }
+    // Row r takes the r-th record that belongs to a row.
+    int row = 0;
+    for (const TargetInfo& record : rowTable) {
+        if (record.excluded)
+            continue;
+        targetListCtrl.SetCheck(row, record.checked);
+        ++row;
+    }
+}
+
+TargetInfo* CDlgSetup::FindTarget(int row) {
+    for (TargetInfo& record : rowTable)
+        if (!record.excluded && record.listRow == row)
+            return &record;
+    return nullptr;
+}
+
+bool CDlgSetup::MayCheckRow(int row) {
+    const TargetInfo* record = FindTarget(row);
+    return record && record->checked;
+}
+
+std::intptr_t CDlgSetup::OnCheckChanged() {
+    const int rows = targetListCtrl.GetItemCount();
+    bool anyChecked = false;
+    for (int row = 0; row < rows && !anyChecked; ++row)
+        anyChecked = targetListCtrl.GetCheck(row) > 0;
+    installButton.EnableWindow(anyChecked);
+    return 0;
+}
+
+void CDlgSetup::OnShowWindow(bool show, unsigned status) {
+    if (show && !initialized)
+        OnCancel();
+    Dialog::OnShowWindow(show, status);
+}
+
+bool CDlgSetup::OnButtonClicked(int id) {
+    if (id == platform::kIdOk) {
+        OnInstall();
+        return true;
+    }
+    if (id == platform::kIdCancel) {
+        OnCloseButton();
+        return true;
+    }
+    return Dialog::OnButtonClicked(id);
+}
+
+bool CDlgSetup::OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam, std::intptr_t& result) {
+    if (message == kCheckChangedMessage) {
+        result = OnCheckChanged();
+        return true;
+    }
+    return Dialog::OnMessage(message, wParam, lParam, result);
+}
+
+void CDlgSetup::OnCloseButton() {
+    if (running) {
+        abortRequested = true; // the run stops before its next target
+        return;
+    }
+    if (finished) {
+        OnOK();
+        return;
+    }
+    const unsigned question = platform::kMbYesNo | platform::kMbIconExclamation | platform::kMbDefButton2;
+    if (ShowMessage(platform::LoadText(IDS_ABORT_QUESTION), nullptr, question) == platform::kIdYes)
+        OnCancel();
+}
+
+int CDlgSetup::ShowMessage(const std::string& text, const char* caption, unsigned type) {
+    return MessageBox(text, caption ? std::string(caption) : platform::LoadText(IDS_MESSAGE_CAPTION), type);
+}
+
+void CDlgSetup::StepProgress() {
+    SetRunPosition(runPosition + 1);
+    UpdateData(false);
+    PumpMessages();
+}
+
+void CDlgSetup::CountPackageFiles() {
+    for (TargetInfo& record : rowTable)
+        record.fileCount = CountFiles(exeFolder + record.sourceFolder);
+}
+
+bool CDlgSetup::CanCopyDatabaseFile(const std::string& installFolder) const {
+    return ::CanCopyDatabaseFile(exeFolder, installFolder);
+}
+
+bool CDlgSetup::UpdateDriverDatabase(const std::string& installFolder) const {
+    return ::UpdateDriverDatabase(exeFolder, installFolder);
+}
+
+std::int32_t CDlgSetup::CountFiles(const std::string& folder) const { return ::CountFiles(folder); }
+
+void CDlgSetup::SetStatus(const std::string& text) {
+    statusText = text;
+    UpdateData(false);
+}
+
+void CDlgSetup::SetRunRange(std::int32_t total) {
+    runTotal = std::max<std::int32_t>(total, 0);
+    runPosition = 0;
+    progressBar.SetRange16(0, static_cast<unsigned short>(std::min<std::int32_t>(runTotal, 0xFFFF)));
+    progressBar.SetPos(0);
+}
+
+void CDlgSetup::SetRunPosition(std::int32_t position) {
+    runPosition = position;
+    std::int64_t shown = position;
+    if (runTotal > 0xFFFF)
+        shown = shown * 0xFFFF / runTotal;
+    progressBar.SetPos(static_cast<int>(shown));
+}

@@ -1,0 +1,105 @@
+// CDlgSetup: the setup dialog of dialog mode (template 101).
+//
+// It finds the targets behind CDlgInit's progress window, shows them in the
+// check list with the package's title, explanation and support link, and
+// installs the package into the checked targets (OnInstall / RunInstall).
+// It owns the install jobs of a run: they ask their questions through
+// ShowMessage and advance the bar through StepProgress.
+//
+// The /p mode makes an object of this class without its window, for the
+// driver-database operations alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "installer/discovery/TargetList.h"
+#include "installer/engine/JobOwner.h"
+#include "installer/ui/LinkText.h"
+#include "installer/ui/ListCtrlEx.h"
+#include "window/Button.h"
+#include "window/Dialog.h"
+#include "window/ProgressBar.h"
+
+class CPackageSettings;
+
+class CDlgSetup : public window::Dialog, public JobOwner, private ICheckOwner {
+public:
+    explicit CDlgSetup(window::Window* parent = nullptr);
+    ~CDlgSetup() override;
+
+    // The outcome of the last target an install run handled: 0, the copy's
+    // failure code (3), or 4 for a failed driver-database update.
+    std::int32_t GetResultCode() const { return resultCode; }
+
+    // The row table: one record per list row.
+    void FillTargetList(const TargetList& targets);
+    // The first record with `excluded` clear whose listRow is `row`; null
+    // when there is none.
+    TargetInfo* FindTarget(int row);
+    std::intptr_t OnCheckChanged();
+    void OnCloseButton();
+    void OnInstall();
+    void RunInstall();
+    void CountPackageFiles();
+
+    // JobOwner.
+    int ShowMessage(const std::string& text, const char* caption, unsigned type) override;
+    void StepProgress() override;
+
+    // The driver-database operations, on this installer's folder.
+    bool CanCopyDatabaseFile(const std::string& installFolder) const;
+    bool UpdateDriverDatabase(const std::string& installFolder) const;
+    std::int32_t CountFiles(const std::string& folder) const;
+    const std::string& ExeFolder() const { return exeFolder; }
+
+    bool IsRunning() const { return running; }
+    bool IsFinished() const { return finished; }
+
+    // Column 1 gets the list's width less the other columns' 314 pixels; a
+    // narrower list still gets this much.
+    static constexpr int kMinimumDestinationWidth = 20;
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(window::DataExchange& exchange) override;
+    bool OnButtonClicked(int id) override;
+    void OnShowWindow(bool show, unsigned status) override;
+    bool OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                   std::intptr_t& result) override;
+
+private:
+    // ICheckOwner.
+    bool MayCheckRow(int row) override;
+    window::Window& CheckOwnerWindow() override { return *this; }
+
+    void PrepareList();
+    void ApplyPresentationSettings();
+    void SetStatus(const std::string& text);
+
+    // The progress bar of a run: positions count files and targets; a range
+    // above the bar's 16-bit limit is scaled down so the bar still goes from
+    // empty to full.
+    void SetRunRange(std::int32_t total);
+    void SetRunPosition(std::int32_t position);
+
+    CListCtrlEx targetListCtrl;
+    std::string guideText;
+    window::ProgressBar progressBar;
+    bool initialized = false;
+    std::int32_t resultCode = 0;
+    bool running = false;
+    bool abortRequested = false;
+    bool finished = false;
+    std::string exeFolder;
+    std::vector<TargetInfo> rowTable;
+    window::Button installButton;
+    std::string statusText;
+    window::Button closeButton;
+    std::string explanationText;
+    CLinkText supportLink;
+
+    std::int32_t runTotal = 0;
+    std::int32_t runPosition = 0;
+};

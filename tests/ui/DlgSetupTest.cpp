@@ -1,0 +1,318 @@
+// CDlgSetup and its install run, through the test driver, on real package
+// folders, installed copies in the registry and target folders.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include "discovery/UninstallFixture.h"
+#include "installer/engine/InstallerFolder.h"
+#include "installer/resources/resource.h"
+#include "installer/ui/DlgSetup.h"
+#include "package/PackageFixtures.h"
+#include "platform/MessageBox.h"
+#include "platform/Resources.h"
+#include "window/TestDriver.h"
+
+namespace fs = std::filesystem;
+using testsupport::PackageFolder;
+using testsupport::ScopedEnv;
+using testsupport::TempFolder;
+using testsupport::UninstallFixture;
+using testsupport::UninstallValues;
+
+namespace {
+
+std::string Both(const std::string& key, const std::string& value) {
+    return key + "_en=" + value + "\n" + key + "_ja=" + value + "\n";
+}
+
+std::string Text(unsigned id) { return platform::LoadText(id); }
+
+// A package folder that is the installer's folder, with the package tree
+// "SRC/V1" of `files` files, and installed copies whose folders live in a
+// second temporary folder.
+class SetupPackage : public PackageFolder {
+public:
+    explicit SetupPackage(const std::string& extraInstallOptions = "") {
+        OverrideInstallerFolder(ExeFolder());
+        WriteInstallIni("[Install]\nVersion=1.00\nAppCount=1\nSearchMethod=DisplayName\n" + Both("Maker", "M1") +
+                        Both("Protocol", "Serial") + "[Install@0]\n" + Both("SearchString", registry.Tag()) +
+                        "SRCCount=1\n" + extraInstallOptions + "[Install@0SRC0]\nSRC=SRC/V1\n");
+    }
+    ~SetupPackage() { OverrideInstallerFolder(""); }
+
+    // `count` files in the package tree SRC/<name>.
+    void AddFiles(const std::string& tree, int count) const {
+        for (int i = 0; i < count; ++i)
+            testsupport::WriteFile(ExeFolder() + "SRC/" + tree + "/Protocol/File" + std::to_string(i) + ".txt",
+                                   "file " + std::to_string(i));
+    }
+
+    // An installed copy named "<name> <tag>" in its own folder; returns the folder.
+    std::string AddCopy(const std::string& name) {
+        const std::string folder = targets / name;
+        fs::create_directories(folder);
+        registry.Add(UninstallValues(name + " " + registry.Tag(), folder, "1.00"));
+        return folder;
+    }
+
+    UninstallFixture registry;
+    TempFolder targets;
+};
+
+// Records the progress bar at every pump of a run.
+struct ProgressRecorder {
+    explicit ProgressRecorder(window::TestDriver& driver) : driver(driver) { Arm(); }
+    void Arm() {
+        driver.DuringPump([this] {
+            if (stopped)
+                return;
+            const window::ControlState bar = driver.Control(IDC_PROGRESS);
+            upper = std::max(upper, bar.upper);
+            positions.push_back(bar.position);
+            Arm();
+        });
+    }
+    window::TestDriver& driver;
+    bool stopped = false;
+    int upper = 0;
+    std::vector<int> positions;
+};
+
+bool Contains(const std::vector<int>& values, int value) {
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+TEST(DlgSetup, ShowsTitleExplanationAndCheckedTargets) {
+    for (platform::Language language : {platform::Language::English, platform::Language::Japanese}) {
+        SCOPED_TRACE(testsupport::LanguageName(language));
+        testsupport::ScopedLanguage scoped(language);
+        if (!scoped.Active())
+            continue; // the language is fixed for this process
+        window::TestDriver driver;
+        SetupPackage package;
+        package.WriteExtendIni("[Explanation]\nExplanation_en=English tail.\nExplanation_ja=Japanese tail.\n");
+        package.AddCopy("Editor B");
+        package.AddCopy("Editor A");
+        CDlgSetup dialog;
+        driver.Then([&] {
+            const window::DialogState shown = driver.Dialog();
+            EXPECT_EQ(shown.title, Text(IDS_WINDOW_TITLE) + " - M1 Serial 1.00");
+            const std::string tail =
+                language == platform::Language::English ? "English tail." : "Japanese tail.";
+            EXPECT_EQ(shown.Control(IDC_EXPLANATION).text,
+                      platform::FormatText(IDS_EXPLANATION_FIRST_LINE, "M1 Serial 1.00") + tail);
+            EXPECT_EQ(shown.Control(IDC_GUIDE).text, Text(IDS_GUIDE_SELECT));
+            const window::ControlState list = shown.Control(IDC_TARGET_LIST);
+            ASSERT_EQ(list.cells.size(), 2u);
+            EXPECT_EQ(list.cells[0][0], "Editor A " + package.registry.Tag());
+            EXPECT_EQ(list.cells[1][0], "Editor B " + package.registry.Tag());
+            EXPECT_EQ(list.checks, (std::vector<int>{1, 1}));
+            EXPECT_EQ(list.headings,
+                      (std::vector<std::string>{Text(IDS_COLUMN_SOFTWARE), Text(IDS_COLUMN_DESTINATION),
+                                                Text(IDS_COLUMN_STATUS)}));
+            EXPECT_TRUE(shown.Control(platform::kIdOk).enabled);
+            EXPECT_EQ(shown.Control(platform::kIdCancel).text, Text(IDS_CLOSE));
+            // Install is enabled exactly while some row is checked.
+            driver.ToggleCheck(IDC_TARGET_LIST, 0);
+            driver.Pump();
+            EXPECT_TRUE(driver.Control(platform::kIdOk).enabled);
+            driver.ToggleCheck(IDC_TARGET_LIST, 1);
+            driver.Pump();
+            EXPECT_FALSE(driver.Control(platform::kIdOk).enabled);
+            driver.ToggleCheck(IDC_TARGET_LIST, 1);
+            driver.Pump();
+            EXPECT_TRUE(driver.Control(platform::kIdOk).enabled);
+            driver.AnswerMessageBox(platform::kIdYes);
+            driver.Click(platform::kIdCancel);
+        });
+        EXPECT_EQ(dialog.DoModal(), platform::kIdCancel);
+        EXPECT_FALSE(driver.Stalled());
+    }
+}
+
+TEST(DlgSetup, CloseAsksBeforeEndingAndNoKeepsTheDialog) {
+    window::TestDriver driver;
+    SetupPackage package;
+    package.AddCopy("Editor");
+    CDlgSetup dialog;
+    driver.Then([&] {
+        driver.AnswerMessageBox(platform::kIdNo);
+        driver.Click(platform::kIdCancel);
+    });
+    driver.Then([&] {
+        ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+        const window::MessageBoxRecord& box = driver.MessageBoxes()[0];
+        EXPECT_EQ(box.text, Text(IDS_ABORT_QUESTION));
+        EXPECT_EQ(box.caption, Text(IDS_MESSAGE_CAPTION));
+        EXPECT_EQ(box.flags, 0x134u);
+        EXPECT_NE(driver.TopDialog(), nullptr) << "No keeps the dialog open";
+        driver.AnswerMessageBox(platform::kIdYes);
+        driver.Click(platform::kIdCancel);
+    });
+    EXPECT_EQ(dialog.DoModal(), platform::kIdCancel);
+    EXPECT_EQ(driver.MessageBoxes().size(), 2u);
+}
+
+TEST(DlgSetup, WithoutTargetsTellsSoAndClosesWithOk) {
+    window::TestDriver driver;
+    SetupPackage package; // no installed copy
+    CDlgSetup dialog;
+    driver.Then([&] {
+        EXPECT_FALSE(driver.Control(platform::kIdOk).enabled);
+        EXPECT_EQ(driver.Control(IDC_GUIDE).text, Text(IDS_NO_TARGET_FOUND));
+        driver.Click(platform::kIdCancel);
+    });
+    EXPECT_EQ(dialog.DoModal(), platform::kIdOk);
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u) << "the message comes first, Close asks nothing";
+    EXPECT_EQ(driver.MessageBoxes()[0].text, Text(IDS_NO_TARGET_FOUND));
+    EXPECT_EQ(driver.MessageBoxes()[0].flags, platform::kMbIconExclamation);
+    EXPECT_EQ(dialog.GetResultCode(), 0);
+}
+
+TEST(DlgSetup, WithoutInstallIniEndsWithCancelAndNoMessage) {
+    window::TestDriver driver;
+    PackageFolder empty;
+    OverrideInstallerFolder(empty.ExeFolder());
+    CDlgSetup dialog;
+    EXPECT_EQ(dialog.DoModal(), platform::kIdCancel);
+    OverrideInstallerFolder("");
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+    EXPECT_FALSE(driver.Stalled());
+}
+
+TEST(DlgSetup, InstallWithNothingCheckedAsksWhetherToExit) {
+    window::TestDriver driver;
+    SetupPackage package;
+    package.AddCopy("Editor");
+    CDlgSetup dialog;
+    driver.Then([&] {
+        driver.ToggleCheck(IDC_TARGET_LIST, 0);
+        driver.Pump();
+        dialog.RunInstall(); // the button is disabled; the run still guards itself
+        ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+        EXPECT_EQ(driver.MessageBoxes()[0].text, Text(IDS_NO_DESTINATION_EXIT));
+        EXPECT_EQ(driver.MessageBoxes()[0].flags, 0x124u);
+        EXPECT_NE(driver.TopDialog(), nullptr) << "No (the default) returns to the dialog";
+        driver.AnswerMessageBox(platform::kIdYes);
+        dialog.RunInstall();
+    });
+    EXPECT_EQ(dialog.DoModal(), platform::kIdCancel);
+}
+
+TEST(DlgSetup, RunReportsEachTargetAndTheLastResult) {
+    window::TestDriver driver;
+    SetupPackage package("UpdateInfo=ON\n");
+    package.AddFiles("V1", 2);
+    package.Write("InstallList.txt", "ZORVA\n");
+    // A: a read-only file in the way; B: a rebuild tool that fails; C: fine.
+    const std::string a = package.AddCopy("A");
+    testsupport::WriteFile(a + "/Protocol/File0.txt", "old");
+    // Older than the package's file, so nothing is asked and the copy is tried.
+    fs::last_write_time(a + "/Protocol/File0.txt",
+                        fs::last_write_time(package.ExeFolder() + "SRC/V1/Protocol/File0.txt") - std::chrono::hours(1));
+    fs::permissions(a + "/Protocol/File0.txt", fs::perms::owner_read | fs::perms::group_read);
+    const std::string b = package.AddCopy("B");
+    fs::create_directories(b + "/Protocol/DB/ja");
+    fs::copy_file(FAKE_KELVOST_BINARY, b + "/Kelvost.exe");
+    package.AddCopy("C");
+    ScopedEnv toolExit("FAKE_KELVOST_EXIT", std::string("1"));
+    ScopedEnv toolRecord("FAKE_KELVOST_RECORD", package.targets / "record.txt");
+
+    CDlgSetup dialog;
+    std::vector<std::string> statuses;
+    driver.Then([&] {
+        driver.AnswerMessageBox(platform::kIdOk);
+        driver.Click(platform::kIdOk);
+        const window::ControlState list = driver.Control(IDC_TARGET_LIST);
+        for (const auto& row : list.cells)
+            statuses.push_back(row[2]);
+        EXPECT_EQ(driver.Control(platform::kIdCancel).text, Text(IDS_CLOSE));
+        EXPECT_TRUE(driver.Control(platform::kIdOk).enabled);
+        EXPECT_EQ(driver.Control(IDC_PROGRESS).position, 0);
+        driver.AnswerMessageBox(platform::kIdYes);
+        driver.Click(platform::kIdCancel);
+    });
+    EXPECT_EQ(dialog.DoModal(), platform::kIdCancel);
+    EXPECT_EQ(statuses, (std::vector<std::string>{Text(IDS_INSTALL_FAILED), Text(IDS_DRIVER_UPDATE_FAILED),
+                                                  Text(IDS_INSTALL_COMPLETED)}));
+    ASSERT_GE(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(driver.MessageBoxes()[0].text, Text(IDS_SUMMARY_ERROR));
+    EXPECT_EQ(driver.MessageBoxes()[0].flags, platform::kMbIconError);
+    EXPECT_EQ(dialog.GetResultCode(), 0) << "the last target succeeded";
+    EXPECT_EQ(testsupport::ReadFile(a + "/Protocol/File0.txt"), std::string("old"));
+    EXPECT_TRUE(fs::exists(package.targets / "C/Protocol/File1.txt"));
+    EXPECT_TRUE(fs::exists(package.targets / "record.txt")) << "B's tool ran";
+}
+
+TEST(DlgSetup, CloseDuringTheFirstTargetAbortsTheRest) {
+    window::TestDriver driver;
+    SetupPackage package;
+    package.AddFiles("V1", 3);
+    package.AddCopy("A");
+    package.AddCopy("B");
+    package.AddCopy("C");
+    CDlgSetup dialog;
+    std::vector<std::string> statuses;
+    driver.Then([&] {
+        // The first pump of the run comes after the first copied file.
+        driver.DuringPump([&] {
+            EXPECT_EQ(driver.Control(platform::kIdCancel).text, Text(IDS_CANCEL));
+            driver.Click(platform::kIdCancel); // only asks for the abort
+        });
+        driver.Click(platform::kIdOk);
+        for (const auto& row : driver.Control(IDC_TARGET_LIST).cells)
+            statuses.push_back(row[2]);
+        driver.AnswerMessageBox(platform::kIdYes);
+        driver.Click(platform::kIdCancel);
+    });
+    EXPECT_EQ(dialog.DoModal(), platform::kIdCancel);
+    EXPECT_EQ(statuses, (std::vector<std::string>{Text(IDS_INSTALL_COMPLETED), Text(IDS_INSTALL_ABORTED),
+                                                  Text(IDS_INSTALL_ABORTED)}));
+    ASSERT_GE(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(driver.MessageBoxes()[0].text, Text(IDS_INSTALL_ABORTED));
+    EXPECT_EQ(driver.MessageBoxes()[0].flags, platform::kMbIconExclamation);
+    EXPECT_TRUE(fs::exists(package.targets / "A/Protocol/File2.txt")) << "the first target ran to its end";
+    EXPECT_FALSE(fs::exists(package.targets / "B/Protocol"));
+}
+
+TEST(DlgSetup, ProgressIsWeightedByFileCountsAndSuccessEndsWithOk) {
+    window::TestDriver driver;
+    SetupPackage package("SRCCount=2\n");
+    // Two targets of two versions: 10 and 5 files.
+    package.WriteInstallIni("[Install]\nAppCount=1\n[Install@0]\n" + Both("SearchString", package.registry.Tag()) +
+                            "SRCCount=2\n[Install@0SRC0]\nSupportVerLast=2.00\nSRC=SRC/V1\n"
+                            "[Install@0SRC1]\nSupportVerOld=2.00\nSRC=SRC/V2\n");
+    package.AddFiles("V1", 10);
+    package.AddFiles("V2", 5);
+    fs::create_directories(package.targets / "One");
+    fs::create_directories(package.targets / "Two");
+    package.registry.Add(UninstallValues("One " + package.registry.Tag(), package.targets / "One", "1.00"));
+    package.registry.Add(UninstallValues("Two " + package.registry.Tag(), package.targets / "Two", "2.50"));
+    CDlgSetup dialog;
+    std::unique_ptr<ProgressRecorder> recorder;
+    driver.Then([&] {
+        recorder = std::make_unique<ProgressRecorder>(driver);
+        driver.AnswerMessageBox(platform::kIdOk);
+        driver.Click(platform::kIdOk);
+        recorder->stopped = true;
+        EXPECT_TRUE(dialog.IsFinished());
+        driver.Click(platform::kIdCancel); // no question after a successful run
+    });
+    EXPECT_EQ(dialog.DoModal(), platform::kIdOk);
+    EXPECT_EQ(dialog.GetResultCode(), 0);
+    ASSERT_TRUE(recorder);
+    EXPECT_EQ(recorder->upper, 17);
+    EXPECT_TRUE(Contains(recorder->positions, 11)) << "after the first target";
+    EXPECT_TRUE(Contains(recorder->positions, 17)) << "after the second target";
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(driver.MessageBoxes()[0].text, Text(IDS_SUMMARY_SUCCESS));
+    EXPECT_EQ(driver.MessageBoxes()[0].flags, platform::kMbIconInformation);
+    EXPECT_TRUE(fs::exists(package.targets / "One/Protocol/File9.txt"));
+    EXPECT_TRUE(fs::exists(package.targets / "Two/Protocol/File4.txt"));
+    EXPECT_FALSE(fs::exists(package.targets / "Two/Protocol/File5.txt"));
+}
+
+} // namespace

@@ -21,7 +21,10 @@ TestDriver::~TestDriver() { activeDriver = previous; }
 TestDriver* TestDriver::Active() { return activeDriver; }
 
 void TestDriver::Then(std::function<void()> action) { script.push_back(std::move(action)); }
-void TestDriver::DuringPump(std::function<void()> action) { pumpActions.push_back(std::move(action)); }
+void TestDriver::DuringPump(std::function<void()> action) {
+    pumpActions.push_back(std::move(action));
+    driverside::WakeForPump();
+}
 void TestDriver::AnswerMessageBox(int answer) { answers.push_back(answer); }
 
 bool TestDriver::RunNextAction() {
@@ -36,11 +39,11 @@ bool TestDriver::RunNextAction() {
 }
 
 void TestDriver::RunPumpActions() {
-    while (!pumpActions.empty()) {
-        auto action = std::move(pumpActions.front());
-        pumpActions.pop_front();
+    // Actions queued while these run wait for the next pump.
+    std::deque<std::function<void()>> due;
+    due.swap(pumpActions);
+    for (auto& action : due)
         action();
-    }
 }
 
 int TestDriver::AnswerBox(const std::string& text, const std::string& caption, unsigned flags, bool owned) {

@@ -15,6 +15,8 @@ bool ToggleCheck(WindowHandle list, int row);
 bool SelectRow(WindowHandle list, int row);
 bool MoveMouse(WindowHandle control, Point client);
 int Pump();
+// Makes sure the next platform::PumpMessages runs the driver's pump actions.
+void WakeForPump();
 ControlState ReadControl(WindowHandle control);
 DialogState ReadDialog(WindowHandle dialog);
 unsigned ClassCursor(WindowHandle dialog, const std::string& className);

@@ -11,7 +11,11 @@ namespace {
 struct LinkFixture : testing::Test {
     window::TestDriver driver;
     HostDialog host;
-    void SetUp() override { ASSERT_TRUE(host.Create()); }
+    void SetUp() override {
+        ASSERT_TRUE(host.Create());
+        host.ShowWindow(window::kSwShow); // painted, so that redraws can be counted
+        driver.Pump();
+    }
     std::string Tip() const { return driver.ToolTipText(IDC_SUPPORT_LINK, 1); }
 };
 

@@ -15,6 +15,7 @@ struct ListFixture : testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(host.Create());
+        host.ShowWindow(window::kSwShow);
         host.FillRows(3);
         driver.Pump();
         host.notices.clear();

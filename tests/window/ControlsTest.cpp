@@ -48,6 +48,7 @@ TEST(ListView, CheckBoxesAreStateImagesAndEveryChangeIsReported) {
     window::TestDriver driver;
     ControlsDialog dialog;
     ASSERT_TRUE(dialog.Create());
+    dialog.ShowWindow(window::kSwShow); // a person reaches only what is shown
     window::ListView& list = dialog.list;
     window::ListColumn column;
     column.mask = window::kLvcfText | window::kLvcfWidth;

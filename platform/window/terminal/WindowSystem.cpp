@@ -207,9 +207,16 @@ void WindowSystem::ShowWindow(NativeWindow* window, bool show) {
         window->dialog->HandleShowWindow(show, 0);
 }
 
+namespace {
+// A person can reach a control only while it and its dialog are shown and enabled.
+bool Reachable(const NativeWindow* control) {
+    return control && control->alive && control->enabled && control->visible && control->parent &&
+           control->parent->visible && control->parent->enabled && control->parent->dialog;
+}
+} // namespace
+
 bool WindowSystem::Click(NativeWindow* control) {
-    if (!IsLive(control) || !control->enabled || !control->visible || !control->parent ||
-        !control->parent->dialog)
+    if (!Reachable(control))
         return false;
     if (control->className == "Button") {
         control->parent->dialog->HandleCommand(control, control->id, kBnClicked);
@@ -223,8 +230,8 @@ bool WindowSystem::Click(NativeWindow* control) {
 }
 
 bool WindowSystem::ToggleCheck(NativeWindow* list, int row) {
-    if (!IsLive(list) || !list->enabled || !list->visible || row < 0 ||
-        row >= static_cast<int>(list->rows.size()) || !(list->extendedStyle & kLvsExCheckBoxes))
+    if (!Reachable(list) || row < 0 || row >= static_cast<int>(list->rows.size()) ||
+        !(list->extendedStyle & kLvsExCheckBoxes))
         return false;
     unsigned image = (list->rows[row].state & kLvisStateImageMask) >> 12;
     if (image == 0)
@@ -234,7 +241,7 @@ bool WindowSystem::ToggleCheck(NativeWindow* list, int row) {
 }
 
 bool WindowSystem::SelectRow(NativeWindow* list, int row) {
-    if (!IsLive(list) || !list->enabled || !list->visible || row < 0 || row >= static_cast<int>(list->rows.size()))
+    if (!Reachable(list) || row < 0 || row >= static_cast<int>(list->rows.size()))
         return false;
     const unsigned both = kLvisSelected | kLvisFocused;
     for (int r = 0; r < static_cast<int>(list->rows.size()); ++r)

@@ -1,0 +1,329 @@
+// The Windows side: real windows from the program's dialog templates, each
+// control attached to its wrapper through a window property and a subclassed
+// window procedure, and a modal loop that offers every message to the
+// windows' PreTranslateMessage before the dialog manager sees it.
+#include "window/win32/Win32.h"
+
+#include <algorithm>
+#include <map>
+
+#include "window/Native.h"
+#include "window/TestDriver.h"
+
+namespace window {
+
+using win32::Handle;
+using win32::Hwnd;
+
+namespace {
+
+const char kWrapperProp[] = "Quarnel.Window";
+const char kProcProp[] = "Quarnel.Proc";
+const char kPaintProp[] = "Quarnel.Paints";
+
+thread_local std::vector<HWND> liveDialogs;
+std::map<std::string, unsigned> classCursors;
+
+Point MousePoint(LPARAM lParam) {
+    return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
+
+// The subclassed procedure of every wrapped control. Exceptions stop here:
+// they must not unwind through the system's code.
+LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    WNDPROC previous = reinterpret_cast<WNDPROC>(GetPropA(window, kProcProp));
+    Window* wrapper = static_cast<Window*>(GetPropA(window, kWrapperProp));
+    if (!previous)
+        return DefWindowProcA(window, message, wParam, lParam);
+    switch (message) {
+    case WM_PAINT:
+        SetPropA(window, kPaintProp,
+                 reinterpret_cast<HANDLE>(reinterpret_cast<INT_PTR>(GetPropA(window, kPaintProp)) + 1));
+        break;
+    case WM_MOUSEMOVE: {
+        LRESULT result = CallWindowProcA(previous, window, message, wParam, lParam);
+        if (wrapper) {
+            try {
+                wrapper->OnMouseMove(MousePoint(lParam));
+            } catch (...) {
+            }
+        }
+        return result;
+    }
+    case WM_NCDESTROY:
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        RemovePropA(window, kProcProp);
+        RemovePropA(window, kWrapperProp);
+        RemovePropA(window, kPaintProp);
+        break;
+    default:
+        break;
+    }
+    return CallWindowProcA(previous, window, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Dialog* dialog;
+    if (message == WM_INITDIALOG) {
+        dialog = reinterpret_cast<Dialog*>(lParam);
+        SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(dialog));
+        DialogSide::AttachDialog(*dialog, Handle(window));
+    } else {
+        dialog = reinterpret_cast<Dialog*>(GetWindowLongPtrA(window, DWLP_USER));
+    }
+    if (!dialog)
+        return FALSE;
+    try {
+        switch (message) {
+        case WM_INITDIALOG:
+            return dialog->HandleInitDialog() ? TRUE : FALSE;
+        case WM_COMMAND:
+            return dialog->HandleCommand(Handle(reinterpret_cast<HWND>(lParam)), LOWORD(wParam),
+                                         static_cast<short>(HIWORD(wParam)))
+                       ? TRUE
+                       : FALSE;
+        case WM_NOTIFY: {
+            const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header->code != static_cast<UINT>(LVN_ITEMCHANGED))
+                return FALSE;
+            const NMLISTVIEW* list = reinterpret_cast<const NMLISTVIEW*>(lParam);
+            ItemChange change;
+            change.item = list->iItem;
+            change.subItem = list->iSubItem;
+            change.newState = list->uNewState;
+            change.oldState = list->uOldState;
+            change.changed = list->uChanged;
+            if (!dialog->HandleItemChange(Handle(header->hwndFrom), change))
+                return FALSE;
+            SetWindowLongPtrA(window, DWLP_MSGRESULT, 0);
+            return TRUE;
+        }
+        case WM_CTLCOLORSTATIC: {
+            ControlColours colours;
+            if (!dialog->HandleCtlColor(Handle(reinterpret_cast<HWND>(lParam)), colours))
+                return FALSE;
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            SetTextColor(dc, colours.textColour);
+            if (colours.transparent) {
+                SetBkMode(dc, TRANSPARENT);
+                return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
+            }
+            return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+        }
+        case WM_SHOWWINDOW:
+            dialog->HandleShowWindow(wParam != 0, static_cast<unsigned>(lParam));
+            return FALSE;
+        case WM_NCDESTROY:
+            SetWindowLongPtrA(window, DWLP_USER, 0);
+            DialogSide::DetachDialog(*dialog);
+            return FALSE;
+        default: {
+            std::intptr_t result = 0;
+            if (!dialog->HandleMessage(message, wParam, lParam, result))
+                return FALSE;
+            SetWindowLongPtrA(window, DWLP_MSGRESULT, result);
+            return TRUE;
+        }
+        }
+    } catch (...) {
+        return FALSE;
+    }
+}
+
+HWND CreateFromTemplate(Dialog& dialog) {
+    win32::InitControls();
+    Window* owner = DialogSide::Parent(dialog);
+    HWND parent = owner && owner->Exists() ? Hwnd(owner->Handle()) : nullptr;
+    HWND window = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(dialog.TemplateId()), parent,
+                                     DialogProc, reinterpret_cast<LPARAM>(&dialog));
+    if (window)
+        liveDialogs.push_back(window);
+    return window;
+}
+
+} // namespace
+
+namespace win32 {
+
+void InitControls() {
+    static bool done = false;
+    if (done)
+        return;
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    done = true;
+}
+
+const std::vector<HWND>& LiveDialogs() { return liveDialogs; }
+
+int PaintCount(HWND window) {
+    return static_cast<int>(reinterpret_cast<INT_PTR>(GetPropA(window, kPaintProp)));
+}
+
+void RecordClassCursor(const std::string& className, unsigned cursorId) { classCursors[className] = cursorId; }
+
+unsigned InstalledClassCursor(const std::string& className) {
+    auto it = classCursors.find(className);
+    return it == classCursors.end() ? 0 : it->second;
+}
+
+} // namespace win32
+
+namespace native {
+
+bool IsWindow(WindowHandle window) { return window && ::IsWindow(Hwnd(window)); }
+int GetId(WindowHandle window) { return GetDlgCtrlID(Hwnd(window)); }
+WindowHandle GetParent(WindowHandle window) { return Handle(::GetParent(Hwnd(window))); }
+WindowHandle GetDlgItem(WindowHandle dialog, int id) { return Handle(::GetDlgItem(Hwnd(dialog), id)); }
+void SetText(WindowHandle window, const std::string& text) { SetWindowTextA(Hwnd(window), text.c_str()); }
+
+std::string GetText(WindowHandle window) {
+    int length = GetWindowTextLengthA(Hwnd(window));
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    int copied = GetWindowTextA(Hwnd(window), &text[0], length + 1);
+    text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
+    return text;
+}
+
+void Enable(WindowHandle window, bool enable) { ::EnableWindow(Hwnd(window), enable ? TRUE : FALSE); }
+bool IsEnabled(WindowHandle window) { return IsWindowEnabled(Hwnd(window)) != FALSE; }
+void Show(WindowHandle window, int command) { ::ShowWindow(Hwnd(window), command); }
+bool IsVisible(WindowHandle window) { return IsWindowVisible(Hwnd(window)) != FALSE; }
+unsigned long GetStyle(WindowHandle window) { return static_cast<unsigned long>(GetWindowLongA(Hwnd(window), GWL_STYLE)); }
+void SetStyle(WindowHandle window, unsigned long style) { SetWindowLongA(Hwnd(window), GWL_STYLE, static_cast<LONG>(style)); }
+
+Rect GetWindowRect(WindowHandle window) {
+    RECT r;
+    ::GetWindowRect(Hwnd(window), &r);
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+Rect GetClientRect(WindowHandle window) {
+    RECT r;
+    ::GetClientRect(Hwnd(window), &r);
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+Rect GetRectInParent(WindowHandle window) {
+    RECT r;
+    ::GetWindowRect(Hwnd(window), &r);
+    MapWindowPoints(nullptr, ::GetParent(Hwnd(window)), reinterpret_cast<POINT*>(&r), 2);
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+void Move(WindowHandle window, const Rect& r) {
+    SetWindowPos(Hwnd(window), nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER);
+}
+
+void Redraw(WindowHandle window) {
+    RedrawWindow(Hwnd(window), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void SetCapture(WindowHandle window) { ::SetCapture(Hwnd(window)); }
+void ReleaseCapture() { ::ReleaseCapture(); }
+WindowHandle GetCapture() { return Handle(::GetCapture()); }
+
+bool Post(WindowHandle window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+    return PostMessageA(Hwnd(window), message, wParam, lParam) != FALSE;
+}
+
+void AttachWrapper(WindowHandle window, Window* wrapper) {
+    HWND hwnd = Hwnd(window);
+    SetPropA(hwnd, kWrapperProp, wrapper);
+    // Dialogs get their messages through DialogProc; controls are subclassed.
+    if (dynamic_cast<Dialog*>(wrapper) || GetPropA(hwnd, kProcProp))
+        return;
+    LONG_PTR previous = SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ControlProc));
+    SetPropA(hwnd, kProcProp, reinterpret_cast<HANDLE>(previous));
+}
+
+void DetachWrapper(WindowHandle window, Window* wrapper) {
+    HWND hwnd = Hwnd(window);
+    if (GetPropA(hwnd, kWrapperProp) != wrapper)
+        return;
+    RemovePropA(hwnd, kWrapperProp);
+    if (HANDLE previous = GetPropA(hwnd, kProcProp)) {
+        if (GetWindowLongPtrA(hwnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&ControlProc))
+            SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        RemovePropA(hwnd, kProcProp);
+    }
+}
+
+Window* GetWrapper(WindowHandle window) { return static_cast<Window*>(GetPropA(Hwnd(window), kWrapperProp)); }
+
+} // namespace native
+
+std::intptr_t DialogSide::RunModal(Dialog& dialog) {
+    SetModal(dialog, true);
+    HWND window = CreateFromTemplate(dialog);
+    if (!window) {
+        SetModal(dialog, false);
+        return -1;
+    }
+    Window* owner = Parent(dialog);
+    HWND ownerWindow = owner && owner->Exists() ? Hwnd(owner->Handle()) : nullptr;
+    bool ownerWasEnabled = ownerWindow && IsWindowEnabled(ownerWindow);
+    if (ownerWindow)
+        ::EnableWindow(ownerWindow, FALSE);
+    if (!dialog.IsEnding())
+        ::ShowWindow(window, SW_SHOW);
+    while (!dialog.IsEnding() && ::IsWindow(window)) {
+        MSG msg;
+        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                break;
+            }
+            Message message;
+            message.window = Handle(msg.hwnd);
+            message.id = msg.message;
+            message.wParam = msg.wParam;
+            message.lParam = msg.lParam;
+            message.point = MousePoint(msg.lParam);
+            message.native = &msg;
+            if (dialog.WalkPreTranslate(message) || IsDialogMessageA(window, &msg))
+                continue;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+            continue;
+        }
+        if (TestDriver* driver = TestDriver::Active()) {
+            if (!driver->RunNextAction())
+                dialog.EndDialog(-1);
+            continue;
+        }
+        WaitMessage();
+    }
+    std::intptr_t result = dialog.ModalResult();
+    if (ownerWindow && ownerWasEnabled)
+        ::EnableWindow(ownerWindow, TRUE);
+    Destroy(dialog);
+    SetModal(dialog, false);
+    return result;
+}
+
+bool DialogSide::CreateModeless(Dialog& dialog) { return CreateFromTemplate(dialog) != nullptr; }
+
+void DialogSide::End(Dialog& dialog, std::intptr_t) {
+    if (!IsModal(dialog))
+        ::ShowWindow(Hwnd(dialog.Handle()), SW_HIDE);
+}
+
+bool DialogSide::Destroy(Dialog& dialog) {
+    HWND window = Hwnd(dialog.Handle());
+    if (TestDriver* driver = TestDriver::Active())
+        driver->RecordDestroyed(dialog.Handle());
+    liveDialogs.erase(std::remove(liveDialogs.begin(), liveDialogs.end(), window), liveDialogs.end());
+    BOOL destroyed = ::DestroyWindow(window);
+    DetachDialog(dialog);
+    return destroyed != FALSE;
+}
+
+int DialogSide::ShowMessageBox(Window* owner, const std::string& text, const std::string& caption, unsigned flags) {
+    bool owned = owner && owner->Exists();
+    if (TestDriver* driver = TestDriver::Active())
+        return driver->AnswerBox(text, caption, flags, owned);
+    return MessageBoxA(owned ? Hwnd(owner->Handle()) : nullptr, text.c_str(), caption.c_str(), flags);
+}
+
+} // namespace window

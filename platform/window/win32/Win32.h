@@ -1,0 +1,44 @@
+// The Win32 headers for the window layer's Windows side, with the macros
+// that would rename the layer's own methods (MessageBox, PostMessage,
+// GetWindowText, ...) taken away again. Internal to the window layer.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <commctrl.h>
+
+#undef MessageBox
+#undef PostMessage
+#undef GetWindowText
+#undef SetWindowText
+#undef DrawText
+#undef CreateWindow
+
+#include <string>
+#include <vector>
+
+#include "window/Types.h"
+
+namespace window {
+namespace win32 {
+
+inline HWND Hwnd(WindowHandle window) { return reinterpret_cast<HWND>(window); }
+inline WindowHandle Handle(HWND window) { return reinterpret_cast<WindowHandle>(window); }
+
+// Registers the common controls once (list view, progress bar, tool tips).
+void InitControls();
+
+// The dialogs of this thread that exist, oldest first.
+const std::vector<HWND>& LiveDialogs();
+
+// Number of WM_PAINT messages that a wrapped control has received.
+int PaintCount(HWND window);
+
+// The cursor resource installed as class cursor for `className`, 0 when none.
+void RecordClassCursor(const std::string& className, unsigned cursorId);
+unsigned InstalledClassCursor(const std::string& className);
+
+} // namespace win32
+} // namespace window

@@ -19,15 +19,21 @@ std::string ToolPath(const std::string& installFolder) {
     return path;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 // A double quote inside a path would end its quoted argument early and let
 // the rest of the path add arguments of its own to the tool's command line.
-bool SafeToQuote(const std::string& text) { return text.find('"') == std::string::npos; }
+bool SafeToQuote(const std::string& text) {
+    return text.find('"') == std::string::npos;
+}
 
 } // namespace
 
-bool FileExists(const std::string& path) { return platform::PathExists(path); }
+bool FileExists(const std::string& path) {
+    return platform::PathExists(path);
+}
 
 bool CanCopyDatabaseFile(const std::string& exeFolder, const std::string& installFolder) {
     return FileExists(ToolPath(installFolder)) && !FileExists(ListFilePath(exeFolder));
@@ -35,7 +41,8 @@ bool CanCopyDatabaseFile(const std::string& exeFolder, const std::string& instal
 
 DatabaseWait::DatabaseWait() : tick(platform::TickCount) {}
 
-std::string AddFromListCommand(const std::string& tool, const std::string& protocolFolder, const std::string& listFile) {
+std::string AddFromListCommand(const std::string& tool, const std::string& protocolFolder,
+                               const std::string& listFile) {
     return Quoted(tool) + " " + Quoted(protocolFolder) + " -f " + Quoted(listFile);
 }
 
@@ -43,7 +50,8 @@ std::string FullRebuildCommand(const std::string& tool, const std::string& proto
     return Quoted(tool) + " " + Quoted(protocolFolder) + " -Rebuild";
 }
 
-bool UpdateDriverDatabase(const std::string& exeFolder, const std::string& installFolder, const DatabaseWait& wait) {
+bool UpdateDriverDatabase(const std::string& exeFolder, const std::string& installFolder,
+                          const DatabaseWait& wait) {
     const std::string listFile = ListFilePath(exeFolder);
     if (!FileExists(listFile))
         return true;
@@ -65,8 +73,8 @@ bool UpdateDriverDatabase(const std::string& exeFolder, const std::string& insta
     const bool addFromList = FileExists(database) && FileExists(japaneseDatabase);
     if (!addFromList)
         platform::MakeFolder(databaseFolder);
-    const std::string commandLine =
-        addFromList ? AddFromListCommand(tool, protocolFolder, listFile) : FullRebuildCommand(tool, protocolFolder);
+    const std::string commandLine = addFromList ? AddFromListCommand(tool, protocolFolder, listFile)
+                                                : FullRebuildCommand(tool, protocolFolder);
 
     platform::ChildProcess child;
     if (!child.Start(commandLine))

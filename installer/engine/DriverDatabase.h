@@ -28,7 +28,8 @@ struct DatabaseWait {
 };
 
 // The two command lines of the rebuild tool, each path in double quotes.
-std::string AddFromListCommand(const std::string& tool, const std::string& protocolFolder, const std::string& listFile);
+std::string AddFromListCommand(const std::string& tool, const std::string& protocolFolder,
+                               const std::string& listFile);
 std::string FullRebuildCommand(const std::string& tool, const std::string& protocolFolder);
 
 // Runs the rebuild tool for one target and waits for it. True when there is

@@ -4,15 +4,20 @@
 #include "platform/MessagePump.h"
 #include "platform/Paths.h"
 
-void AddTrailingSeparator(std::string& path) { platform::AddTrailingSeparator(path); }
+void AddTrailingSeparator(std::string& path) {
+    platform::AddTrailingSeparator(path);
+}
 
-void PumpMessages() { platform::PumpMessages(); }
+void PumpMessages() {
+    platform::PumpMessages();
+}
 
 std::int32_t CountFiles(const std::string& folder) {
     std::int32_t count = 0;
-    ForEachEntry(folder, folder, [&](const platform::FolderEntry& entry, const std::string& path, const std::string&) {
-        count += entry.isFolder ? CountFiles(path) : 1;
-        return true;
-    });
+    ForEachEntry(folder, folder,
+                 [&](const platform::FolderEntry& entry, const std::string& path, const std::string&) {
+                     count += entry.isFolder ? CountFiles(path) : 1;
+                     return true;
+                 });
     return count;
 }

@@ -13,8 +13,7 @@
 // without a trailing separator. Returns false, visiting nothing, when the
 // source cannot be listed (also when it does not exist). A walker that has a
 // single folder passes it twice and ignores the destination path.
-template <typename Visit>
-bool ForEachEntry(std::string source, std::string destination, Visit visit) {
+template <typename Visit> bool ForEachEntry(std::string source, std::string destination, Visit visit) {
     AddTrailingSeparator(source);
     AddTrailingSeparator(destination);
     platform::FolderListing listing;

@@ -58,11 +58,17 @@ void CInstallJob::SetSourceFolder(const std::string& relativeFolder) {
     sourceRoot = InstallerFolder() + relativeFolder;
 }
 
-int CInstallJob::InstallPackage() { return CopyPackageTree(sourceRoot, targetRoot); }
+int CInstallJob::InstallPackage() {
+    return CopyPackageTree(sourceRoot, targetRoot);
+}
 
-int CInstallJob::CopyAll() { return CopyTree(sourceRoot, targetRoot); }
+int CInstallJob::CopyAll() {
+    return CopyTree(sourceRoot, targetRoot);
+}
 
-int CInstallJob::CopyShared() { return CopySharedTree(sourceRoot, targetRoot); }
+int CInstallJob::CopyShared() {
+    return CopySharedTree(sourceRoot, targetRoot);
+}
 
 int CInstallJob::CopyTree(std::string source, std::string destination) {
     return CopyTreeWithRule(std::move(source), std::move(destination), true);
@@ -143,7 +149,8 @@ int CInstallJob::CopyApprovedTree(std::string source, std::string destination, b
     return result;
 }
 
-bool CInstallJob::ConfirmFileCopy(const std::string& source, const std::string& destination, bool overwriteAll) {
+bool CInstallJob::ConfirmFileCopy(const std::string& source, const std::string& destination,
+                                  bool overwriteAll) {
     if (SkipsDatabaseFile(source))
         return false;
     if (overwriteAll || !IsDestinationNewer(source, destination))
@@ -193,7 +200,9 @@ bool CInstallJob::IsDatabaseFile(const std::string& path) {
            platform::EqualsNoCase(parts.ext, ".xml");
 }
 
-bool CInstallJob::SkipsDatabaseFile(const std::string& path) const { return !allowDatabaseFile && IsDatabaseFile(path); }
+bool CInstallJob::SkipsDatabaseFile(const std::string& path) const {
+    return !allowDatabaseFile && IsDatabaseFile(path);
+}
 
 bool CInstallJob::CopyOneFile(const std::string& source, const std::string& destination) {
     if (!platform::CopyFileOverwrite(source, destination))
@@ -207,5 +216,6 @@ bool CInstallJob::Ask(unsigned textId, const std::string& argument) {
     // Only a job with an owner asks; without one a newer destination is kept.
     if (!dialog)
         return false;
-    return dialog->ShowMessage(platform::FormatText(textId, argument), nullptr, kQuestionType) == platform::kIdYes;
+    return dialog->ShowMessage(platform::FormatText(textId, argument), nullptr, kQuestionType) ==
+           platform::kIdYes;
 }

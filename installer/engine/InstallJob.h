@@ -29,9 +29,6 @@ public:
     void SetTarget(const std::string& targetFolder, const std::string& sourceFolder);
     void SetSourceFolder(const std::string& relativeFolder);
 
-    const std::string& SourceRoot() const { return sourceRoot; }
-    const std::string& TargetRoot() const { return targetRoot; }
-
     // The dialog run: the package tree with its copy rules and questions.
     int InstallPackage();
     // Everything with overwrite and no questions; only the database-file rule

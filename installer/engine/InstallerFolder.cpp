@@ -21,4 +21,6 @@ std::string InstallerFolder() {
     return folder;
 }
 
-void OverrideInstallerFolder(const std::string& folder) { Override() = folder; }
+void OverrideInstallerFolder(const std::string& folder) {
+    Override() = folder;
+}

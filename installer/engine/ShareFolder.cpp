@@ -21,7 +21,7 @@ bool CShareFolder::SetShareSubfolder(const std::string& subfolder) {
 
 std::string CShareFolder::SimulatorFolder() const {
     const auto which = shareFolder == "CSIDL_COMMON_APPDATA" ? platform::SpecialFolder::CommonAppData
-                                                              : platform::SpecialFolder::CommonDocuments;
+                                                             : platform::SpecialFolder::CommonDocuments;
     const std::string special = platform::SpecialFolderPath(which);
     if (special.empty())
         return std::string();

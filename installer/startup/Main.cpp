@@ -1,3 +1,5 @@
 #include "installer/startup/QuarnelMain.h"
 
-int main(int argc, char** argv) { return QuarnelMain(argc, argv); }
+int main(int argc, char** argv) {
+    return QuarnelMain(argc, argv);
+}

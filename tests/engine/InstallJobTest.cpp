@@ -103,8 +103,9 @@ void DepthFirstFiles(const std::string& folder, const std::string& prefix, std::
 } // namespace
 
 TEST_F(JobTest, FreshTargetAsksNothingAndCopiesWhatTheRulesSelect) {
-    for (const char* file : {"a.txt", ".hidden", "Sub/b.txt", "Sub/Deep/c.txt", "PlcInfo.xml", "Sub/plcinfo.XML",
-                             "protocol/Drv/d.txt", "protocol/PlcInfo.xml", "protocol/DB/PlcInfo.xml", "Manual/m.txt"})
+    for (const char* file :
+         {"a.txt", ".hidden", "Sub/b.txt", "Sub/Deep/c.txt", "PlcInfo.xml", "Sub/plcinfo.XML",
+          "protocol/Drv/d.txt", "protocol/PlcInfo.xml", "protocol/DB/PlcInfo.xml", "Manual/m.txt"})
         Put(Src(file), file);
 
     EXPECT_EQ(Install(), 0);
@@ -112,8 +113,8 @@ TEST_F(JobTest, FreshTargetAsksNothingAndCopiesWhatTheRulesSelect) {
     EXPECT_TRUE(owner.questions.empty());
     // A folder named "protocol" in any case is the protocol folder: a database
     // file directly in it passes, one further down is held back.
-    for (const char* copied : {"a.txt", ".hidden", "Sub/b.txt", "Sub/Deep/c.txt", "protocol/Drv/d.txt",
-                               "protocol/PlcInfo.xml"})
+    for (const char* copied :
+         {"a.txt", ".hidden", "Sub/b.txt", "Sub/Deep/c.txt", "protocol/Drv/d.txt", "protocol/PlcInfo.xml"})
         ExpectCopied(copied);
     EXPECT_EQ(owner.steps, 6);
     for (const char* held : {"PlcInfo.xml", "Sub/plcinfo.XML", "protocol/DB/PlcInfo.xml", "Manual/m.txt"})
@@ -191,8 +192,8 @@ TEST(JobPakFolder, IsAskedAboutOnceAndCopiedAsOneUnit) {
         const char* what;
         bool pakInPackage;
         bool pakInTarget;
-        bool targetFileNewer;     // Lib/Drv/x.txt in the target is newer
-        bool nestedUnitNewer;     // only Lib/Drv/Inner (its own .PAK in the target) holds a newer file
+        bool targetFileNewer; // Lib/Drv/x.txt in the target is newer
+        bool nestedUnitNewer; // only Lib/Drv/Inner (its own .PAK in the target) holds a newer file
         int answer;
         bool asked;
         bool copied;
@@ -411,11 +412,9 @@ TEST(JobPakFile, ProbeIsTheFolderBaseNameWithPak) {
         bool found;
     };
     const Case cases[] = {
-        {"ABC", "ABC.PAK", true},
-        {"Drv.old", "Drv.PAK", true},   // the part after the last dot is not the base name
-        {"Drv.old", "Drv.old.PAK", false},
-        {"ABC", "ABC.PAK.txt", false},
-        {"ABC", "Other.PAK", false},
+        {"ABC", "ABC.PAK", true},          {"Drv.old", "Drv.PAK", true}, // the part after the last dot is not
+                                                                         // the base name
+        {"Drv.old", "Drv.old.PAK", false}, {"ABC", "ABC.PAK.txt", false}, {"ABC", "Other.PAK", false},
         {"ABC", nullptr, false},
     };
     for (const auto& c : cases) {

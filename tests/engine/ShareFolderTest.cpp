@@ -32,7 +32,8 @@ protected:
     ~ShareTest() override {
         OverrideInstallerFolder("");
         std::error_code ec;
-        for (auto which : {platform::SpecialFolder::CommonDocuments, platform::SpecialFolder::CommonAppData}) {
+        for (auto which :
+             {platform::SpecialFolder::CommonDocuments, platform::SpecialFolder::CommonAppData}) {
             const std::string special = platform::SpecialFolderPath(which);
             if (!special.empty())
                 fs::remove_all(fs::path(special) / product, ec);
@@ -40,7 +41,9 @@ protected:
     }
 
     static std::string Special(platform::SpecialFolder which) { return platform::SpecialFolderPath(which); }
-    std::string ProductFolder() const { return Special(platform::SpecialFolder::CommonDocuments) + sep + product; }
+    std::string ProductFolder() const {
+        return Special(platform::SpecialFolder::CommonDocuments) + sep + product;
+    }
 
     const char sep = platform::Separator();
     TempFolder documents, appData, package;
@@ -56,24 +59,24 @@ TEST_F(ShareTest, ShareFolderValueSelectsTheSpecialFolderExactly) {
         const char* value;
         SpecialFolder expected;
     };
-    for (const Case c : {Case{"CSIDL_COMMON_APPDATA", SpecialFolder::CommonAppData},
-                         Case{"CSIDL_COMMON_DOCUMENTS", SpecialFolder::CommonDocuments},
-                         Case{"csidl_common_appdata", SpecialFolder::CommonDocuments},
-                         Case{"anything", SpecialFolder::CommonDocuments},
-                         Case{"", SpecialFolder::CommonDocuments}}) {
+    for (const Case c :
+         {Case{"CSIDL_COMMON_APPDATA", SpecialFolder::CommonAppData},
+          Case{"CSIDL_COMMON_DOCUMENTS", SpecialFolder::CommonDocuments},
+          Case{"csidl_common_appdata", SpecialFolder::CommonDocuments},
+          Case{"anything", SpecialFolder::CommonDocuments}, Case{"", SpecialFolder::CommonDocuments}}) {
         SCOPED_TRACE(c.value);
         CShareFolder share;
         EXPECT_EQ(share.SetShareFolder(c.value), c.value[0] != '\0');
         EXPECT_TRUE(share.SetShareSubfolder("Tavorin"));
-        EXPECT_EQ(share.SimulatorFolder(),
-                  Special(c.expected) + sep + "Tavorin" + sep + "Simulator" + sep);
+        EXPECT_EQ(share.SimulatorFolder(), Special(c.expected) + sep + "Tavorin" + sep + "Simulator" + sep);
     }
     ASSERT_NE(Special(SpecialFolder::CommonAppData), Special(SpecialFolder::CommonDocuments));
 }
 
 TEST_F(ShareTest, SettersRefuseAnEmptyTextAndKeepTheOldValue) {
     CShareFolder share;
-    EXPECT_EQ(share.SimulatorFolder(), Special(platform::SpecialFolder::CommonDocuments) + sep + sep + "Simulator" + sep);
+    EXPECT_EQ(share.SimulatorFolder(),
+              Special(platform::SpecialFolder::CommonDocuments) + sep + sep + "Simulator" + sep);
     ASSERT_TRUE(share.SetShareFolder("CSIDL_COMMON_APPDATA"));
     ASSERT_TRUE(share.SetShareSubfolder("Product"));
     EXPECT_FALSE(share.SetShareFolder(""));

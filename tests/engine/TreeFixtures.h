@@ -25,7 +25,9 @@ inline fs::file_time_type BaseTime() {
     return base;
 }
 
-inline fs::file_time_type TimeAt(int hours) { return BaseTime() + std::chrono::hours(hours); }
+inline fs::file_time_type TimeAt(int hours) {
+    return BaseTime() + std::chrono::hours(hours);
+}
 
 // Writes `bytes` to `path` (parents made) with the time BaseTime() + hours.
 inline void Put(const std::string& path, const std::string& bytes, int hours = 0) {
@@ -33,7 +35,9 @@ inline void Put(const std::string& path, const std::string& bytes, int hours = 0
     fs::last_write_time(path, TimeAt(hours));
 }
 
-inline void SetHours(const std::string& path, int hours) { fs::last_write_time(path, TimeAt(hours)); }
+inline void SetHours(const std::string& path, int hours) {
+    fs::last_write_time(path, TimeAt(hours));
+}
 
 inline std::string Contents(const std::string& path) {
     auto bytes = testsupport::ReadFile(path);
@@ -71,7 +75,8 @@ inline void BlockCopy(const std::string& destination) {
 // Puts the stand-in rebuild tool into `folder` as Kelvost.exe.
 inline void InstallFakeTool(const std::string& folder) {
     fs::create_directories(folder);
-    fs::copy_file(FAKE_KELVOST_BINARY, fs::path(folder) / "Kelvost.exe", fs::copy_options::overwrite_existing);
+    fs::copy_file(FAKE_KELVOST_BINARY, fs::path(folder) / "Kelvost.exe",
+                  fs::copy_options::overwrite_existing);
 }
 
 // The tool's record: one entry per run, each the list of its lines.

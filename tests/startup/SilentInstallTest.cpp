@@ -24,9 +24,9 @@ namespace {
 // Table tests make one per case.
 struct SilentInstallTest : ::testing::Test {
     SilentInstallTest()
-        : target(targets / "Editor 5"), record(targets / "record.txt"), recordEnv("FAKE_KELVOST_RECORD", record),
-          exitEnv("FAKE_KELVOST_EXIT", std::nullopt), sleepEnv("FAKE_KELVOST_SLEEP", std::nullopt),
-          gateEnv("FAKE_KELVOST_WAIT_FOR", std::nullopt) {
+        : target(targets / "Editor 5"), record(targets / "record.txt"),
+          recordEnv("FAKE_KELVOST_RECORD", record), exitEnv("FAKE_KELVOST_EXIT", std::nullopt),
+          sleepEnv("FAKE_KELVOST_SLEEP", std::nullopt), gateEnv("FAKE_KELVOST_WAIT_FOR", std::nullopt) {
         program = package / fs::path(QUARNEL_BINARY).filename().string();
         fs::copy_file(QUARNEL_BINARY, program);
         Put(package / "Install.INI", "[Install]\nVersion=1.00\n");
@@ -38,7 +38,9 @@ struct SilentInstallTest : ::testing::Test {
         fs::create_directories(target + "/Protocol");
     }
 
-    std::string Target(const std::string& relative) const { return TempFolder::Native(target + "/" + relative); }
+    std::string Target(const std::string& relative) const {
+        return TempFolder::Native(target + "/" + relative);
+    }
     std::string Marker() const { return Target("Protocol/ProtocolInstaller.txt"); }
     void AddList() { Put(package / "InstallList.txt", "ZORVA\n"); }
 
@@ -53,7 +55,8 @@ struct SilentInstallTest : ::testing::Test {
     }
 
     bool Installed() const {
-        return Contents(Target("Protocol/ZORVA/ZORVA.dlm")) == "driver" && Contents(Target("readme.txt")) == "read me";
+        return Contents(Target("Protocol/ZORVA/ZORVA.dlm")) == "driver" &&
+               Contents(Target("readme.txt")) == "read me";
     }
     bool NothingInstalled() const {
         return ListingOrder(Target("Protocol/")).empty() && !Exists(Target("readme.txt"));
@@ -117,7 +120,8 @@ TEST_F(SilentInstallTest, DialogModeMeetsTheInstanceGuardWhileTheSilentModeTakes
     platform::InstanceLock lock;
     ASSERT_EQ(lock.Acquire(kInstanceName), platform::InstanceLock::Result::Acquired);
 
-    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"x"}, {""}, {"ab"}, {"x", "/p%T"}}) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {"x"}, {""}, {"ab"}, {"x", "/p%T"}}) {
         SCOPED_TRACE(arguments.empty() ? "(none)" : "[" + arguments[0] + "]");
         EXPECT_EQ(Run(arguments), kExitAlreadyRunning);
     }
@@ -147,7 +151,8 @@ TEST_F(SilentInstallTest, FailedCopyRemovesTheMarkerAndRunsNoTool) {
     AddList();
     InstallFakeTool(target);
     Put(Target("Protocol/ZORVA/ZORVA.dlm"), "installed driver", -10);
-    fs::permissions(Target("Protocol/ZORVA/ZORVA.dlm"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+    fs::permissions(Target("Protocol/ZORVA/ZORVA.dlm"),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     Put(Marker(), "");
 
@@ -204,7 +209,8 @@ TEST(SilentInstallRows, ToolGetsTheAddFromListOrTheFullRebuildCommandLine) {
                                   ? std::vector<std::string>{protocol, "-f", f.package / "InstallList.txt"}
                                   : std::vector<std::string>{protocol, "-Rebuild"};
         EXPECT_EQ(runs[0].arguments, expected);
-        EXPECT_TRUE(SamePath(runs[0].workingFolder, f.targets.path())) << runs[0].workingFolder << " vs " << f.targets.path();
+        EXPECT_TRUE(SamePath(runs[0].workingFolder, f.targets.path()))
+            << runs[0].workingFolder << " vs " << f.targets.path();
     }
 }
 

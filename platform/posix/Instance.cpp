@@ -43,7 +43,8 @@ int OpenLockFolder() {
     if (fd < 0)
         return -1;
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & 077) != 0) {
+    if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+        (info.st_mode & 077) != 0) {
         close(fd);
         return -1;
     }
@@ -81,6 +82,8 @@ InstanceLock::Result InstanceLock::Acquire(const std::string& name) {
     return Result::Acquired;
 }
 
-void InstanceLock::Release() { impl.reset(); }
+void InstanceLock::Release() {
+    impl.reset();
+}
 
 } // namespace platform

@@ -79,9 +79,13 @@ bool RegistryKey::OpenMachineKey(const std::string& path) {
     return true;
 }
 
-bool RegistryKey::IsOpen() const { return impl != nullptr; }
+bool RegistryKey::IsOpen() const {
+    return impl != nullptr;
+}
 
-void RegistryKey::Close() { impl.reset(); }
+void RegistryKey::Close() {
+    impl.reset();
+}
 
 RegistryKey::EnumResult RegistryKey::EnumerateSubkey(std::uint32_t index, std::string& name,
                                                      std::uint32_t maxLength) const {

@@ -13,9 +13,13 @@ using UnitView = std::u16string_view;
 
 enum class Format { Regedit4, Regedit5, Wine };
 
-bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsSjisLead(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
-char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+char16_t FoldAscii(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
 
 bool EqualsNoCase(UnitView a, std::string_view b) {
     if (a.size() != b.size())
@@ -30,7 +34,9 @@ bool StartsWithNoCase(UnitView text, std::string_view prefix) {
     return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t';
+}
 
 UnitView TrimBlanks(UnitView v) {
     while (!v.empty() && (IsBlank(v.front()) || v.front() == u'\r'))
@@ -58,7 +64,11 @@ Units DecodeUtf8(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         unsigned char c = static_cast<unsigned char>(bytes[i]);
-        std::size_t need = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
+        std::size_t need = c < 0x80             ? 0
+                           : (c & 0xE0) == 0xC0 ? 1
+                           : (c & 0xF0) == 0xE0 ? 2
+                           : (c & 0xF8) == 0xF0 ? 3
+                                                : 4;
         std::uint32_t cp = 0xFFFD;
         std::size_t length = 1;
         if (need == 0) {
@@ -215,14 +225,30 @@ bool ReadQuoted(UnitView line, std::size_t& pos, char16_t terminator, bool wineE
         }
         ++pos;
         switch (e) {
-        case u'a': out += u'\a'; break;
-        case u'b': out += u'\b'; break;
-        case u'e': out += u'\x1b'; break;
-        case u'f': out += u'\f'; break;
-        case u'n': out += u'\n'; break;
-        case u'r': out += u'\r'; break;
-        case u't': out += u'\t'; break;
-        case u'v': out += u'\v'; break;
+        case u'a':
+            out += u'\a';
+            break;
+        case u'b':
+            out += u'\b';
+            break;
+        case u'e':
+            out += u'\x1b';
+            break;
+        case u'f':
+            out += u'\f';
+            break;
+        case u'n':
+            out += u'\n';
+            break;
+        case u'r':
+            out += u'\r';
+            break;
+        case u't':
+            out += u'\t';
+            break;
+        case u'v':
+            out += u'\v';
+            break;
         case u'x': {
             std::uint32_t value = 0;
             int digits = 0;
@@ -239,8 +265,8 @@ bool ReadQuoted(UnitView line, std::size_t& pos, char16_t terminator, bool wineE
         default:
             if (e >= u'0' && e <= u'7') {
                 std::uint32_t value = e - u'0';
-                for (int digits = 1; digits < 3 && pos < line.size() && line[pos] >= u'0' && line[pos] <= u'7';
-                     ++digits)
+                for (int digits = 1;
+                     digits < 3 && pos < line.size() && line[pos] >= u'0' && line[pos] <= u'7'; ++digits)
                     value = value * 8 + (line[pos++] - u'0');
                 out += static_cast<char16_t>(value);
             } else {
@@ -274,7 +300,8 @@ bool ReadHexBytes(UnitView text, std::string& bytes) {
     std::size_t start = 0;
     for (;;) {
         std::size_t comma = text.find(u',', start);
-        UnitView token = TrimBlanks(text.substr(start, comma == UnitView::npos ? UnitView::npos : comma - start));
+        UnitView token =
+            TrimBlanks(text.substr(start, comma == UnitView::npos ? UnitView::npos : comma - start));
         bool last = comma == UnitView::npos;
         if (token.empty()) {
             // A trailing comma is tolerated; an empty byte in the middle is not.

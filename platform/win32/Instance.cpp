@@ -32,6 +32,8 @@ InstanceLock::Result InstanceLock::Acquire(const std::string& name) {
     return Result::Acquired;
 }
 
-void InstanceLock::Release() { impl.reset(); }
+void InstanceLock::Release() {
+    impl.reset();
+}
 
 } // namespace platform

@@ -30,9 +30,13 @@ bool RegistryKey::OpenMachineKey(const std::string& path) {
     return true;
 }
 
-bool RegistryKey::IsOpen() const { return impl != nullptr; }
+bool RegistryKey::IsOpen() const {
+    return impl != nullptr;
+}
 
-void RegistryKey::Close() { impl.reset(); }
+void RegistryKey::Close() {
+    impl.reset();
+}
 
 RegistryKey::EnumResult RegistryKey::EnumerateSubkey(std::uint32_t index, std::string& name,
                                                      std::uint32_t maxLength) const {
@@ -53,8 +57,8 @@ bool RegistryKey::QueryValue(const std::string& valueName, char* buffer, std::ui
     if (!impl)
         return false;
     DWORD length = size;
-    LONG status = RegQueryValueExA(impl->key, valueName.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(buffer),
-                                   &length);
+    LONG status = RegQueryValueExA(impl->key, valueName.c_str(), nullptr, nullptr,
+                                   reinterpret_cast<BYTE*>(buffer), &length);
     size = length;
     return status == ERROR_SUCCESS;
 }

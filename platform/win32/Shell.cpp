@@ -1,6 +1,8 @@
 #include "platform/Shell.h"
 
+// windows.h first: the shell headers rely on it.
 #include <windows.h>
+
 #include <shellapi.h>
 #include <shlobj.h>
 

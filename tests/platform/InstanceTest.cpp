@@ -27,7 +27,8 @@ std::string UniqueName() {
 class LockHolder {
 public:
     LockHolder(const std::string& name) {
-        started = child.Start(Quoted(ChildProgram()) + " hold-lock " + name + " " + Quoted(ready) + " " + Quoted(go));
+        started = child.Start(Quoted(ChildProgram()) + " hold-lock " + name + " " + Quoted(ready) + " " +
+                              Quoted(go));
     }
     ~LockHolder() { Crash(); }
 
@@ -35,7 +36,13 @@ public:
     std::string Outcome() {
         if (!started || !WaitForFile(ready))
             return "<child did not report>";
-        return testsupport::ReadFile(ready).value_or("<unreadable>");
+        // Under Wine the renamed file can show before it can be opened.
+        const std::uint32_t start = platform::TickCount();
+        std::optional<std::string> text;
+        while (!(text = testsupport::ReadFile(ready)) &&
+               platform::TickCount() - start < processtest::kPatienceMs)
+            platform::SleepMilliseconds(5);
+        return text.value_or("<unreadable>");
     }
 
     // Lets the child abort with the lock held; true when it has ended.

@@ -108,7 +108,8 @@ TEST(ChildProcess, TheChildGetsTheCommandLinesArguments) {
         auto text = testsupport::ReadFile(record);
         ASSERT_TRUE(text);
         Args lines;
-        for (std::size_t start = 0, end; (end = text->find('\n', start)) != std::string::npos; start = end + 1)
+        for (std::size_t start = 0, end; (end = text->find('\n', start)) != std::string::npos;
+             start = end + 1)
             lines.push_back(text->substr(start, end - start));
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.front(), std::filesystem::current_path().string());

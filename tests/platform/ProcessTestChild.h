@@ -23,7 +23,9 @@ inline std::string ChildProgram() {
     return path;
 }
 
-inline std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+inline std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 // Under Wine a program takes a while to start; these limits only stop a
 // broken test from hanging.

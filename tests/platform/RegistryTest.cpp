@@ -35,7 +35,7 @@ bool IsTopLevelTableName(const std::string& name) {
 // Walks the subkeys of `key` as the Uninstall search does: up to "no more
 // items", going on after an index that fails.
 std::vector<std::pair<std::string, RegistryKey::EnumResult>> Enumerate(const RegistryKey& key,
-                                                                        std::uint32_t maxLength) {
+                                                                       std::uint32_t maxLength) {
     std::vector<std::pair<std::string, RegistryKey::EnumResult>> found;
     for (std::uint32_t index = 0; index < 100000; ++index) {
         std::string name;
@@ -125,7 +125,8 @@ TEST_P(RegistryUninstall, ReadsEveryValueAsRegQueryValueExAGivesIt) {
 
 TEST_P(RegistryUninstall, KeyAndValueNamesCompareWithoutCase) {
     RegistryKey key;
-    ASSERT_TRUE(key.OpenMachineKey("software\\MICROSOFT\\windows\\CurrentVersion\\UNINSTALL\\quarneltest.mixedcase"));
+    ASSERT_TRUE(
+        key.OpenMachineKey("software\\MICROSOFT\\windows\\CurrentVersion\\UNINSTALL\\quarneltest.mixedcase"));
     char buffer[64];
     std::uint32_t size = sizeof buffer;
     ASSERT_TRUE(key.QueryValue("displayNAME", buffer, size));

@@ -33,7 +33,9 @@ struct ExpectedKey {
     std::vector<std::string> missing; // value names that the key does not have
 };
 
-inline bool IsText(std::uint32_t type) { return type == kSz || type == kExpandSz || type == kMultiSz; }
+inline bool IsText(std::uint32_t type) {
+    return type == kSz || type == kExpandSz || type == kMultiSz;
+}
 
 // In the order in which the registry enumerates them (case-insensitive name
 // order, which is also the order of the exported files).
@@ -91,7 +93,9 @@ struct SourceCase {
     unsigned codePage; // the active code page to read it in (POSIX side; 0: as it is)
 };
 
-inline void PrintTo(const SourceCase& source, std::ostream* out) { *out << source.name; }
+inline void PrintTo(const SourceCase& source, std::ostream* out) {
+    *out << source.name;
+}
 
 // The cases this side checks.
 std::vector<SourceCase> SourceCases();

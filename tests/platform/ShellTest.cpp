@@ -24,7 +24,8 @@ TEST(ComposeBrowserCommand, PutsTheAddressInQuotesWhereThePlaceholderWas) {
          R"("C:\B\b.exe"  )" + quoted},
         {"a bare placeholder", R"(C:\B\b.exe -nohome %1 -new)", R"(C:\B\b.exe -nohome  )" + quoted},
         {"no placeholder: the whole command", R"("C:\B\b.exe" -nohome)", R"("C:\B\b.exe" -nohome )" + quoted},
-        {"the quoted form is found before an earlier bare one", R"(b.exe %1x "%1")", R"(b.exe %1x  )" + quoted},
+        {"the quoted form is found before an earlier bare one", R"(b.exe %1x "%1")",
+         R"(b.exe %1x  )" + quoted},
         {"an empty registration", "", " " + quoted},
     };
     for (const Case& c : cases) {

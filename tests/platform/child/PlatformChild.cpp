@@ -47,9 +47,12 @@ void WriteWhole(const std::string& path, const std::string& text) {
 
 const char* ResultName(platform::InstanceLock::Result result) {
     switch (result) {
-    case platform::InstanceLock::Result::Acquired: return "Acquired";
-    case platform::InstanceLock::Result::AlreadyRunning: return "AlreadyRunning";
-    default: return "Failed";
+    case platform::InstanceLock::Result::Acquired:
+        return "Acquired";
+    case platform::InstanceLock::Result::AlreadyRunning:
+        return "AlreadyRunning";
+    default:
+        return "Failed";
     }
 }
 

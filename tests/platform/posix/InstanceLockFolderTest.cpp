@@ -67,8 +67,8 @@ TEST_F(InstanceLockFolder, RefusesWhatIsNotSafelyOurs) {
              ASSERT_EQ(symlink((folder + ".real").c_str(), folder.c_str()), 0);
          },
          false},
-        {"a plain file in the folder's place", [](const std::string& folder) { testsupport::WriteFile(folder, ""); },
-         false},
+        {"a plain file in the folder's place",
+         [](const std::string& folder) { testsupport::WriteFile(folder, ""); }, false},
         {"a lock file that is a symbolic link",
          [](const std::string& folder) {
              mkdir(folder.c_str(), 0700);

@@ -28,7 +28,9 @@ std::string Read(const RegistryTree& tree, const std::string& path, const std::s
     return value ? value->data : "<no value>";
 }
 
-std::string Z(const char* text) { return std::string(text) + '\0'; }
+std::string Z(const char* text) {
+    return std::string(text) + '\0';
+}
 
 std::string Utf16Le(const std::u16string& text) {
     std::string bytes = "\xFF\xFE";
@@ -50,8 +52,9 @@ struct ValueCase {
 TEST(RegistryFile, ReadsEachFormatsSyntax) {
     const std::string wineHeader = "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n\n";
     const ValueCase cases[] = {
-        {"Wine escapes", wineHeader + "[Software\\\\A] 1797429346\n#time=1d9\n"
-                                      "\"V\"=\"t\\tq\\\"b\\\\ \\x41\\x3042\\x30c6z \\101\\0e\"\n",
+        {"Wine escapes",
+         wineHeader + "[Software\\\\A] 1797429346\n#time=1d9\n"
+                      "\"V\"=\"t\\tq\\\"b\\\\ \\x41\\x3042\\x30c6z \\101\\0e\"\n",
          "Software\\A", "V", std::string("t\tq\"b\\ A\xE3\x81\x82\xE3\x83\x86z A\0e\0", 20)},
         {"Wine \\x takes at most four digits", wineHeader + "[Software\\\\A] 0\n\"V\"=\"\\x00411\"\n",
          "Software\\A", "V", Z("A1")},
@@ -59,18 +62,21 @@ TEST(RegistryFile, ReadsEachFormatsSyntax) {
          "Software\\Caf\xC3\xA9\\B]x", "V", Z("v")},
         {"Wine typed text", wineHeader + "[Software\\\\A] 0\n\"E\"=str(2):\"%P%\\\\x\"\n", "Software\\A", "E",
          Z("%P%\\x")},
-        {"regedit escapes only backslash and quote", "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\r\n"
-                                                      "\"V\"=\"a\\\\b\\\"c\\nd\"\r\n",
+        {"regedit escapes only backslash and quote",
+         "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\r\n"
+         "\"V\"=\"a\\\\b\\\"c\\nd\"\r\n",
          "SOFTWARE\\A", "V", Z("a\\b\"c\\nd")},
-        {"regedit default value", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\n@=\"dflt\"\n", "SOFTWARE\\A", "",
-         Z("dflt")},
+        {"regedit default value", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\n@=\"dflt\"\n", "SOFTWARE\\A",
+         "", Z("dflt")},
         {"dword", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\n\"D\"=dword:0a0b0c0d\n", "SOFTWARE\\A", "D",
          "\x0d\x0c\x0b\x0a"},
-        {"hex continued over lines", "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\r\n\"B\"=hex:01,02,\\\r\n"
-                                     "  03,04,\\\r\n  05\r\n\"C\"=\"after\"\r\n",
+        {"hex continued over lines",
+         "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\r\n\"B\"=hex:01,02,\\\r\n"
+         "  03,04,\\\r\n  05\r\n\"C\"=\"after\"\r\n",
          "SOFTWARE\\A", "B", "\x01\x02\x03\x04\x05"},
-        {"the line after a continued value is read", "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\r\n"
-                                                     "\"B\"=hex:01,\\\r\n  02\r\n\"C\"=\"after\"\r\n",
+        {"the line after a continued value is read",
+         "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\r\n"
+         "\"B\"=hex:01,\\\r\n  02\r\n\"C\"=\"after\"\r\n",
          "SOFTWARE\\A", "C", Z("after")},
         {"REGEDIT4 hex(2) stays ANSI", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\n\"X\"=hex(2):41,42,00\n",
          "SOFTWARE\\A", "X", Z("AB")},
@@ -79,32 +85,36 @@ TEST(RegistryFile, ReadsEachFormatsSyntax) {
         {"hex(0) keeps its bytes", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\n\"N\"=hex(0):ff,00\n",
          "SOFTWARE\\A", "N", std::string("\xff\x00", 2)},
         {"later value of the same name wins, whatever its case",
-         "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\n\"V\"=\"1\"\n[HKEY_LOCAL_MACHINE\\software\\a]\n\"v\"=\"2\"\n",
+         "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\n\"V\"=\"1\"\n[HKEY_LOCAL_MACHINE\\software\\a]\n\"v\"="
+         "\"2\"\n",
          "SOFTWARE\\A", "V", Z("2")},
-        {"unknown lines are skipped", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\nrubbish\n\"V\"==\"x\"\n"
-                                      "\"W\"=dword:xyz\n\"U\"=\"unterminated\n\"V\"=\"ok\"\n",
+        {"unknown lines are skipped",
+         "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\nrubbish\n\"V\"==\"x\"\n"
+         "\"W\"=dword:xyz\n\"U\"=\"unterminated\n\"V\"=\"ok\"\n",
          "SOFTWARE\\A", "V", Z("ok")},
-        {"a malformed dword is no value", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\n\"W\"=dword:123456789\n",
-         "SOFTWARE\\A", "W", "<no value>"},
-        {"a value to delete is no value", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\n\"V\"=-\n", "SOFTWARE\\A",
-         "V", "<no value>"},
-        {"a key to delete is no key", "REGEDIT4\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\n\"V\"=\"x\"\n", "SOFTWARE\\A",
-         "V", "<no key>"},
+        {"a malformed dword is no value",
+         "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\n\"W\"=dword:123456789\n", "SOFTWARE\\A", "W",
+         "<no value>"},
+        {"a value to delete is no value", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\n\"V\"=-\n",
+         "SOFTWARE\\A", "V", "<no value>"},
+        {"a key to delete is no key", "REGEDIT4\n[-HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\n\"V\"=\"x\"\n",
+         "SOFTWARE\\A", "V", "<no key>"},
         {"keys of other roots are dropped", "REGEDIT4\n[HKEY_CURRENT_USER\\SOFTWARE\\A]\n\"V\"=\"x\"\n",
          "SOFTWARE\\A", "V", "<no key>"},
         {"a user.reg holds no machine keys",
          "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n\n"
          "[Software\\\\A] 0\n\"V\"=\"x\"\n",
          "Software\\A", "V", "<no key>"},
-        {"a value before any key belongs nowhere", "REGEDIT4\n\"V\"=\"x\"\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\n",
-         "SOFTWARE\\A", "V", "<no value>"},
+        {"a value before any key belongs nowhere",
+         "REGEDIT4\n\"V\"=\"x\"\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\n", "SOFTWARE\\A", "V", "<no value>"},
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::string file = c.file;
         if (file.empty()) // the one UTF-16 case
-            file = Utf16Le(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\r\n"
-                           u"\"X\"=hex(2):41,00,42,30,00,00\r\n");
+            file =
+                Utf16Le(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\r\n"
+                        u"\"X\"=hex(2):41,00,42,30,00,00\r\n");
         RegistryTree tree;
         ASSERT_TRUE(ParseRegistryText(file, tree));
         EXPECT_EQ(Read(tree, c.path, c.value), c.expected);
@@ -112,8 +122,8 @@ TEST(RegistryFile, ReadsEachFormatsSyntax) {
 }
 
 TEST(RegistryFile, TakesOnlyTheThreeFormats) {
-    const std::string notRegistry[] = {"", "REGEDIT5\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\n", "[Section]\nkey=value\n",
-                                       "\xFF\xFE", "WINE REGISTRY Version 3\n"};
+    const std::string notRegistry[] = {"", "REGEDIT5\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\n",
+                                       "[Section]\nkey=value\n", "\xFF\xFE", "WINE REGISTRY Version 3\n"};
     for (const std::string& bytes : notRegistry) {
         RegistryTree tree;
         EXPECT_FALSE(ParseRegistryText(bytes, tree)) << bytes;
@@ -123,9 +133,10 @@ TEST(RegistryFile, TakesOnlyTheThreeFormats) {
 
 TEST(RegistryFile, SubkeysKeepTheFileOrder) {
     RegistryTree tree;
-    ASSERT_TRUE(ParseRegistryText("REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\U\\b]\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\U\\A]\n"
-                                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\U\\c\\deeper]\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\U\\B]\n",
-                                  tree));
+    ASSERT_TRUE(ParseRegistryText(
+        "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\U\\b]\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\U\\A]\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\U\\c\\deeper]\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\U\\B]\n",
+        tree));
     std::size_t u = FindMachineKey32(tree, "SOFTWARE\\U");
     ASSERT_NE(u, RegistryTree::npos);
     std::vector<std::string> names;
@@ -139,7 +150,8 @@ TEST(RegistryFile, SoftwareMapsToWow6432NodeOnlyWhenTheFileHasIt) {
                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Vendor]\n\"V\"=\"32\"\n"
                              "[HKEY_LOCAL_MACHINE\\SYSTEM\\Vendor]\n\"V\"=\"system\"\n";
     const std::string only64 = "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor]\n\"V\"=\"64\"\n";
-    const std::string only32 = "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Vendor]\n\"V\"=\"32\"\n";
+    const std::string only32 =
+        "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\Vendor]\n\"V\"=\"32\"\n";
     const ValueCase cases[] = {
         {"64-bit machine: the 32-bit view", both, "SOFTWARE\\Vendor", "V", Z("32")},
         {"letter case does not matter", both, "software\\vendor\\", "V", Z("32")},
@@ -181,7 +193,8 @@ TEST(RegistryFile, JapaneseTextsInShiftJisKeepTheirTrailBytes) {
     // Folding letters must not touch a trail byte: 0x83 0x61 and 0x83 0x41
     // are two different characters.
     RegistryTree tree(932);
-    ASSERT_TRUE(ParseRegistryText("REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\\x83\x61]\n\"V\"=\"x\"\n", tree, 932));
+    ASSERT_TRUE(
+        ParseRegistryText("REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\\x83\x61]\n\"V\"=\"x\"\n", tree, 932));
     EXPECT_EQ(Read(tree, "SOFTWARE\\\x83\x61", "V"), Z("x"));
     EXPECT_EQ(Read(tree, "SOFTWARE\\\x83\x41", "V"), "<no key>");
 }
@@ -203,7 +216,8 @@ protected:
 };
 
 TEST_F(RegistryFileLoading, WithoutAUsableFileNoKeyOpens) {
-    const std::string app = "REGEDIT4\n[HKEY_LOCAL_MACHINE\\" + kUninstall + "\\App]\n\"DisplayName\"=\"A\"\n";
+    const std::string app =
+        "REGEDIT4\n[HKEY_LOCAL_MACHINE\\" + kUninstall + "\\App]\n\"DisplayName\"=\"A\"\n";
     testsupport::WriteFile(file, app);
     ASSERT_EQ(ReadDisplayName(), Z("A"));
     {
@@ -223,11 +237,12 @@ TEST_F(RegistryFileLoading, WithoutAUsableFileNoKeyOpens) {
 }
 
 TEST_F(RegistryFileLoading, AChangedFileIsReadAgainWhileOpenKeysKeepTheirData) {
-    testsupport::WriteFile(file, "REGEDIT4\n[HKEY_LOCAL_MACHINE\\" + kUninstall + "\\App]\n\"DisplayName\"=\"First\"\n");
+    testsupport::WriteFile(file, "REGEDIT4\n[HKEY_LOCAL_MACHINE\\" + kUninstall +
+                                     "\\App]\n\"DisplayName\"=\"First\"\n");
     platform::RegistryKey before;
     ASSERT_TRUE(before.OpenMachineKey(kUninstall + "\\App"));
-    testsupport::WriteFile(file,
-                           "REGEDIT4\n[HKEY_LOCAL_MACHINE\\" + kUninstall + "\\App]\n\"DisplayName\"=\"Second one\"\n");
+    testsupport::WriteFile(file, "REGEDIT4\n[HKEY_LOCAL_MACHINE\\" + kUninstall +
+                                     "\\App]\n\"DisplayName\"=\"Second one\"\n");
     EXPECT_EQ(ReadDisplayName(), Z("Second one"));
     char buffer[64];
     std::uint32_t size = sizeof buffer;
@@ -265,7 +280,8 @@ TEST(RegistryFile, NoInputCrashesTheReader) {
             std::string damaged = *bytes;
             for (int k = 0; k < 8; ++k) {
                 std::size_t at = random() % damaged.size();
-                const char pick[] = {'\\', '"', '[', ']', '\n', '\r', ',', ':', '(', ')', 'x', '\0', '\xFF', '\x81'};
+                const char pick[] = {'\\', '"', '[', ']', '\n', '\r',   ',',
+                                     ':',  '(', ')', 'x', '\0', '\xFF', '\x81'};
                 damaged[at] = (random() % 2) ? pick[random() % sizeof pick] : static_cast<char>(random());
             }
             RegistryTree tree;

@@ -26,7 +26,9 @@ std::vector<SourceCase> SourceCases() {
 
 namespace {
 
-void SetRegistryFile(const std::optional<std::string>& path) { testsupport::SetEnvironment("QUARNEL_REGISTRY", path); }
+void SetRegistryFile(const std::optional<std::string>& path) {
+    testsupport::SetEnvironment("QUARNEL_REGISTRY", path);
+}
 
 } // namespace
 

@@ -45,15 +45,16 @@ protected:
 
     void AddProgram(const std::string& name, int exitCode) {
         const std::string file = bin + "/" + name;
-        testsupport::WriteFile(file, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + file +
-                                         ".args.part\"\n/bin/mv \"" + file + ".args.part\" \"" + file + ".args\"\nexit " +
-                                         std::to_string(exitCode) + "\n");
+        testsupport::WriteFile(file, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                         file + ".args.part\"\n/bin/mv \"" + file + ".args.part\" \"" + file +
+                                         ".args\"\nexit " + std::to_string(exitCode) + "\n");
         chmod(file.c_str(), 0755);
     }
 
     // The arguments the stand-in `name` was started with, waiting for it a
     // while; nullopt when it never ran.
-    std::optional<std::vector<std::string>> ArgumentsOf(const std::string& name, std::uint32_t waitMs = 10000) {
+    std::optional<std::vector<std::string>> ArgumentsOf(const std::string& name,
+                                                        std::uint32_t waitMs = 10000) {
         const std::string file = bin + "/" + name + ".args";
         const std::uint32_t start = platform::TickCount();
         while (!std::filesystem::exists(file)) {
@@ -89,10 +90,14 @@ TEST_F(OpenAddress, FallsBackToTheBrowserVariable) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"xdg-open fails; %s is the placeholder", true, "browser --new-window %s",
+        {"xdg-open fails; %s is the placeholder",
+         true,
+         "browser --new-window %s",
          {"--new-window", kAddress}},
         {"no xdg-open; the address is appended", false, "browser -private", {"-private", kAddress}},
-        {"placeholder inside an argument, quoted program name", false, "\"" + folder.path() + "bin/browser\" --url=%s",
+        {"placeholder inside an argument, quoted program name",
+         false,
+         "\"" + folder.path() + "bin/browser\" --url=%s",
          {"--url=" + kAddress}},
     };
     for (const Case& c : cases) {

@@ -7,7 +7,9 @@
 
 namespace registrytest {
 
-std::vector<SourceCase> SourceCases() { return {{"WrittenIntoTheRegistry", "", 0}}; }
+std::vector<SourceCase> SourceCases() {
+    return {{"WrittenIntoTheRegistry", "", 0}};
+}
 
 namespace {
 
@@ -24,8 +26,8 @@ const REGSAM kView = KEY_WOW64_32KEY;
 
 void RemoveTableKeys() {
     HKEY uninstall = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(kUninstallPath).c_str(), 0, KEY_ALL_ACCESS | kView, &uninstall) !=
-        ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(kUninstallPath).c_str(), 0, KEY_ALL_ACCESS | kView,
+                      &uninstall) != ERROR_SUCCESS)
         return;
     for (const ExpectedKey& key : UninstallTable())
         if (key.path.find('\\') == std::string::npos)
@@ -44,10 +46,12 @@ void WriteTableKeys() {
             std::wstring name = Wide(value.name);
             if (IsText(value.type)) {
                 std::wstring text = Wide(value.data);
-                RegSetValueExW(handle, name.c_str(), 0, value.type, reinterpret_cast<const BYTE*>(text.c_str()),
+                RegSetValueExW(handle, name.c_str(), 0, value.type,
+                               reinterpret_cast<const BYTE*>(text.c_str()),
                                static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
             } else {
-                RegSetValueExW(handle, name.c_str(), 0, value.type, reinterpret_cast<const BYTE*>(value.data.data()),
+                RegSetValueExW(handle, name.c_str(), 0, value.type,
+                               reinterpret_cast<const BYTE*>(value.data.data()),
                                static_cast<DWORD>(value.data.size()));
             }
         }
@@ -62,16 +66,19 @@ UninstallSource::UninstallSource(const SourceCase& source) : source(source) {
     WriteTableKeys();
 }
 
-UninstallSource::~UninstallSource() { RemoveTableKeys(); }
+UninstallSource::~UninstallSource() {
+    RemoveTableKeys();
+}
 
 std::string ToActiveEncoding(const std::string& utf8) {
     std::wstring wide = Wide(utf8);
     if (wide.empty())
         return std::string();
-    int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                     nullptr);
+    int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                     nullptr, nullptr);
     std::string narrow(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &narrow[0], length, nullptr, nullptr);
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &narrow[0], length, nullptr,
+                        nullptr);
     return narrow;
 }
 

@@ -16,14 +16,21 @@ ControlState DialogState::Control(int id) const {
     return ControlState();
 }
 
-TestDriver::TestDriver() : previous(activeDriver) { activeDriver = this; }
-TestDriver::~TestDriver() { activeDriver = previous; }
+TestDriver::TestDriver() : previous(activeDriver) {
+    activeDriver = this;
+    driverside::Install();
+}
+
+TestDriver::~TestDriver() {
+    activeDriver = previous;
+    if (!previous)
+        driverside::Uninstall();
+}
 TestDriver* TestDriver::Active() { return activeDriver; }
 
 void TestDriver::Then(std::function<void()> action) { script.push_back(std::move(action)); }
 void TestDriver::DuringPump(std::function<void()> action) {
     pumpActions.push_back(std::move(action));
-    driverside::WakeForPump();
 }
 void TestDriver::AnswerMessageBox(int answer) { answers.push_back(answer); }
 

@@ -15,8 +15,10 @@ bool ToggleCheck(WindowHandle list, int row);
 bool SelectRow(WindowHandle list, int row);
 bool MoveMouse(WindowHandle control, Point client);
 int Pump();
-// Makes sure the next platform::PumpMessages runs the driver's pump actions.
-void WakeForPump();
+// The driver starts and stops driving this thread: on Windows the pump
+// actions run from platform::PumpMessages through SetMessagePump.
+void Install();
+void Uninstall();
 ControlState ReadControl(WindowHandle control);
 DialogState ReadDialog(WindowHandle dialog);
 unsigned ClassCursor(WindowHandle dialog, const std::string& className);

@@ -27,8 +27,9 @@ bool SelectRow(WindowHandle list, int row) { return WindowSystem::Get().SelectRo
 bool MoveMouse(WindowHandle control, Point client) { return WindowSystem::Get().MouseMove(control, client); }
 int Pump() { return WindowSystem::Get().DrainQueue(); }
 
-// The terminal pump runs the actions itself.
-void WakeForPump() {}
+// The terminal's own pump runs the actions.
+void Install() {}
+void Uninstall() {}
 
 ControlState ReadControl(WindowHandle w) {
     ControlState s;

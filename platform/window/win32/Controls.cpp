@@ -148,6 +148,11 @@ bool ToolTip::Create(Window& owner) {
                                CW_USEDEFAULT, Hwnd(owner.Handle()), nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!tip)
         return false;
+    // The tip's own default font has no Japanese glyphs under Wine; the
+    // dialog's font (MS Shell Dlg, mapped per language) has.
+    HWND dialog = GetParent(Hwnd(owner.Handle()));
+    if (HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(dialog ? dialog : Hwnd(owner.Handle()), WM_GETFONT, 0, 0)))
+        SendMessageA(tip, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     Attach(win32::Handle(tip));
     return true;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/MessagePump.h"
 #include "window/Dialog.h"
 #include "window/TestDriverSide.h"
 
@@ -33,29 +34,9 @@ std::string Text(HWND window) {
     return text;
 }
 
-// A message-only window whose messages run the driver's pump actions, so
-// that they run inside whatever pumps the queue next.
-LRESULT CALLBACK WakeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_APP) {
-        if (TestDriver* driver = TestDriver::Active())
-            driver->RunPumpActions();
-        return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-HWND WakeWindow() {
-    thread_local HWND window = nullptr;
-    if (!window) {
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = WakeProc;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "Quarnel.TestDriverWake";
-        RegisterClassA(&windowClass);
-        window = CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                 windowClass.hInstance, nullptr);
-    }
-    return window;
+void RunPumpActions() {
+    if (TestDriver* driver = TestDriver::Active())
+        driver->RunPumpActions();
 }
 
 } // namespace
@@ -137,7 +118,8 @@ int Pump() {
     return count;
 }
 
-void WakeForPump() { PostMessageA(WakeWindow(), WM_APP, 0, 0); }
+void Install() { platform::SetMessagePump(&RunPumpActions); }
+void Uninstall() { platform::SetMessagePump(nullptr); }
 
 ControlState ReadControl(WindowHandle control) {
     ControlState s;

@@ -189,16 +189,30 @@ std::shared_ptr<const Parsed> Load(const std::string& path) {
     return parsed;
 }
 
+// Names that compare equal have equal lengths and last bytes that differ at
+// most in ASCII case: the comparison folds ASCII letters only and keeps
+// double-byte characters whole. These two tests rule out most names (the
+// sections "Install@1" to "Install@9" differ in their last byte only) before
+// the slower comparison.
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    if (a.empty())
+        return true;
+    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    return fold(a.back()) == fold(b.back()) && EqualsNoCase(a, b);
+}
+
 // The value of the first key of that name in the first section of that name.
 const std::optional<std::string>* Find(const Parsed& parsed, const std::string& section,
                                        const std::string& key) {
     const std::string sectionName = Trim(section);
     const std::string keyName = Trim(key);
     for (const Section& s : parsed.sections) {
-        if (!EqualsNoCase(s.name, sectionName))
+        if (!SameName(s.name, sectionName))
             continue;
         for (const Key& k : s.keys)
-            if (EqualsNoCase(k.name, keyName))
+            if (SameName(k.name, keyName))
                 return &k.value;
         return nullptr;
     }

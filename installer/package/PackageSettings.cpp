@@ -1,6 +1,7 @@
 #include "installer/package/PackageSettings.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "installer/package/VersionNumber.h"
 #include "platform/Files.h"
@@ -97,18 +98,22 @@ std::size_t CPackageSettings::ReadInto(const std::string& section, const std::st
         text = def.substr(0, size - 1);
         return text.size();
     }
-    std::vector<char> buffer(size, '\0');
-    std::size_t copied = platform::ReadProfileString(section, key, def, buffer.data(), size, path);
-    text.assign(buffer.data(), copied);
+    // Read straight into the text, whose buffer has room for the terminator.
+    text.resize(size - 1);
+    std::size_t copied = platform::ReadProfileString(section, key, def, &text[0], size, path);
+    text.resize(copied);
     return copied;
 }
 
 std::size_t CPackageSettings::ReadValue(const std::string& section, const std::string& key,
                                         const std::string& def) {
-    std::string text;
-    std::size_t copied = ReadInto(section, key, def, text, sizeof value);
-    std::memcpy(value, text.c_str(), copied + 1);
-    return copied;
+    if (key.empty()) {
+        // A key name that could not be loaded from the string table.
+        std::size_t copied = def.copy(value, sizeof value - 1);
+        value[copied] = '\0';
+        return copied;
+    }
+    return platform::ReadProfileString(section, key, def, value, sizeof value, path);
 }
 
 std::size_t CPackageSettings::ReadVersion(std::string& text, std::size_t size) {
@@ -143,8 +148,13 @@ std::size_t CPackageSettings::ReadGuid(std::uint8_t app, std::string& text, std:
 std::size_t CPackageSettings::ReadList(std::uint8_t app, unsigned keyId, std::vector<std::string>& list) {
     if (ReadValue(AppSection(app), platform::LoadText(keyId), "") == 0)
         return 0;
-    for (std::string& token : platform::SplitTokens(value, ",", kMaxListTokens))
-        list.push_back(std::move(token));
+    std::vector<std::string> tokens = platform::SplitTokens(value, ",", kMaxListTokens);
+    if (list.empty()) {
+        // The usual caller brings an empty list: it takes the tokens whole.
+        list = std::move(tokens);
+    } else {
+        list.insert(list.end(), std::make_move_iterator(tokens.begin()), std::make_move_iterator(tokens.end()));
+    }
     return list.size();
 }
 

@@ -1,0 +1,118 @@
+// The in-process benchmarks: counting a package tree's files, parsing a
+// registry file, and the display-name search over it.
+//
+// They run on the inputs that bench/GenerateInputs.py writes; the folder is
+// named by QUARNEL_BENCH_DATA (scripts/bench sets it). Each benchmark checks
+// that it saw the inputs it expects, so a figure never comes from an empty or
+// missing folder.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "installer/discovery/TargetSearch.h"
+#include "installer/engine/EngineHelpers.h"
+#include "installer/package/PackageSettings.h"
+#include "platform/posix/RegistryFile.h"
+
+namespace {
+
+// What the generator makes; the benchmarks refuse other inputs.
+constexpr int kTreeFiles = 10000 + 20;
+constexpr std::size_t kUninstallEntries = 5000;
+
+std::string DataFolder() {
+    const char* folder = std::getenv("QUARNEL_BENCH_DATA");
+    return folder ? std::string(folder) + "/" : std::string();
+}
+
+std::string TreeFolder() { return DataFolder() + "package/SRC/Tavorin/"; }
+std::string RegistryFile() { return DataFolder() + "uninstall.reg"; }
+
+// The searches' progress, without a window.
+class CountingProgress : public ISearchProgress {
+public:
+    void SetRange(int, int upper) override { range = upper; }
+    void SetPos(int value) override { pos = value; }
+    int GetPos() const override { return pos; }
+    int range = 0;
+    int pos = 0;
+};
+
+void BM_CountFiles(benchmark::State& state) {
+    const std::string tree = TreeFolder();
+    std::int32_t count = 0;
+    for (auto _ : state) {
+        count = CountFiles(tree);
+        benchmark::DoNotOptimize(count);
+    }
+    if (count != kTreeFiles)
+        state.SkipWithError(("counted " + std::to_string(count) + " files in " + tree).c_str());
+    state.counters["files"] = count;
+}
+
+// Reading the registry file and building its tree: what the first open of
+// a key costs, and the reference for the search.
+void BM_ParseRegistryFile(benchmark::State& state) {
+    const std::string path = RegistryFile();
+    std::size_t keys = 0;
+    for (auto _ : state) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        platform::RegistryTree tree;
+        if (!platform::ParseRegistryText(bytes, tree)) {
+            state.SkipWithError(("no registry file at " + path).c_str());
+            return;
+        }
+        keys = tree.KeyCount();
+        benchmark::DoNotOptimize(keys);
+    }
+    state.counters["keys"] = static_cast<double>(keys);
+}
+
+// The whole display-name search: enumerating the Uninstall key, matching
+// every entry against every application's lists, the duplicate and version
+// rules, building the records. The registry file is loaded before timing
+// starts, so this is the search alone; a settings read still checks that
+// Install.INI is unchanged, as it does in the program.
+void BM_SearchByDisplayName(benchmark::State& state) {
+    setenv("QUARNEL_REGISTRY", RegistryFile().c_str(), 1);
+    CPackageSettings settings;
+    if (!LocateInstallIni(settings, DataFolder() + "package/")) {
+        state.SkipWithError("no Install.INI in the package folder");
+        return;
+    }
+    {
+        // The first open of a key reads and parses the registry file.
+        CPackageSettings registry;
+        if (!registry.OpenUninstallKey()) {
+            state.SkipWithError("no Uninstall key in the registry file");
+            return;
+        }
+    }
+    std::size_t found = 0;
+    CountingProgress progress;
+    for (auto _ : state) {
+        TargetList targets;
+        progress = CountingProgress();
+        SearchByDisplayName(settings, targets, progress);
+        found = targets.size();
+        benchmark::DoNotOptimize(found);
+    }
+    const int pairs = static_cast<int>(settings.ReadAppCount() * kUninstallEntries);
+    if (progress.pos != pairs || found == 0)
+        state.SkipWithError(("stepped " + std::to_string(progress.pos) + " of " + std::to_string(pairs) +
+                             " pairs, found " + std::to_string(found) + " targets")
+                                .c_str());
+    state.counters["targets"] = static_cast<double>(found);
+}
+
+} // namespace
+
+BENCHMARK(BM_CountFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseRegistryFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchByDisplayName)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

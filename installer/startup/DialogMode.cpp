@@ -1,20 +1,26 @@
 #include "installer/startup/DialogMode.h"
 
-#include <cstdio>
-
 #include "installer/resources/resource.h"
+#include "installer/startup/QuarnelMain.h"
+#include "installer/ui/DlgSetup.h"
+#include "platform/MessageBox.h"
 #include "platform/Resources.h"
 
-// The setup dialog does not exist yet: the run ends as one whose dialog
-// cannot be created.
 int RunDialogMode() {
-    std::fputs("quarnel: the setup dialog is not available in this build\n", stderr);
+    CDlgSetup dialog(nullptr);
+    const std::intptr_t result = dialog.DoModal();
+    if (result == platform::kIdOk)
+        return dialog.GetResultCode();
+    if (result == platform::kIdCancel)
+        return -1;
+    // A dialog that cannot be created (no terminal, no display) is a failure,
+    // not a success: the window layer has said why on standard error.
+    if (result == -1)
+        return kExitRejected;
     return 0;
 }
 
-// Until message boxes exist the text goes to standard error.
 void ShowAlreadyRunning() {
-    const std::string caption = platform::LoadText(IDS_MESSAGE_CAPTION);
-    const std::string text = platform::LoadText(IDS_ALREADY_RUNNING);
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    window::MessageBox(nullptr, platform::LoadText(IDS_ALREADY_RUNNING), platform::LoadText(IDS_MESSAGE_CAPTION),
+                       platform::kMbIconError);
 }

@@ -11,6 +11,9 @@
 #include "installer/startup/QuarnelMain.h"
 #include "platform/Instance.h"
 #include "platform/Paths.h"
+#include "platform/Resources.h"
+#include "installer/resources/resource.h"
+#include "support/MessageBoxWatcher.h"
 #include "support/RunProgram.h"
 
 using namespace treefixtures;
@@ -123,7 +126,13 @@ TEST_F(SilentInstallTest, DialogModeMeetsTheInstanceGuardWhileTheSilentModeTakes
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{}, {"x"}, {""}, {"ab"}, {"x", "/p%T"}}) {
         SCOPED_TRACE(arguments.empty() ? "(none)" : "[" + arguments[0] + "]");
+        testsupport::MessageBoxWatcher boxes;
         EXPECT_EQ(Run(arguments), kExitAlreadyRunning);
+        if (testsupport::MessageBoxWatcher::Supported()) {
+            ASSERT_EQ(boxes.Boxes().size(), 1u);
+            EXPECT_EQ(boxes.Boxes()[0].caption, platform::LoadText(IDS_MESSAGE_CAPTION));
+            EXPECT_EQ(boxes.Boxes()[0].text, platform::LoadText(IDS_ALREADY_RUNNING));
+        }
     }
     EXPECT_TRUE(NothingInstalled());
 

@@ -13,7 +13,9 @@ bool CDlgInit::AcquireConfiguration() {
     return acquired;
 }
 
-void CDlgInit::GetTargets(TargetList& out) const { out.insert(out.end(), targets.begin(), targets.end()); }
+void CDlgInit::GetTargets(TargetList& out) const {
+    out.insert(out.end(), targets.begin(), targets.end());
+}
 
 void CDlgInit::DoDataExchange(window::DataExchange& exchange) {
     exchange.Control(IDC_INIT_PROGRESS, progressBar);
@@ -30,6 +32,12 @@ bool CDlgInit::Begin(const std::string& packageCaption) {
     return true;
 }
 
-void CDlgInit::SetRange(int lower, int upper) { progressBar.SetRange32(lower, upper); }
-void CDlgInit::SetPos(int pos) { progressBar.SetPos(pos); }
-int CDlgInit::GetPos() const { return progressBar.GetPos(); }
+void CDlgInit::SetRange(int lower, int upper) {
+    progressBar.SetRange32(lower, upper);
+}
+void CDlgInit::SetPos(int pos) {
+    progressBar.SetPos(pos);
+}
+int CDlgInit::GetPos() const {
+    return progressBar.GetPos();
+}

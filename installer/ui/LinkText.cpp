@@ -16,7 +16,9 @@ void CLinkText::SetLinkUrl(const char* address, bool updateTip) {
     }
 }
 
-void CLinkText::SetLinkUrl(const std::string& address, bool updateTip) { SetLinkUrl(address.c_str(), updateTip); }
+void CLinkText::SetLinkUrl(const std::string& address, bool updateTip) {
+    SetLinkUrl(address.c_str(), updateTip);
+}
 
 void CLinkText::SetLinkUrl(unsigned stringId, bool updateTip) {
     SetLinkUrl(platform::LoadText(stringId), updateTip);
@@ -29,8 +31,12 @@ void CLinkText::SetTipText(const char* text) {
     toolTip.UpdateTipText(*this, kLinkTool, text ? text : "");
 }
 
-void CLinkText::SetTipText(const std::string& text) { SetTipText(text.c_str()); }
-void CLinkText::SetTipText(unsigned stringId) { SetTipText(platform::LoadText(stringId)); }
+void CLinkText::SetTipText(const std::string& text) {
+    SetTipText(text.c_str());
+}
+void CLinkText::SetTipText(unsigned stringId) {
+    SetTipText(platform::LoadText(stringId));
+}
 
 int CLinkText::OpenLink(const char* address, int show) {
     int result = platform::OpenAddress(address ? address : "", show);

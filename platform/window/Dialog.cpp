@@ -22,7 +22,9 @@ void DataExchange::Text(int id, std::string& text) {
 
 Dialog::Dialog(unsigned templateId, Window* parent) : parent(parent), templateId(templateId) {}
 
-Dialog::~Dialog() { DestroyWindow(); }
+Dialog::~Dialog() {
+    DestroyWindow();
+}
 
 std::intptr_t Dialog::DoModal() {
     if (Exists())
@@ -64,9 +66,13 @@ int Dialog::MessageBox(const std::string& text, const std::string& caption, unsi
     return DialogSide::ShowMessageBox(this, text, caption, flags);
 }
 
-WindowHandle Dialog::GetDlgItem(int id) const { return Exists() ? native::GetDlgItem(handle, id) : nullptr; }
+WindowHandle Dialog::GetDlgItem(int id) const {
+    return Exists() ? native::GetDlgItem(handle, id) : nullptr;
+}
 
-bool Dialog::HandleInitDialog() { return OnInitDialog(); }
+bool Dialog::HandleInitDialog() {
+    return OnInitDialog();
+}
 
 bool Dialog::HandleCommand(WindowHandle from, int id, int code) {
     if (from) {
@@ -87,9 +93,12 @@ bool Dialog::HandleCtlColor(WindowHandle from, ControlColours& colours) {
     return control && control != this && control->OnReflectedCtlColor(colours);
 }
 
-void Dialog::HandleShowWindow(bool show, unsigned status) { OnShowWindow(show, status); }
+void Dialog::HandleShowWindow(bool show, unsigned status) {
+    OnShowWindow(show, status);
+}
 
-bool Dialog::HandleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam, std::intptr_t& result) {
+bool Dialog::HandleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                           std::intptr_t& result) {
     return OnMessage(message, wParam, lParam, result);
 }
 
@@ -114,7 +123,9 @@ void Dialog::OnOK() {
     EndDialog(platform::kIdOk);
 }
 
-void Dialog::OnCancel() { EndDialog(platform::kIdCancel); }
+void Dialog::OnCancel() {
+    EndDialog(platform::kIdCancel);
+}
 
 bool Dialog::OnCommand(int id, int code) {
     if (code == kBnClicked)
@@ -136,12 +147,18 @@ bool Dialog::OnButtonClicked(int id) {
 
 void Dialog::OnShowWindow(bool, unsigned) {}
 
-bool Dialog::OnMessage(unsigned, std::uintptr_t, std::intptr_t, std::intptr_t&) { return false; }
+bool Dialog::OnMessage(unsigned, std::uintptr_t, std::intptr_t, std::intptr_t&) {
+    return false;
+}
 
 void Dialog::DoDataExchange(DataExchange&) {}
 
-void DialogSide::AttachDialog(Dialog& dialog, WindowHandle window) { dialog.Attach(window); }
-void DialogSide::DetachDialog(Dialog& dialog) { dialog.Detach(); }
+void DialogSide::AttachDialog(Dialog& dialog, WindowHandle window) {
+    dialog.Attach(window);
+}
+void DialogSide::DetachDialog(Dialog& dialog) {
+    dialog.Detach();
+}
 
 int MessageBox(Window* owner, const std::string& text, const std::string& caption, unsigned flags) {
     return DialogSide::ShowMessageBox(owner, text, caption, flags);

@@ -90,7 +90,8 @@ protected:
     // WM_SHOWWINDOW. Base: nothing.
     virtual void OnShowWindow(bool show, unsigned status);
     // Any other message, WM_USER + n among them. Base: not handled.
-    virtual bool OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam, std::intptr_t& result);
+    virtual bool OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                           std::intptr_t& result);
     // Binds controls and texts. Base: nothing.
     virtual void DoDataExchange(DataExchange& exchange);
 

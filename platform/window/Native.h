@@ -52,7 +52,8 @@ struct DialogSide {
     static bool CreateModeless(Dialog& dialog);
     static void End(Dialog& dialog, std::intptr_t result);
     static bool Destroy(Dialog& dialog);
-    static int ShowMessageBox(Window* owner, const std::string& text, const std::string& caption, unsigned flags);
+    static int ShowMessageBox(Window* owner, const std::string& text, const std::string& caption,
+                              unsigned flags);
 
     // For the sides: the dialog's private state.
     static void SetModal(Dialog& dialog, bool modal) { dialog.modal = modal; }

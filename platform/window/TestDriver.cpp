@@ -26,13 +26,19 @@ TestDriver::~TestDriver() {
     if (!previous)
         driverside::Uninstall();
 }
-TestDriver* TestDriver::Active() { return activeDriver; }
+TestDriver* TestDriver::Active() {
+    return activeDriver;
+}
 
-void TestDriver::Then(std::function<void()> action) { script.push_back(std::move(action)); }
+void TestDriver::Then(std::function<void()> action) {
+    script.push_back(std::move(action));
+}
 void TestDriver::DuringPump(std::function<void()> action) {
     pumpActions.push_back(std::move(action));
 }
-void TestDriver::AnswerMessageBox(int answer) { answers.push_back(answer); }
+void TestDriver::AnswerMessageBox(int answer) {
+    answers.push_back(answer);
+}
 
 bool TestDriver::RunNextAction() {
     if (script.empty()) {
@@ -63,11 +69,17 @@ int TestDriver::AnswerBox(const std::string& text, const std::string& caption, u
     return answer;
 }
 
-void TestDriver::RecordDestroyed(WindowHandle dialog) { destroyed.push_back(driverside::ReadDialog(dialog)); }
+void TestDriver::RecordDestroyed(WindowHandle dialog) {
+    destroyed.push_back(driverside::ReadDialog(dialog));
+}
 
-WindowHandle TestDriver::TopDialog() const { return driverside::TopDialog(); }
+WindowHandle TestDriver::TopDialog() const {
+    return driverside::TopDialog();
+}
 
-bool TestDriver::Click(int id) { return driverside::Click(driverside::Item(TopDialog(), id)); }
+bool TestDriver::Click(int id) {
+    return driverside::Click(driverside::Item(TopDialog(), id));
+}
 
 bool TestDriver::ToggleCheck(int listId, int row) {
     return driverside::ToggleCheck(driverside::Item(TopDialog(), listId), row);
@@ -81,7 +93,9 @@ bool TestDriver::MoveMouse(int id, Point client) {
     return driverside::MoveMouse(driverside::Item(TopDialog(), id), client);
 }
 
-int TestDriver::Pump() { return driverside::Pump(); }
+int TestDriver::Pump() {
+    return driverside::Pump();
+}
 
 ControlState TestDriver::Control(int id) const {
     WindowHandle item = driverside::Item(TopDialog(), id);
@@ -97,7 +111,9 @@ unsigned TestDriver::ClassCursor(const std::string& className) const {
     return driverside::ClassCursor(TopDialog(), className);
 }
 
-int TestDriver::Redraws(int id) const { return driverside::Redraws(driverside::Item(TopDialog(), id)); }
+int TestDriver::Redraws(int id) const {
+    return driverside::Redraws(driverside::Item(TopDialog(), id));
+}
 
 std::string TestDriver::ToolTipText(int id, unsigned toolId) const {
     return driverside::ToolTipText(driverside::Item(TopDialog(), id), toolId);

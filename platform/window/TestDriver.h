@@ -80,10 +80,10 @@ public:
     WindowHandle TopDialog() const;
     // What a user does, on the top dialog's control `id`. False when the
     // control is missing or disabled, or does not react to it.
-    bool Click(int id);                      // a button, or a static with SS_NOTIFY
-    bool ToggleCheck(int listId, int row);   // a click on a row's check box
-    bool SelectRow(int listId, int row);     // a click on a row's text
-    bool MoveMouse(int id, Point client);    // WM_MOUSEMOVE; to the capture window when there is one
+    bool Click(int id);                    // a button, or a static with SS_NOTIFY
+    bool ToggleCheck(int listId, int row); // a click on a row's check box
+    bool SelectRow(int listId, int row);   // a click on a row's text
+    bool MoveMouse(int id, Point client);  // WM_MOUSEMOVE; to the capture window when there is one
     // Dispatches every posted message now. Returns how many there were.
     int Pump();
 
@@ -99,7 +99,7 @@ public:
     std::string ToolTipText(int id, unsigned toolId) const;
 
     // For the window sides.
-    bool RunNextAction();   // false when the script is empty (sets stalled)
+    bool RunNextAction(); // false when the script is empty (sets stalled)
     void RunPumpActions();
     int AnswerBox(const std::string& text, const std::string& caption, unsigned flags, bool owned);
     void RecordDestroyed(WindowHandle dialog);

@@ -4,41 +4,61 @@
 
 namespace window {
 
-Window::~Window() { Detach(); }
+Window::~Window() {
+    Detach();
+}
 
-bool Window::Exists() const { return handle && native::IsWindow(handle); }
-int Window::GetDlgCtrlId() const { return Exists() ? native::GetId(handle) : 0; }
+bool Window::Exists() const {
+    return handle && native::IsWindow(handle);
+}
+int Window::GetDlgCtrlId() const {
+    return Exists() ? native::GetId(handle) : 0;
+}
 
 void Window::SetWindowText(const std::string& text) {
     if (Exists())
         native::SetText(handle, text);
 }
 
-std::string Window::GetWindowText() const { return Exists() ? native::GetText(handle) : std::string(); }
+std::string Window::GetWindowText() const {
+    return Exists() ? native::GetText(handle) : std::string();
+}
 
 void Window::EnableWindow(bool enable) {
     if (Exists())
         native::Enable(handle, enable);
 }
 
-bool Window::IsWindowEnabled() const { return Exists() && native::IsEnabled(handle); }
+bool Window::IsWindowEnabled() const {
+    return Exists() && native::IsEnabled(handle);
+}
 
 void Window::ShowWindow(int command) {
     if (Exists())
         native::Show(handle, command);
 }
 
-bool Window::IsWindowVisible() const { return Exists() && native::IsVisible(handle); }
-unsigned long Window::GetStyle() const { return Exists() ? native::GetStyle(handle) : 0; }
+bool Window::IsWindowVisible() const {
+    return Exists() && native::IsVisible(handle);
+}
+unsigned long Window::GetStyle() const {
+    return Exists() ? native::GetStyle(handle) : 0;
+}
 
 void Window::SetStyle(unsigned long style) {
     if (Exists())
         native::SetStyle(handle, style);
 }
 
-Rect Window::GetWindowRect() const { return Exists() ? native::GetWindowRect(handle) : Rect(); }
-Rect Window::GetClientRect() const { return Exists() ? native::GetClientRect(handle) : Rect(); }
-Rect Window::GetRectInParent() const { return Exists() ? native::GetRectInParent(handle) : Rect(); }
+Rect Window::GetWindowRect() const {
+    return Exists() ? native::GetWindowRect(handle) : Rect();
+}
+Rect Window::GetClientRect() const {
+    return Exists() ? native::GetClientRect(handle) : Rect();
+}
+Rect Window::GetRectInParent() const {
+    return Exists() ? native::GetRectInParent(handle) : Rect();
+}
 
 void Window::MoveTo(const Rect& inParent) {
     if (Exists())
@@ -55,8 +75,12 @@ void Window::SetCapture() {
         native::SetCapture(handle);
 }
 
-void Window::ReleaseCapture() { native::ReleaseCapture(); }
-bool Window::HasCapture() const { return Exists() && native::GetCapture() == handle; }
+void Window::ReleaseCapture() {
+    native::ReleaseCapture();
+}
+bool Window::HasCapture() const {
+    return Exists() && native::GetCapture() == handle;
+}
 
 bool Window::PostMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) const {
     return Exists() && native::Post(handle, message, wParam, lParam);
@@ -75,10 +99,18 @@ bool Window::SubclassDlgItem(int id, Window& parent) {
     return true;
 }
 
-bool Window::PreTranslateMessage(const Message&) { return false; }
-bool Window::OnReflectedCommand(int) { return false; }
-bool Window::OnReflectedItemChange(const ItemChange&) { return false; }
-bool Window::OnReflectedCtlColor(ControlColours&) { return false; }
+bool Window::PreTranslateMessage(const Message&) {
+    return false;
+}
+bool Window::OnReflectedCommand(int) {
+    return false;
+}
+bool Window::OnReflectedItemChange(const ItemChange&) {
+    return false;
+}
+bool Window::OnReflectedCtlColor(ControlColours&) {
+    return false;
+}
 void Window::OnMouseMove(Point) {}
 void Window::PreSubclassWindow() {}
 

@@ -48,10 +48,10 @@ TEST(DlgInit, DisplayNameSearchDrivesTheBarOncePerApplicationAndEntry) {
         registry.Add(UninstallValues((i % 50 == 0 ? "Editor " : "Other ") + std::to_string(i) + " " + tag,
                                      "C:\\Copy" + std::to_string(i), "2.00"));
     Package package;
-    package.WriteInstallIni("[Install]\nAppCount=2\nSearchMethod=DisplayName\n" + BothLanguages("Maker", "M1") +
-                            BothLanguages("Protocol", "Serial") + "Version=1.00\n[Install@0]\n" +
-                            BothLanguages("SearchString", "Editor 1") + "[Install@1]\n" +
-                            BothLanguages("SearchString", "Editor 5") + "\n");
+    package.WriteInstallIni("[Install]\nAppCount=2\nSearchMethod=DisplayName\n" +
+                            BothLanguages("Maker", "M1") + BothLanguages("Protocol", "Serial") +
+                            "Version=1.00\n[Install@0]\n" + BothLanguages("SearchString", "Editor 1") +
+                            "[Install@1]\n" + BothLanguages("SearchString", "Editor 5") + "\n");
     CDlgInit init;
     EXPECT_TRUE(init.AcquireConfiguration());
     EXPECT_EQ(driver.TopDialog(), nullptr) << "the window is gone before the acquisition returns";
@@ -87,7 +87,8 @@ TEST(DlgInit, GuidSearchStepsOncePerApplication) {
     registry.AddSubkey(editor, UninstallValues("Editor " + registry.Tag(), "C:\\Editor", "2.50"));
     Package package;
     package.WriteInstallIni("[Install]\nAppCount=3\nSearchMethod=GUID\n[Install@0]\nGUID=" + editor +
-                            "\n[Install@1]\nGUID=" + registry.NewGuid() + "\n[Install@2]\nGUID=" + editor + "\n");
+                            "\n[Install@1]\nGUID=" + registry.NewGuid() + "\n[Install@2]\nGUID=" + editor +
+                            "\n");
     CDlgInit init;
     EXPECT_TRUE(init.AcquireConfiguration());
     ASSERT_EQ(driver.Destroyed().size(), 1u);

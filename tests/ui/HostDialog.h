@@ -19,9 +19,7 @@ public:
     std::vector<bool> mayCheck;            // per row; rows beyond it may be checked
     std::vector<std::vector<int>> notices; // check states seen at each WM_USER+100
 
-    bool MayCheckRow(int row) override {
-        return row >= static_cast<int>(mayCheck.size()) || mayCheck[row];
-    }
+    bool MayCheckRow(int row) override { return row >= static_cast<int>(mayCheck.size()) || mayCheck[row]; }
     window::Window& CheckOwnerWindow() override { return *this; }
 
     std::vector<int> Checks() const {
@@ -33,7 +31,8 @@ public:
 
     // Rows with the given texts, all unchecked, check boxes on.
     void FillRows(int count) {
-        list.SetExtendedStyle(0, list.GetExtendedStyle() | window::kLvsExCheckBoxes | window::kLvsExFullRowSelect);
+        list.SetExtendedStyle(0, list.GetExtendedStyle() | window::kLvsExCheckBoxes |
+                                     window::kLvsExFullRowSelect);
         list.InsertFittedColumn("Software", 0, -1, 15, window::kLvcfmtLeft);
         for (int row = 0; row < count; ++row)
             list.SetCell(row, 0, ("row " + std::to_string(row)).c_str(), -1, -1);

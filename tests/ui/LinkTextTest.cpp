@@ -33,7 +33,8 @@ TEST_F(LinkFixture, CaptionIsTheAddressAndTheTipUntilTheyAreSet) {
     };
     const Step steps[] = {
         {"url", "https://support.example.com/a", "https://support.example.com/a", caption},
-        {"url+tip", "https://support.example.com/b", "https://support.example.com/b", "https://support.example.com/b"},
+        {"url+tip", "https://support.example.com/b", "https://support.example.com/b",
+         "https://support.example.com/b"},
         {"tip", "Support Site", "https://support.example.com/b", "Support Site"},
         {"url", nullptr, "", "Support Site"},
     };
@@ -137,8 +138,9 @@ TEST(LinkText, FittingKeepsTheEdgeOrCentreThatTheAlignmentNames) {
         window::Size text = font.MeasureText(link, link.GetWindowText());
         window::Rect after = link.GetRectInParent();
 
-        EXPECT_EQ(after.Width(), c.alignment == window::kSsCenter ? before.Width() - 2 * ((before.Width() - text.cx) / 2)
-                                                                   : text.cx)
+        EXPECT_EQ(after.Width(), c.alignment == window::kSsCenter
+                                     ? before.Width() - 2 * ((before.Width() - text.cx) / 2)
+                                     : text.cx)
             << c.name;
         if (c.alignment == window::kSsCenterImage) {
             EXPECT_EQ(after.top, before.top + (before.Height() - text.cy) / 2) << c.name;

@@ -49,7 +49,7 @@ TEST_F(ListFixture, EveryAcceptedChangePostsOneNotice) {
     for (const Step& s : steps) {
         host.notices.clear();
         bool done = std::string(s.what) == "select" ? driver.SelectRow(IDC_TARGET_LIST, s.row)
-                                                      : driver.ToggleCheck(IDC_TARGET_LIST, s.row);
+                                                    : driver.ToggleCheck(IDC_TARGET_LIST, s.row);
         ASSERT_TRUE(done) << s.what << " " << s.row;
         driver.Pump();
         EXPECT_EQ(host.Checks(), s.after) << s.what << " " << s.row;
@@ -127,7 +127,8 @@ TEST(ListCtrlEx, FittedColumnIsItsHeadingPlusFifteenPixels) {
         {"ステータス", 3, -1, window::kLvcfText | window::kLvcfWidth},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(host.list.InsertFittedColumn(c.heading, c.column, c.subItem, c.mask, window::kLvcfmtLeft), c.column);
+        EXPECT_EQ(host.list.InsertFittedColumn(c.heading, c.column, c.subItem, c.mask, window::kLvcfmtLeft),
+                  c.column);
     window::ControlState state = driver.Control(IDC_TARGET_LIST);
     ASSERT_EQ(state.headings.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {

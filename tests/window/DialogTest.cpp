@@ -40,7 +40,8 @@ protected:
     bool OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t, std::intptr_t& result) override {
         if (message < window::kWmUser)
             return false;
-        events.push_back("user+" + std::to_string(message - window::kWmUser) + " w=" + std::to_string(wParam));
+        events.push_back("user+" + std::to_string(message - window::kWmUser) +
+                         " w=" + std::to_string(wParam));
         result = 0;
         return true;
     }
@@ -76,7 +77,8 @@ TEST(Dialog, ButtonsEndTheDialogAndOkReadsTheTextsBack) {
         std::intptr_t result;
         std::string statusAfter;
     };
-    for (const Case& c : {Case{platform::kIdOk, platform::kIdOk, "typed"}, Case{platform::kIdCancel, platform::kIdCancel, "status text"}}) {
+    for (const Case& c : {Case{platform::kIdOk, platform::kIdOk, "typed"},
+                          Case{platform::kIdCancel, platform::kIdCancel, "status text"}}) {
         window::TestDriver driver;
         RecordingDialog dialog;
         driver.Then([&] {
@@ -141,8 +143,8 @@ TEST(Dialog, PostedMessagesArriveAfterTheHandlerThatPostedThemAndDuringPumping) 
     });
     dialog.DoModal();
     std::vector<std::string> tail(dialog.events.begin() + 3, dialog.events.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"posted", "user+100 w=1", "user+100 w=2", "working", "user+7 w=3",
-                                              "worked"}));
+    EXPECT_EQ(tail, (std::vector<std::string>{"posted", "user+100 w=1", "user+100 w=2", "working",
+                                              "user+7 w=3", "worked"}));
 }
 
 TEST(Dialog, MessagePostedToADestroyedDialogIsDropped) {

@@ -11,13 +11,19 @@ namespace window {
 using terminal::WindowSystem;
 
 namespace {
-bool Live(const NativeWindow* w) { return w && w->alive; }
-int RowCount(const NativeWindow* w) { return static_cast<int>(w->rows.size()); }
+bool Live(const NativeWindow* w) {
+    return w && w->alive;
+}
+int RowCount(const NativeWindow* w) {
+    return static_cast<int>(w->rows.size());
+}
 } // namespace
 
 // List view.
 
-unsigned ListView::GetExtendedStyle() const { return Live(handle) ? handle->extendedStyle : 0; }
+unsigned ListView::GetExtendedStyle() const {
+    return Live(handle) ? handle->extendedStyle : 0;
+}
 
 void ListView::SetExtendedStyle(unsigned mask, unsigned style) {
     if (!Live(handle))
@@ -117,7 +123,9 @@ std::string ListView::GetItemText(int item, int subItem) const {
     return subItem < static_cast<int>(cells.size()) ? cells[subItem] : std::string();
 }
 
-int ListView::GetItemCount() const { return Live(handle) ? RowCount(handle) : 0; }
+int ListView::GetItemCount() const {
+    return Live(handle) ? RowCount(handle) : 0;
+}
 
 bool ListView::DeleteAllItems() {
     if (!Live(handle))
@@ -149,7 +157,9 @@ bool ListView::SetCheck(int item, bool checked) {
 
 // Progress bar.
 
-void ProgressBar::SetRange16(unsigned short lower, unsigned short upper) { SetRange32(lower, upper); }
+void ProgressBar::SetRange16(unsigned short lower, unsigned short upper) {
+    SetRange32(lower, upper);
+}
 
 void ProgressBar::SetRange32(int lower, int upper) {
     if (!Live(handle))
@@ -171,11 +181,15 @@ int ProgressBar::SetPos(int position) {
     return previous;
 }
 
-int ProgressBar::GetPos() const { return Live(handle) ? handle->position : 0; }
+int ProgressBar::GetPos() const {
+    return Live(handle) ? handle->position : 0;
+}
 
 // Tool tip.
 
-ToolTip::~ToolTip() { DestroyWindow(); }
+ToolTip::~ToolTip() {
+    DestroyWindow();
+}
 
 bool ToolTip::Create(Window& owner) {
     if (!owner.Exists())

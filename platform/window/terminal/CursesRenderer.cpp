@@ -95,7 +95,8 @@ std::vector<std::u32string> Wrap(const std::string& text, int width) {
     std::size_t start = 0;
     while (start <= all.size()) {
         std::size_t end = all.find(U'\n', start);
-        std::u32string paragraph = all.substr(start, end == std::u32string::npos ? std::u32string::npos : end - start);
+        std::u32string paragraph =
+            all.substr(start, end == std::u32string::npos ? std::u32string::npos : end - start);
         do {
             int used = 0;
             std::size_t cut = 0;
@@ -473,7 +474,8 @@ private:
     void PaintProgress(NativeWindow* c, const Area& a) {
         int inner = std::max(0, a.width - 2);
         long span = static_cast<long>(c->upper) - c->lower;
-        int filled = span > 0 ? static_cast<int>((static_cast<long>(c->position) - c->lower) * inner / span) : 0;
+        int filled =
+            span > 0 ? static_cast<int>((static_cast<long>(c->position) - c->lower) * inner / span) : 0;
         filled = std::clamp(filled, 0, inner);
         int y = a.y + a.height / 2;
         Put(y, a.x, U"[", 1);

@@ -10,7 +10,9 @@ namespace driverside {
 
 using terminal::WindowSystem;
 
-WindowHandle TopDialog() { return WindowSystem::Get().TopDialog(); }
+WindowHandle TopDialog() {
+    return WindowSystem::Get().TopDialog();
+}
 
 WindowHandle Item(WindowHandle dialog, int id) {
     if (!dialog || !dialog->alive)
@@ -21,11 +23,21 @@ WindowHandle Item(WindowHandle dialog, int id) {
     return nullptr;
 }
 
-bool Click(WindowHandle control) { return WindowSystem::Get().Click(control); }
-bool ToggleCheck(WindowHandle list, int row) { return WindowSystem::Get().ToggleCheck(list, row); }
-bool SelectRow(WindowHandle list, int row) { return WindowSystem::Get().SelectRow(list, row); }
-bool MoveMouse(WindowHandle control, Point client) { return WindowSystem::Get().MouseMove(control, client); }
-int Pump() { return WindowSystem::Get().DrainQueue(); }
+bool Click(WindowHandle control) {
+    return WindowSystem::Get().Click(control);
+}
+bool ToggleCheck(WindowHandle list, int row) {
+    return WindowSystem::Get().ToggleCheck(list, row);
+}
+bool SelectRow(WindowHandle list, int row) {
+    return WindowSystem::Get().SelectRow(list, row);
+}
+bool MoveMouse(WindowHandle control, Point client) {
+    return WindowSystem::Get().MouseMove(control, client);
+}
+int Pump() {
+    return WindowSystem::Get().DrainQueue();
+}
 
 // The terminal's own pump runs the actions.
 void Install() {}
@@ -79,7 +91,9 @@ unsigned ClassCursor(WindowHandle, const std::string& className) {
     return it == cursors.end() ? 0 : it->second;
 }
 
-int Redraws(WindowHandle control) { return control && control->alive ? control->redraws : 0; }
+int Redraws(WindowHandle control) {
+    return control && control->alive ? control->redraws : 0;
+}
 
 std::string ToolTipText(WindowHandle owner, unsigned toolId) {
     for (NativeWindow* w : WindowSystem::Get().TopLevel())

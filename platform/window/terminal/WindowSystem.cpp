@@ -15,7 +15,9 @@ namespace terminal {
 namespace {
 
 // Dialog units to pixels: 4 units are a 6-pixel cell across, 8 units a 12-pixel cell down.
-int UnitsToPixels(int units) { return units * 3 / 2; }
+int UnitsToPixels(int units) {
+    return units * 3 / 2;
+}
 
 const platform::resources::DialogTemplate* FindTemplate(unsigned id) {
     using namespace platform::resources;
@@ -100,7 +102,8 @@ NativeWindow* WindowSystem::CreateDialogWindow(Dialog& dialog, NativeWindow* par
     w->className = "#32770";
     w->text = t->title ? t->title : "";
     w->style = t->style & ~kWsVisible;
-    w->rect = {UnitsToPixels(t->x), UnitsToPixels(t->y), UnitsToPixels(t->x + t->cx), UnitsToPixels(t->y + t->cy)};
+    w->rect = {UnitsToPixels(t->x), UnitsToPixels(t->y), UnitsToPixels(t->x + t->cx),
+               UnitsToPixels(t->y + t->cy)};
     w->dialog = &dialog;
     for (std::size_t i = 0; i < t->controlCount; ++i) {
         const platform::resources::ControlTemplate& c = t->controls[i];
@@ -110,7 +113,8 @@ NativeWindow* WindowSystem::CreateDialogWindow(Dialog& dialog, NativeWindow* par
         child->className = c.className ? c.className : "";
         child->text = c.text ? c.text : "";
         child->style = c.style;
-        child->rect = {UnitsToPixels(c.x), UnitsToPixels(c.y), UnitsToPixels(c.x + c.cx), UnitsToPixels(c.y + c.cy)};
+        child->rect = {UnitsToPixels(c.x), UnitsToPixels(c.y), UnitsToPixels(c.x + c.cx),
+                       UnitsToPixels(c.y + c.cy)};
         child->visible = (c.style & kWsVisible) != 0;
         child->enabled = (c.style & kWsDisabled) == 0;
         w->children.push_back(child);
@@ -134,8 +138,8 @@ void WindowSystem::Destroy(NativeWindow* window) {
     // Owned windows (tool tips, dialogs opened over this one) go first, as on Windows.
     for (NativeWindow* other : std::vector<NativeWindow*>(topLevel))
         if (other->alive && other->owner &&
-            (other->owner == window ||
-             std::find(window->children.begin(), window->children.end(), other->owner) != window->children.end()))
+            (other->owner == window || std::find(window->children.begin(), window->children.end(),
+                                                 other->owner) != window->children.end()))
             Destroy(other);
     for (NativeWindow* child : window->children) {
         child->alive = false;
@@ -310,9 +314,15 @@ namespace native {
 
 using terminal::WindowSystem;
 
-bool IsWindow(WindowHandle window) { return window && window->alive; }
-int GetId(WindowHandle window) { return window->id; }
-WindowHandle GetParent(WindowHandle window) { return IsWindow(window) ? window->parent : nullptr; }
+bool IsWindow(WindowHandle window) {
+    return window && window->alive;
+}
+int GetId(WindowHandle window) {
+    return window->id;
+}
+WindowHandle GetParent(WindowHandle window) {
+    return IsWindow(window) ? window->parent : nullptr;
+}
 
 WindowHandle GetDlgItem(WindowHandle dialog, int id) {
     if (!IsWindow(dialog))
@@ -328,17 +338,27 @@ void SetText(WindowHandle window, const std::string& text) {
         window->text = text;
 }
 
-std::string GetText(WindowHandle window) { return IsWindow(window) ? window->text : std::string(); }
+std::string GetText(WindowHandle window) {
+    return IsWindow(window) ? window->text : std::string();
+}
 
 void Enable(WindowHandle window, bool enable) {
     if (IsWindow(window))
         window->enabled = enable;
 }
 
-bool IsEnabled(WindowHandle window) { return IsWindow(window) && window->enabled; }
-void Show(WindowHandle window, int command) { WindowSystem::Get().ShowWindow(window, command != kSwHide); }
-bool IsVisible(WindowHandle window) { return IsWindow(window) && window->visible; }
-unsigned long GetStyle(WindowHandle window) { return IsWindow(window) ? window->style : 0; }
+bool IsEnabled(WindowHandle window) {
+    return IsWindow(window) && window->enabled;
+}
+void Show(WindowHandle window, int command) {
+    WindowSystem::Get().ShowWindow(window, command != kSwHide);
+}
+bool IsVisible(WindowHandle window) {
+    return IsWindow(window) && window->visible;
+}
+unsigned long GetStyle(WindowHandle window) {
+    return IsWindow(window) ? window->style : 0;
+}
 
 void SetStyle(WindowHandle window, unsigned long style) {
     if (IsWindow(window))
@@ -356,8 +376,12 @@ Rect GetWindowRect(WindowHandle window) {
     return r;
 }
 
-Rect GetClientRect(WindowHandle window) { return {0, 0, window->rect.Width(), window->rect.Height()}; }
-Rect GetRectInParent(WindowHandle window) { return window->rect; }
+Rect GetClientRect(WindowHandle window) {
+    return {0, 0, window->rect.Width(), window->rect.Height()};
+}
+Rect GetRectInParent(WindowHandle window) {
+    return window->rect;
+}
 
 void Move(WindowHandle window, const Rect& inParent) {
     if (IsWindow(window))
@@ -369,8 +393,12 @@ void Redraw(WindowHandle window) {
         ++window->redraws;
 }
 
-void SetCapture(WindowHandle window) { WindowSystem::Get().capture = window; }
-void ReleaseCapture() { WindowSystem::Get().capture = nullptr; }
+void SetCapture(WindowHandle window) {
+    WindowSystem::Get().capture = window;
+}
+void ReleaseCapture() {
+    WindowSystem::Get().capture = nullptr;
+}
 
 WindowHandle GetCapture() {
     WindowSystem& system = WindowSystem::Get();
@@ -394,7 +422,9 @@ void DetachWrapper(WindowHandle window, Window* wrapper) {
         window->wrapper = nullptr;
 }
 
-Window* GetWrapper(WindowHandle window) { return IsWindow(window) ? window->wrapper : nullptr; }
+Window* GetWrapper(WindowHandle window) {
+    return IsWindow(window) ? window->wrapper : nullptr;
+}
 
 } // namespace native
 
@@ -405,7 +435,9 @@ bool CanShowDialogs(std::string& why) {
     return TestDriver::Active() || terminal::WindowSystem::Get().EnsureScreen(why);
 }
 
-void Refuse(const std::string& why) { std::fprintf(stderr, "Quarnel: the dialog cannot be shown: %s\n", why.c_str()); }
+void Refuse(const std::string& why) {
+    std::fprintf(stderr, "Quarnel: the dialog cannot be shown: %s\n", why.c_str());
+}
 
 } // namespace
 
@@ -462,7 +494,8 @@ bool DialogSide::CreateModeless(Dialog& dialog) {
         return false;
     }
     Window* owner = Parent(dialog);
-    NativeWindow* w = system.CreateDialogWindow(dialog, owner && owner->Exists() ? owner->Handle() : nullptr, why);
+    NativeWindow* w =
+        system.CreateDialogWindow(dialog, owner && owner->Exists() ? owner->Handle() : nullptr, why);
     if (!w) {
         Refuse(why);
         system.StopScreenWhenIdle();
@@ -494,7 +527,8 @@ bool DialogSide::Destroy(Dialog& dialog) {
     return true;
 }
 
-int DialogSide::ShowMessageBox(Window* owner, const std::string& text, const std::string& caption, unsigned flags) {
+int DialogSide::ShowMessageBox(Window* owner, const std::string& text, const std::string& caption,
+                               unsigned flags) {
     bool owned = owner && owner->Exists();
     if (TestDriver* driver = TestDriver::Active())
         return driver->AnswerBox(text, caption, flags, owned);

@@ -35,7 +35,9 @@ unsigned ListView::GetExtendedStyle() const {
     return static_cast<unsigned>(Send(handle, LVM_GETEXTENDEDLISTVIEWSTYLE));
 }
 
-void ListView::SetExtendedStyle(unsigned mask, unsigned style) { Send(handle, LVM_SETEXTENDEDLISTVIEWSTYLE, mask, style); }
+void ListView::SetExtendedStyle(unsigned mask, unsigned style) {
+    Send(handle, LVM_SETEXTENDEDLISTVIEWSTYLE, mask, style);
+}
 
 int ListView::GetStringWidth(const std::string& text) const {
     return static_cast<int>(Send(handle, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text.c_str())));
@@ -55,7 +57,9 @@ bool ListView::SetColumnWidth(int column, int width) {
     return Send(handle, LVM_SETCOLUMNWIDTH, column, MAKELPARAM(width, 0)) != 0;
 }
 
-int ListView::GetColumnWidth(int column) const { return static_cast<int>(Send(handle, LVM_GETCOLUMNWIDTH, column)); }
+int ListView::GetColumnWidth(int column) const {
+    return static_cast<int>(Send(handle, LVM_GETCOLUMNWIDTH, column));
+}
 
 int ListView::InsertItem(const ListItem& item) {
     LVITEMA native = ToNative(item);
@@ -84,8 +88,12 @@ std::string ListView::GetItemText(int item, int subItem) const {
     return buffer;
 }
 
-int ListView::GetItemCount() const { return static_cast<int>(Send(handle, LVM_GETITEMCOUNT)); }
-bool ListView::DeleteAllItems() { return Send(handle, LVM_DELETEALLITEMS) != 0; }
+int ListView::GetItemCount() const {
+    return static_cast<int>(Send(handle, LVM_GETITEMCOUNT));
+}
+bool ListView::DeleteAllItems() {
+    return Send(handle, LVM_DELETEALLITEMS) != 0;
+}
 
 unsigned ListView::GetItemState(int item, unsigned mask) const {
     return static_cast<unsigned>(Send(handle, LVM_GETITEMSTATE, item, mask));
@@ -112,7 +120,9 @@ void ProgressBar::SetRange16(unsigned short lower, unsigned short upper) {
     Send(handle, PBM_SETRANGE, 0, MAKELPARAM(lower, upper));
 }
 
-void ProgressBar::SetRange32(int lower, int upper) { Send(handle, PBM_SETRANGE32, lower, upper); }
+void ProgressBar::SetRange32(int lower, int upper) {
+    Send(handle, PBM_SETRANGE32, lower, upper);
+}
 
 void ProgressBar::GetRange(int& lower, int& upper) const {
     PBRANGE range = {};
@@ -121,8 +131,12 @@ void ProgressBar::GetRange(int& lower, int& upper) const {
     upper = range.iHigh;
 }
 
-int ProgressBar::SetPos(int position) { return static_cast<int>(Send(handle, PBM_SETPOS, position)); }
-int ProgressBar::GetPos() const { return static_cast<int>(Send(handle, PBM_GETPOS)); }
+int ProgressBar::SetPos(int position) {
+    return static_cast<int>(Send(handle, PBM_SETPOS, position));
+}
+int ProgressBar::GetPos() const {
+    return static_cast<int>(Send(handle, PBM_GETPOS));
+}
 
 // Tool tip.
 
@@ -137,21 +151,25 @@ TOOLINFOA Tool(Window& window, unsigned toolId, const std::string& text) {
 }
 } // namespace
 
-ToolTip::~ToolTip() { DestroyWindow(); }
+ToolTip::~ToolTip() {
+    DestroyWindow();
+}
 
 bool ToolTip::Create(Window& owner) {
     if (!owner.Exists())
         return false;
     DestroyWindow();
     win32::InitControls();
-    HWND tip = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                               CW_USEDEFAULT, Hwnd(owner.Handle()), nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND tip =
+        CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, Hwnd(owner.Handle()), nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!tip)
         return false;
     // The tip's own default font has no Japanese glyphs under Wine; the
     // dialog's font (MS Shell Dlg, mapped per language) has.
     HWND dialog = GetParent(Hwnd(owner.Handle()));
-    if (HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(dialog ? dialog : Hwnd(owner.Handle()), WM_GETFONT, 0, 0)))
+    if (HGDIOBJ font =
+            reinterpret_cast<HGDIOBJ>(SendMessageA(dialog ? dialog : Hwnd(owner.Handle()), WM_GETFONT, 0, 0)))
         SendMessageA(tip, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     Attach(win32::Handle(tip));
     return true;
@@ -225,7 +243,8 @@ Size Font::MeasureText(const Window& window, const std::string& text) const {
         return Size();
     HWND hwnd = Hwnd(window.Handle());
     HDC dc = GetDC(hwnd);
-    HFONT font = native ? static_cast<HFONT>(native) : reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0));
+    HFONT font =
+        native ? static_cast<HFONT>(native) : reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0));
     HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
     SIZE size = {};
     GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);

@@ -24,9 +24,13 @@ std::string ClassOf(HWND window) {
     return name;
 }
 
-bool IsClass(HWND window, const char* name) { return lstrcmpiA(ClassOf(window).c_str(), name) == 0; }
+bool IsClass(HWND window, const char* name) {
+    return lstrcmpiA(ClassOf(window).c_str(), name) == 0;
+}
 
-bool Usable(HWND window) { return window && IsWindow(window) && IsWindowEnabled(window) && IsWindowVisible(window); }
+bool Usable(HWND window) {
+    return window && IsWindow(window) && IsWindowEnabled(window) && IsWindowVisible(window);
+}
 
 std::string Text(HWND window) {
     char text[4096] = {};
@@ -49,7 +53,9 @@ WindowHandle TopDialog() {
     return nullptr;
 }
 
-WindowHandle Item(WindowHandle dialog, int id) { return dialog ? Handle(GetDlgItem(Hwnd(dialog), id)) : nullptr; }
+WindowHandle Item(WindowHandle dialog, int id) {
+    return dialog ? Handle(GetDlgItem(Hwnd(dialog), id)) : nullptr;
+}
 
 bool Click(WindowHandle control) {
     HWND window = Hwnd(control);
@@ -57,11 +63,13 @@ bool Click(WindowHandle control) {
         return false;
     WPARAM id = static_cast<WPARAM>(GetDlgCtrlID(window));
     if (IsClass(window, "Button")) {
-        SendMessageA(GetParent(window), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(window));
+        SendMessageA(GetParent(window), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(window));
         return true;
     }
     if (IsClass(window, "Static") && (GetWindowLongA(window, GWL_STYLE) & SS_NOTIFY)) {
-        SendMessageA(GetParent(window), WM_COMMAND, MAKEWPARAM(id, STN_CLICKED), reinterpret_cast<LPARAM>(window));
+        SendMessageA(GetParent(window), WM_COMMAND, MAKEWPARAM(id, STN_CLICKED),
+                     reinterpret_cast<LPARAM>(window));
         return true;
     }
     return false;
@@ -72,7 +80,8 @@ bool ToggleCheck(WindowHandle list, int row) {
     if (!Usable(window) || row < 0 || row >= static_cast<int>(SendMessageA(window, LVM_GETITEMCOUNT, 0, 0)) ||
         !(SendMessageA(window, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_CHECKBOXES))
         return false;
-    unsigned image = static_cast<unsigned>(SendMessageA(window, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK)) >> 12;
+    unsigned image =
+        static_cast<unsigned>(SendMessageA(window, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK)) >> 12;
     if (image == 0)
         return false;
     LVITEMA item = {};
@@ -102,8 +111,9 @@ bool MoveMouse(WindowHandle control, Point client) {
         target = window;
     POINT p = {client.x, client.y};
     MapWindowPoints(window, target, &p, 1);
-    SendMessageA(target, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(static_cast<short>(p.x)),
-                                                     static_cast<WORD>(static_cast<short>(p.y))));
+    SendMessageA(
+        target, WM_MOUSEMOVE, 0,
+        MAKELPARAM(static_cast<WORD>(static_cast<short>(p.x)), static_cast<WORD>(static_cast<short>(p.y))));
     return true;
 }
 
@@ -118,8 +128,12 @@ int Pump() {
     return count;
 }
 
-void Install() { platform::SetMessagePump(&RunPumpActions); }
-void Uninstall() { platform::SetMessagePump(nullptr); }
+void Install() {
+    platform::SetMessagePump(&RunPumpActions);
+}
+void Uninstall() {
+    platform::SetMessagePump(nullptr);
+}
 
 ControlState ReadControl(WindowHandle control) {
     ControlState s;
@@ -169,10 +183,10 @@ ControlState ReadControl(WindowHandle control) {
                 cells.push_back(text);
             }
             s.cells.push_back(cells);
-            s.checks.push_back(
-                static_cast<int>(static_cast<unsigned>(SendMessageA(window, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK)) >>
-                                 12) -
-                1);
+            s.checks.push_back(static_cast<int>(static_cast<unsigned>(SendMessageA(
+                                                    window, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK)) >>
+                                                12) -
+                               1);
         }
     }
     if (IsClass(window, PROGRESS_CLASSA)) {
@@ -213,7 +227,9 @@ unsigned ClassCursor(WindowHandle dialog, const std::string& className) {
     return 0;
 }
 
-int Redraws(WindowHandle control) { return control ? win32::PaintCount(Hwnd(control)) : 0; }
+int Redraws(WindowHandle control) {
+    return control ? win32::PaintCount(Hwnd(control)) : 0;
+}
 
 namespace {
 struct TipSearch {

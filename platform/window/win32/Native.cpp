@@ -149,18 +149,23 @@ void InitControls() {
     static bool done = false;
     if (done)
         return;
-    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
+    INITCOMMONCONTROLSEX controls = {sizeof controls,
+                                     ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     done = true;
 }
 
-const std::vector<HWND>& LiveDialogs() { return liveDialogs; }
+const std::vector<HWND>& LiveDialogs() {
+    return liveDialogs;
+}
 
 int PaintCount(HWND window) {
     return static_cast<int>(reinterpret_cast<INT_PTR>(GetPropA(window, kPaintProp)));
 }
 
-void RecordClassCursor(const std::string& className, unsigned cursorId) { classCursors[className] = cursorId; }
+void RecordClassCursor(const std::string& className, unsigned cursorId) {
+    classCursors[className] = cursorId;
+}
 
 unsigned InstalledClassCursor(const std::string& className) {
     auto it = classCursors.find(className);
@@ -171,11 +176,21 @@ unsigned InstalledClassCursor(const std::string& className) {
 
 namespace native {
 
-bool IsWindow(WindowHandle window) { return window && ::IsWindow(Hwnd(window)); }
-int GetId(WindowHandle window) { return GetDlgCtrlID(Hwnd(window)); }
-WindowHandle GetParent(WindowHandle window) { return Handle(::GetParent(Hwnd(window))); }
-WindowHandle GetDlgItem(WindowHandle dialog, int id) { return Handle(::GetDlgItem(Hwnd(dialog), id)); }
-void SetText(WindowHandle window, const std::string& text) { SetWindowTextA(Hwnd(window), text.c_str()); }
+bool IsWindow(WindowHandle window) {
+    return window && ::IsWindow(Hwnd(window));
+}
+int GetId(WindowHandle window) {
+    return GetDlgCtrlID(Hwnd(window));
+}
+WindowHandle GetParent(WindowHandle window) {
+    return Handle(::GetParent(Hwnd(window)));
+}
+WindowHandle GetDlgItem(WindowHandle dialog, int id) {
+    return Handle(::GetDlgItem(Hwnd(dialog), id));
+}
+void SetText(WindowHandle window, const std::string& text) {
+    SetWindowTextA(Hwnd(window), text.c_str());
+}
 
 std::string GetText(WindowHandle window) {
     int length = GetWindowTextLengthA(Hwnd(window));
@@ -185,12 +200,24 @@ std::string GetText(WindowHandle window) {
     return text;
 }
 
-void Enable(WindowHandle window, bool enable) { ::EnableWindow(Hwnd(window), enable ? TRUE : FALSE); }
-bool IsEnabled(WindowHandle window) { return IsWindowEnabled(Hwnd(window)) != FALSE; }
-void Show(WindowHandle window, int command) { ::ShowWindow(Hwnd(window), command); }
-bool IsVisible(WindowHandle window) { return IsWindowVisible(Hwnd(window)) != FALSE; }
-unsigned long GetStyle(WindowHandle window) { return static_cast<unsigned long>(GetWindowLongA(Hwnd(window), GWL_STYLE)); }
-void SetStyle(WindowHandle window, unsigned long style) { SetWindowLongA(Hwnd(window), GWL_STYLE, static_cast<LONG>(style)); }
+void Enable(WindowHandle window, bool enable) {
+    ::EnableWindow(Hwnd(window), enable ? TRUE : FALSE);
+}
+bool IsEnabled(WindowHandle window) {
+    return IsWindowEnabled(Hwnd(window)) != FALSE;
+}
+void Show(WindowHandle window, int command) {
+    ::ShowWindow(Hwnd(window), command);
+}
+bool IsVisible(WindowHandle window) {
+    return IsWindowVisible(Hwnd(window)) != FALSE;
+}
+unsigned long GetStyle(WindowHandle window) {
+    return static_cast<unsigned long>(GetWindowLongA(Hwnd(window), GWL_STYLE));
+}
+void SetStyle(WindowHandle window, unsigned long style) {
+    SetWindowLongA(Hwnd(window), GWL_STYLE, static_cast<LONG>(style));
+}
 
 Rect GetWindowRect(WindowHandle window) {
     RECT r;
@@ -219,9 +246,15 @@ void Redraw(WindowHandle window) {
     RedrawWindow(Hwnd(window), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
-void SetCapture(WindowHandle window) { ::SetCapture(Hwnd(window)); }
-void ReleaseCapture() { ::ReleaseCapture(); }
-WindowHandle GetCapture() { return Handle(::GetCapture()); }
+void SetCapture(WindowHandle window) {
+    ::SetCapture(Hwnd(window));
+}
+void ReleaseCapture() {
+    ::ReleaseCapture();
+}
+WindowHandle GetCapture() {
+    return Handle(::GetCapture());
+}
 
 bool Post(WindowHandle window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
     return PostMessageA(Hwnd(window), message, wParam, lParam) != FALSE;
@@ -249,7 +282,9 @@ void DetachWrapper(WindowHandle window, Window* wrapper) {
     }
 }
 
-Window* GetWrapper(WindowHandle window) { return static_cast<Window*>(GetPropA(Hwnd(window), kWrapperProp)); }
+Window* GetWrapper(WindowHandle window) {
+    return static_cast<Window*>(GetPropA(Hwnd(window), kWrapperProp));
+}
 
 } // namespace native
 
@@ -302,7 +337,9 @@ std::intptr_t DialogSide::RunModal(Dialog& dialog) {
     return result;
 }
 
-bool DialogSide::CreateModeless(Dialog& dialog) { return CreateFromTemplate(dialog) != nullptr; }
+bool DialogSide::CreateModeless(Dialog& dialog) {
+    return CreateFromTemplate(dialog) != nullptr;
+}
 
 void DialogSide::End(Dialog& dialog, std::intptr_t) {
     if (!IsModal(dialog))
@@ -319,7 +356,8 @@ bool DialogSide::Destroy(Dialog& dialog) {
     return destroyed != FALSE;
 }
 
-int DialogSide::ShowMessageBox(Window* owner, const std::string& text, const std::string& caption, unsigned flags) {
+int DialogSide::ShowMessageBox(Window* owner, const std::string& text, const std::string& caption,
+                               unsigned flags) {
     bool owned = owner && owner->Exists();
     if (TestDriver* driver = TestDriver::Active())
         return driver->AnswerBox(text, caption, flags, owned);

@@ -7,6 +7,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// commctrl.h needs what windows.h declares first.
 #include <commctrl.h>
 
 #undef MessageBox
@@ -24,8 +25,12 @@
 namespace window {
 namespace win32 {
 
-inline HWND Hwnd(WindowHandle window) { return reinterpret_cast<HWND>(window); }
-inline WindowHandle Handle(HWND window) { return reinterpret_cast<WindowHandle>(window); }
+inline HWND Hwnd(WindowHandle window) {
+    return reinterpret_cast<HWND>(window);
+}
+inline WindowHandle Handle(HWND window) {
+    return reinterpret_cast<WindowHandle>(window);
+}
 
 // Registers the common controls once (list view, progress bar, tool tips).
 void InitControls();

@@ -30,11 +30,14 @@ protected:
         guide = platform::LoadText(IDS_GUIDE_SELECT);
         status = platform::FormatText(IDS_STATUS_INSTALLING, "Editor 3");
         list.SetOwner(this);
-        list.SetExtendedStyle(0, list.GetExtendedStyle() | window::kLvsExGridLines | window::kLvsExCheckBoxes |
-                                     window::kLvsExFullRowSelect);
-        list.InsertFittedColumn(platform::LoadText(IDS_COLUMN_SOFTWARE).c_str(), 0, -1, 15, window::kLvcfmtLeft);
-        list.InsertFittedColumn(platform::LoadText(IDS_COLUMN_DESTINATION).c_str(), 1, -1, 15, window::kLvcfmtLeft);
-        list.InsertFittedColumn(platform::LoadText(IDS_COLUMN_STATUS).c_str(), 2, -1, 15, window::kLvcfmtLeft);
+        list.SetExtendedStyle(0, list.GetExtendedStyle() | window::kLvsExGridLines |
+                                     window::kLvsExCheckBoxes | window::kLvsExFullRowSelect);
+        list.InsertFittedColumn(platform::LoadText(IDS_COLUMN_SOFTWARE).c_str(), 0, -1, 15,
+                                window::kLvcfmtLeft);
+        list.InsertFittedColumn(platform::LoadText(IDS_COLUMN_DESTINATION).c_str(), 1, -1, 15,
+                                window::kLvcfmtLeft);
+        list.InsertFittedColumn(platform::LoadText(IDS_COLUMN_STATUS).c_str(), 2, -1, 15,
+                                window::kLvcfmtLeft);
         list.SetColumnWidth(0, 150);
         list.SetColumnWidth(1, list.GetWindowRect().Width() - 314);
         list.SetColumnWidth(2, 160);

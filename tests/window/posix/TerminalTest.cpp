@@ -29,12 +29,34 @@ TEST(TerminalTemplates, ControlsComeFromTheTemplateOfTheUserInterfaceLanguage) {
         {"C", IDD_SETUP, IDC_EXPLANATION, "Static", "Static", {10, 6, 568, 48}, window::kWsGroup},
         {"C", IDD_SETUP, IDC_TARGET_LIST, "SysListView32", "", {10, 76, 567, 187}, window::kWsBorder},
         {"C", IDD_SETUP, IDC_SUPPORT_LINK, "Static", "Connect to Support Site", {25, 244, 150, 259}, 0},
-        {"C", IDD_SETUP, platform::kIdOk, "Button", "Install", {330, 243, 433, 264},
+        {"C",
+         IDD_SETUP,
+         platform::kIdOk,
+         "Button",
+         "Install",
+         {330, 243, 433, 264},
          window::kWsTabStop | window::kBsDefPushButton},
         {"C", IDD_INIT, IDC_INIT_STATUS, "Static", "static", {10, 40, 487, 52}, window::kSsRight},
-        {"ja_JP.UTF-8", IDD_SETUP, IDC_SUPPORT_LINK, "Static", "弊社サポートサイトに接続", {25, 253, 150, 268}, 0},
-        {"ja_JP.UTF-8", IDD_SETUP, platform::kIdCancel, "Button", "閉じる", {450, 252, 553, 273}, window::kWsTabStop},
-        {"ja_JP.UTF-8", IDD_INIT, IDC_INIT_PROGRESS, "msctls_progress32", "", {10, 10, 561, 31},
+        {"ja_JP.UTF-8",
+         IDD_SETUP,
+         IDC_SUPPORT_LINK,
+         "Static",
+         "弊社サポートサイトに接続",
+         {25, 253, 150, 268},
+         0},
+        {"ja_JP.UTF-8",
+         IDD_SETUP,
+         platform::kIdCancel,
+         "Button",
+         "閉じる",
+         {450, 252, 553, 273},
+         window::kWsTabStop},
+        {"ja_JP.UTF-8",
+         IDD_INIT,
+         IDC_INIT_PROGRESS,
+         "msctls_progress32",
+         "",
+         {10, 10, 561, 31},
          window::kWsBorder},
     };
     for (const Case& c : cases) {
@@ -88,8 +110,9 @@ TEST(TerminalWithoutTerminal, DialogsFailAtOnceWithOneLineAndBoxesAnswerTheirDef
     EXPECT_EQ(std::count(modelessError.begin(), modelessError.end(), '\n'), 1) << modelessError;
 
     testing::internal::CaptureStderr();
-    int answer = window::MessageBox(nullptr, "Do you want to abort the installation?", "IODriver Installer",
-                                    platform::kMbYesNo | platform::kMbIconExclamation | platform::kMbDefButton2);
+    int answer =
+        window::MessageBox(nullptr, "Do you want to abort the installation?", "IODriver Installer",
+                           platform::kMbYesNo | platform::kMbIconExclamation | platform::kMbDefButton2);
     std::string boxText = testing::internal::GetCapturedStderr();
     EXPECT_EQ(answer, platform::kIdNo);
     EXPECT_NE(boxText.find("Do you want to abort the installation?"), std::string::npos);

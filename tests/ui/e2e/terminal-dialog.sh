@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# End to end in a real terminal: the demo package, the real quarnel in tmux.
+# A user unchecks the first copy, installs, reads the summary and closes;
+# meanwhile a second instance is refused. Usage: terminal-dialog.sh QUARNEL SCRIPTS_DIR
+set -euo pipefail
+quarnel=$1
+scripts=$2
+work=$(mktemp -d)
+socket=quarnel-e2e-$$
+cleanup() { tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+
+"$scripts/make-demo-package" "$work/demo" "$quarnel"
+demo=$work/demo
+mkdir -m 700 "$work/run"
+cat > "$work/env" <<ENV
+export QUARNEL_REGISTRY='$demo/registry.reg'
+export QUARNEL_COMMON_DOCUMENTS='$demo/shared/documents'
+export QUARNEL_COMMON_APPDATA='$demo/shared/appdata'
+export XDG_RUNTIME_DIR='$work/run'
+export LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color
+ENV
+
+fail() { echo "FAIL: $*"; echo "--- screen:"; tmux -L "$socket" capture-pane -t e2e -p || true; exit 1; }
+screen() { tmux -L "$socket" capture-pane -t e2e -p; }
+wait_for() {
+  for _ in $(seq 100); do screen | grep -qF -- "$1" && return 0; sleep 0.2; done
+  fail "never saw: $1"
+}
+keys() { tmux -L "$socket" send-keys -t e2e "$@"; sleep 0.3; }
+
+tmux -L "$socket" new-session -d -s e2e -x 120 -y 40 \
+  "bash -c '. $work/env; cd $demo/package; ./quarnel; echo \$? > $work/exit; sleep 30'"
+wait_for "[ Install ]"
+wait_for "Tavorin Editor 3"
+screen | grep -q "Tavorin Editor 1" && fail "the copy that is too old is listed"
+
+# A second instance, started while the dialog is open, is refused.
+set +e
+(. "$work/env"; "$demo/package/quarnel" </dev/null >/dev/null 2>"$work/second.err")
+second=$?
+set -e
+[ "$second" -eq 5 ] || fail "second instance exit code $second, expected 5"
+grep -q "The installer has already running." "$work/second.err" || fail "no already-running message: $(cat "$work/second.err")"
+
+keys Space                  # uncheck the first row (Tavorin Editor 2)
+keys Tab Tab Enter          # the link, then Install
+wait_for "The installation ended normally."
+keys Enter                  # the summary's OK
+keys Tab Tab Tab Enter      # the link, Install, Close
+for _ in $(seq 50); do [ -f "$work/exit" ] && break; sleep 0.2; done
+[ -f "$work/exit" ] || fail "the dialog did not end"
+code=$(cat "$work/exit")
+[ "$code" -eq 0 ] || fail "exit code $code, expected 0"
+
+[ -f "$demo/targets/Tavorin-Editor-3/Protocol/ZORVA/ZORVA.xml" ] || fail "the checked copy got no driver"
+[ ! -e "$demo/targets/Tavorin-Editor-2/Protocol/ZORVA" ] || fail "the unchecked copy got the driver"
+grep -q -- "-f" "$demo/targets/Tavorin-Editor-3/Kelvost.log" || fail "the rebuild tool did not run with the list"
+[ -f "$demo/shared/documents/Tavorin/Simulator/ZORVA/device.sim" ] || fail "no simulator data"
+echo "PASS"

@@ -1,8 +1,10 @@
 // Faults met by the real installer program in the /p mode, each checked for
 // its exit code and for what it leaves in the target: nothing the user had is
 // lost or torn, and no temporary file is left behind.
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -78,6 +80,39 @@ TEST(TargetFaults, TargetThatIsMissingOrCannotBeMadeFailsWithoutWritingElsewhere
 
         EXPECT_EQ(Snapshot(f.targets.path()), before);
         EXPECT_FALSE(fs::is_directory(folder));
+    }
+}
+
+TEST_F(FaultTest, TargetThatVanishesDuringTheCopyEndsTheRunCleanly) {
+    // Many small files, so that the copy is still going on while the target
+    // is taken away under it again and again.
+    for (int folder = 0; folder < 20; ++folder)
+        for (int file = 0; file < 20; ++file)
+            Put(package / ("SRC/Tavorin/Data" + std::to_string(folder) + "/f" + std::to_string(file) + ".bin"),
+                std::string(512, 'd'));
+    const auto before = Snapshot(targets.path());
+
+    testsupport::ChildRun run;
+    ASSERT_TRUE(run.Start(program, {"/p" + target}, targets.path()));
+    std::atomic<bool> done{false};
+    std::thread remover([&] {
+        while (!done) {
+            std::error_code ec;
+            fs::remove_all(target, ec);
+            std::this_thread::yield();
+        }
+    });
+    const int code = run.Wait();
+    done = true;
+    remover.join();
+
+    // Either outcome is a clean one; nothing is written beside the target.
+    EXPECT_TRUE(code == 0 || code == kCopyFailed) << "exit code " << code;
+    const std::string inTarget = fs::path(target).filename().string() + "/";
+    for (const auto& [name, bytes] : Snapshot(targets.path())) {
+        if (name.compare(0, inTarget.size(), inTarget) != 0) {
+            EXPECT_EQ(before.count(name), 1u) << "written outside the target: " << name;
+        }
     }
 }
 

@@ -1,8 +1,8 @@
 // Answers the message boxes that a child program shows, for end-to-end tests.
 //
-// Windows: a thread looks for dialog-class windows (#32770) of other
-// processes of this session, records their title and text and closes them
-// with IDOK. POSIX: child programs without a terminal write their message
+// Windows: a thread looks for dialog-class windows (#32770) of running
+// installer programs (Quarnel.exe), records their title and text and closes
+// them with IDOK. POSIX: child programs without a terminal write their message
 // boxes to standard error and answer by themselves, so there is nothing to
 // watch (Supported() is false).
 #pragma once

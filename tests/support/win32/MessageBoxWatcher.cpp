@@ -15,13 +15,33 @@ struct MessageBoxWatcher::Impl {
     std::vector<HWND> answered;
     std::thread worker;
 
+    // Only the installer's boxes: other test programs that run at the same
+    // time show dialogs of the same class, which must be left alone.
+    static bool IsInstaller(DWORD processId) {
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+        if (!process)
+            return false;
+        char image[MAX_PATH] = {};
+        DWORD size = sizeof image;
+        const bool named = QueryFullProcessImageNameA(process, 0, image, &size) != 0;
+        CloseHandle(process);
+        if (!named)
+            return false;
+        std::string name(image);
+        const std::size_t slash = name.find_last_of("\\/");
+        if (slash != std::string::npos)
+            name.erase(0, slash + 1);
+        return lstrcmpiA(name.c_str(), "Quarnel.exe") == 0;
+    }
+
     static BOOL CALLBACK Visit(HWND window, LPARAM context) {
         auto* self = reinterpret_cast<Impl*>(context);
         char className[64] = {};
         GetClassNameA(window, className, sizeof className);
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
-        if (std::string(className) != "#32770" || process == GetCurrentProcessId() || !IsWindowVisible(window))
+        if (std::string(className) != "#32770" || process == GetCurrentProcessId() || !IsWindowVisible(window) ||
+            !IsInstaller(process))
             return TRUE;
         std::lock_guard<std::mutex> guard(self->lock);
         for (HWND seen : self->answered)

@@ -114,6 +114,10 @@ std::string ReadPackageCaption(CPackageSettings& settings) {
 }
 
 bool LocateInstallIni(CPackageSettings& settings, const std::string& exeFolder) {
+    // Without the installer's own folder the name alone would find a file in
+    // the working folder, which is not this package's.
+    if (exeFolder.empty())
+        return false;
     return settings.Locate("", exeFolder, "Install", ".INI");
 }
 

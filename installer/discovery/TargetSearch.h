@@ -29,7 +29,8 @@ bool SearchByGuid(CPackageSettings& settings, TargetList& targets, ISearchProgre
 std::string ReadPackageCaption(CPackageSettings& settings);
 
 // Binds `settings` to Install.INI in `exeFolder` (ending in a separator);
-// false when there is no such file.
+// false when there is no such file, and when `exeFolder` is empty (the
+// installer's folder could not be found).
 bool LocateInstallIni(CPackageSettings& settings, const std::string& exeFolder);
 
 // Runs the search that SearchMethod selects (none for a method of neither

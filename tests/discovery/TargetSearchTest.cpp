@@ -3,6 +3,7 @@
 // registry.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -462,4 +463,16 @@ TEST(TargetSearch, AnEmptyUninstallKeyFailsTheDisplayNameSearchOnly) {
     EXPECT_EQ(byGuid.upper, 3);
     EXPECT_EQ(byGuid.Steps(), 1);
     EXPECT_TRUE(targets.empty());
+}
+
+TEST(LocateInstallIniTest, WithoutTheInstallersFolderTheWorkingFolderIsNotSearched) {
+    testsupport::PackageFolder package;
+    package.WriteInstallIni("[Install]\nAppCount=1\n");
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(package.ExeFolder());
+    CPackageSettings settings;
+    const bool foundWithoutFolder = LocateInstallIni(settings, "");
+    std::filesystem::current_path(saved);
+    EXPECT_FALSE(foundWithoutFolder);
+    EXPECT_TRUE(LocateInstallIni(settings, package.ExeFolder()));
 }

@@ -27,46 +27,6 @@ namespace {
 
 enum Pair : short { kPairLink = 1, kPairBar = 2, kPairTip = 3 };
 
-std::u32string Decode(const std::string& text) {
-    std::u32string out;
-    for (std::size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        char32_t code = c;
-        std::size_t length = 1;
-        if (c >= 0xF0) {
-            length = 4;
-            code = c & 0x07;
-        } else if (c >= 0xE0) {
-            length = 3;
-            code = c & 0x0F;
-        } else if (c >= 0xC0) {
-            length = 2;
-            code = c & 0x1F;
-        }
-        for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
-            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        i += length;
-        out.push_back(code);
-    }
-    return out;
-}
-
-int Cells(char32_t c) {
-    std::string utf8;
-    if (c < 0x80) {
-        utf8.push_back(static_cast<char>(c));
-    } else {
-        // TextCells only looks at the code point's range; any three-byte form of it will do.
-        utf8 = "\xE0\x80\x80";
-        utf8[0] = static_cast<char>(0xE0 | ((c >> 12) & 0x0F));
-        utf8[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        utf8[2] = static_cast<char>(0x80 | (c & 0x3F));
-        if (c >= 0x10000)
-            return (c >= 0x20000 && c <= 0x3FFFD) ? 2 : 1;
-    }
-    return TextCells(utf8);
-}
-
 // Writes at most `width` cells of `text` at (y, x); returns the cells written.
 int Put(int y, int x, const std::u32string& text, int width, attr_t attributes = A_NORMAL, short pair = 0) {
     if (y < 0 || y >= LINES || width <= 0)
@@ -76,7 +36,7 @@ int Put(int y, int x, const std::u32string& text, int width, attr_t attributes =
     for (char32_t c : text) {
         if (c < 0x20)
             continue;
-        int w = Cells(c);
+        int w = CharCells(c);
         if (used + w > width)
             break;
         part.push_back(static_cast<wchar_t>(c));
@@ -91,7 +51,7 @@ int Put(int y, int x, const std::u32string& text, int width, attr_t attributes =
 // Lines of `text` wrapped to `width` cells, breaking at blanks where one is near.
 std::vector<std::u32string> Wrap(const std::string& text, int width) {
     std::vector<std::u32string> lines;
-    std::u32string all = Decode(text);
+    std::u32string all = DecodeUtf8(text);
     std::size_t start = 0;
     while (start <= all.size()) {
         std::size_t end = all.find(U'\n', start);
@@ -101,10 +61,10 @@ std::vector<std::u32string> Wrap(const std::string& text, int width) {
             int used = 0;
             std::size_t cut = 0;
             std::size_t lastBlank = std::u32string::npos;
-            while (cut < paragraph.size() && used + Cells(paragraph[cut]) <= width) {
+            while (cut < paragraph.size() && used + CharCells(paragraph[cut]) <= width) {
                 if (paragraph[cut] == U' ')
                     lastBlank = cut;
-                used += Cells(paragraph[cut]);
+                used += CharCells(paragraph[cut]);
                 ++cut;
             }
             if (cut < paragraph.size() && lastBlank != std::u32string::npos && lastBlank > 0)
@@ -201,12 +161,12 @@ public:
             int height = static_cast<int>(lines.size()) + 4;
             int y = std::max(0, (LINES - height) / 2);
             int x = std::max(0, (COLS - width) / 2);
-            DrawFrame({y, x, height, width}, Decode(caption));
+            DrawFrame({y, x, height, width}, DecodeUtf8(caption));
             for (std::size_t i = 0; i < lines.size(); ++i)
                 Put(y + 1 + static_cast<int>(i), x + 2, lines[i], width - 4);
             int bx = x + (width - static_cast<int>(buttons.size()) * 10) / 2;
             for (std::size_t i = 0; i < buttons.size(); ++i)
-                Put(y + height - 2, bx + static_cast<int>(i) * 10, Decode("[ " + buttons[i].first + " ]"), 9,
+                Put(y + height - 2, bx + static_cast<int>(i) * 10, DecodeUtf8("[ " + buttons[i].first + " ]"), 9,
                     i == chosen ? A_REVERSE : A_NORMAL);
             refresh();
             timeout(-1);
@@ -399,7 +359,7 @@ private:
         int width = static_cast<int>(cellsX * sx) + 2;
         int height = static_cast<int>(cellsY * sy) + 2;
         Area frame{std::max(0, (LINES - height) / 2), std::max(0, (COLS - width) / 2), height, width};
-        DrawFrame(frame, Decode(dialog->text));
+        DrawFrame(frame, DecodeUtf8(dialog->text));
         NativeWindow* focus = isTop ? Focus(dialog) : nullptr;
         Layout current;
         current.dialog = dialog;
@@ -448,7 +408,7 @@ private:
         for (int i = 0; i < a.height && i < static_cast<int>(lines.size()); ++i) {
             int cells = 0;
             for (char32_t ch : lines[i])
-                cells += Cells(ch);
+                cells += CharCells(ch);
             int x = a.x;
             if (c->style & kSsRight)
                 x = a.x + std::max(0, a.width - cells);
@@ -459,10 +419,10 @@ private:
     }
 
     void PaintButton(NativeWindow* c, const Area& a, bool focused) {
-        std::u32string label = U"[ " + Decode(c->text) + U" ]";
+        std::u32string label = U"[ " + DecodeUtf8(c->text) + U" ]";
         int cells = 0;
         for (char32_t ch : label)
-            cells += Cells(ch);
+            cells += CharCells(ch);
         attr_t attributes = focused ? A_REVERSE : A_NORMAL;
         if (!c->enabled)
             attributes |= A_DIM;
@@ -498,7 +458,7 @@ private:
             widths.push_back(std::max(1, column.width / kCellWidth));
         int x = a.x + prefix;
         for (std::size_t i = 0; i < c->columns.size() && x < a.x + a.width; ++i) {
-            Put(a.y, x, Decode(c->columns[i].heading), std::min(widths[i] - 1, a.x + a.width - x), A_BOLD);
+            Put(a.y, x, DecodeUtf8(c->columns[i].heading), std::min(widths[i] - 1, a.x + a.width - x), A_BOLD);
             x += widths[i];
         }
         int visible = a.height - 1;
@@ -515,13 +475,13 @@ private:
             attr_t attributes = selected && focused ? A_REVERSE : (selected ? A_BOLD : A_NORMAL);
             if (checks) {
                 unsigned image = (row.state & kLvisStateImageMask) >> 12;
-                Put(y, a.x, Decode(image == 2 ? "[x] " : (image == 1 ? "[ ] " : "    ")), 4, attributes);
+                Put(y, a.x, DecodeUtf8(image == 2 ? "[x] " : (image == 1 ? "[ ] " : "    ")), 4, attributes);
             }
             x = a.x + prefix;
             for (std::size_t col = 0; col < c->columns.size() && x < a.x + a.width; ++col) {
                 std::string text = col < row.cells.size() ? row.cells[col] : std::string();
                 int room = std::min(widths[col], a.x + a.width - x);
-                Put(y, x, Decode(text) + std::u32string(room, U' '), room, attributes);
+                Put(y, x, DecodeUtf8(text) + std::u32string(room, U' '), room, attributes);
                 x += widths[col];
             }
         }
@@ -534,7 +494,7 @@ private:
             for (const ToolState& tool : w->tools) {
                 if (tool.text.empty())
                     continue;
-                std::u32string text = U" " + Decode(tool.text) + U" ";
+                std::u32string text = U" " + DecodeUtf8(tool.text) + U" ";
                 int y = a.y + 1 < LINES ? a.y + 1 : a.y - 1;
                 Put(y, a.x, text, COLS - a.x, A_NORMAL, has_colors() ? kPairTip : 0);
                 return;

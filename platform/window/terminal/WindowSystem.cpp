@@ -45,11 +45,11 @@ void DrainForPump() {
 
 } // namespace
 
-int TextCells(const std::string& text) {
-    int cells = 0;
+std::u32string DecodeUtf8(const std::string& text) {
+    std::u32string out;
     for (std::size_t i = 0; i < text.size();) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        unsigned code = c;
+        char32_t code = c;
         std::size_t length = 1;
         if (c >= 0xF0) {
             length = 4;
@@ -64,14 +64,25 @@ int TextCells(const std::string& text) {
         for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
             code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
         i += length;
-        if (code < 0x20)
-            continue;
-        bool wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0xA4CF) ||
-                    (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF) ||
-                    (code >= 0xFE30 && code <= 0xFE4F) || (code >= 0xFF00 && code <= 0xFF60) ||
-                    (code >= 0xFFE0 && code <= 0xFFE6) || (code >= 0x20000 && code <= 0x3FFFD);
-        cells += wide ? 2 : 1;
+        out.push_back(code);
     }
+    return out;
+}
+
+int CharCells(char32_t code) {
+    if (code < 0x20)
+        return 0;
+    bool wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0xA4CF) ||
+                (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF) ||
+                (code >= 0xFE30 && code <= 0xFE4F) || (code >= 0xFF00 && code <= 0xFF60) ||
+                (code >= 0xFFE0 && code <= 0xFFE6) || (code >= 0x20000 && code <= 0x3FFFD);
+    return wide ? 2 : 1;
+}
+
+int TextCells(const std::string& text) {
+    int cells = 0;
+    for (char32_t code : DecodeUtf8(text))
+        cells += CharCells(code);
     return cells;
 }
 

@@ -72,7 +72,12 @@ namespace terminal {
 constexpr int kCellWidth = 6;
 constexpr int kCellHeight = 12;
 
-// Display cells of a UTF-8 text: East Asian wide characters take two.
+// The code points of a UTF-8 text (a cut sequence ends the text's last one).
+std::u32string DecodeUtf8(const std::string& text);
+// Display cells of one code point: East Asian wide characters take two,
+// control characters none.
+int CharCells(char32_t code);
+// Display cells of a UTF-8 text.
 int TextCells(const std::string& text);
 
 // Who shows the windows to a person: the curses screen.

@@ -17,11 +17,14 @@ include(GoogleTest)
 # The data folder of the tests, as the test programs see it.
 set(QUARNEL_TEST_DATA "${PROJECT_SOURCE_DIR}/tests/data")
 
-# quarnel_test(NAME DIR [LIBS ...] [RESOURCES] [LABELS ...] [ENV ...])
+# quarnel_test(NAME DIR [LIBS ...] [RESOURCES] [WINE_REGISTRY] [LABELS ...] [ENV ...])
 # One test program from every .cpp in DIR. RESOURCES links the compiled
 # string table and dialog templates into a Windows test program.
+# WINE_REGISTRY marks a program that writes keys into the Wine registry: all
+# such programs share one Wine prefix and enumerate the same Uninstall key, so
+# CTest runs them one at a time (lock "wine-registry").
 function(quarnel_test name dir)
-  cmake_parse_arguments(ARG "RESOURCES" "" "LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "RESOURCES;WINE_REGISTRY" "" "LIBS;LABELS;ENV" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/${QUARNEL_PLATFORM}/*.cpp")
   if(NOT srcs)
     return()
@@ -41,6 +44,9 @@ function(quarnel_test name dir)
     endif()
     if(ARG_ENV)
       set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENV}")
+    endif()
+    if(ARG_WINE_REGISTRY)
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine-registry)
     endif()
   else()
     set(props TIMEOUT 300)

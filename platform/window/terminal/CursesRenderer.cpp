@@ -481,7 +481,12 @@ private:
             for (std::size_t col = 0; col < c->columns.size() && x < a.x + a.width; ++col) {
                 std::string text = col < row.cells.size() ? row.cells[col] : std::string();
                 int room = std::min(widths[col], a.x + a.width - x);
-                Put(y, x, DecodeUtf8(text) + std::u32string(room, U' '), room, attributes);
+                // A long text stops one cell short of the next column.
+                bool last = col + 1 == c->columns.size();
+                int textRoom = last ? room : std::max(0, room - 1);
+                int used = Put(y, x, DecodeUtf8(text) + std::u32string(room, U' '), textRoom, attributes);
+                if (used < room)
+                    Put(y, x + used, std::u32string(room - used, U' '), room - used, attributes);
                 x += widths[col];
             }
         }

@@ -19,6 +19,7 @@
 // modification time (and the active code page) stay the same: the settings
 // are read many times in a row.
 #include "platform/Profile.h"
+#include "ProfileText.h"
 
 #include "platform/Text.h"
 
@@ -32,32 +33,35 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
 namespace platform {
 
-namespace {
-
-struct Key {
-    std::string name;
-    std::optional<std::string> value; // none for a line without '='
-};
-
-struct Section {
-    std::string name;
-    std::vector<Key> keys;
-};
-
-struct Parsed {
+struct ProfileParse {
+    struct Key {
+        std::string name;
+        std::optional<std::string> value; // none for a line without '='
+    };
+    struct Section {
+        std::string name;
+        std::vector<Key> keys;
+    };
     std::vector<Section> sections;
 };
+
+namespace {
+
+using Parsed = ProfileParse;
+using Key = ProfileParse::Key;
+using Section = ProfileParse::Section;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
 }
 
-std::string Trim(const std::string& text) {
+std::string_view Trim(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && IsBlank(text[begin]))
@@ -115,34 +119,35 @@ std::string Decode(const std::string& raw) {
     return raw;
 }
 
-Parsed Parse(const std::string& text) {
+Parsed Parse(const std::string& bytes) {
     Parsed parsed;
     parsed.sections.push_back(Section()); // keys before the first section
+    const std::string_view text(bytes);
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string::npos)
+        if (end == std::string_view::npos)
             end = text.size();
-        const std::string line = Trim(text.substr(pos, end - pos));
+        const std::string_view line = Trim(text.substr(pos, end - pos));
         pos = end + 1;
         if (line.empty() || line[0] == ';')
             continue;
         if (line[0] == '[') {
             std::size_t close = line.rfind(']');
-            if (close == std::string::npos || close == 0)
+            if (close == std::string_view::npos || close == 0)
                 continue;
             Section section;
-            section.name = Trim(line.substr(1, close - 1));
+            section.name = std::string(Trim(line.substr(1, close - 1)));
             parsed.sections.push_back(std::move(section));
             continue;
         }
         Key key;
         std::size_t equals = line.find('=');
-        if (equals == std::string::npos) {
-            key.name = line;
+        if (equals == std::string_view::npos) {
+            key.name = std::string(line);
         } else {
-            key.name = Trim(line.substr(0, equals));
-            key.value = Trim(line.substr(equals + 1));
+            key.name = std::string(Trim(line.substr(0, equals)));
+            key.value = std::string(Trim(line.substr(equals + 1)));
         }
         parsed.sections.back().keys.push_back(std::move(key));
     }
@@ -178,7 +183,7 @@ std::shared_ptr<const Parsed> Load(const std::string& path) {
     if (!in)
         return nullptr;
     const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto parsed = std::make_shared<const Parsed>(Parse(Decode(raw)));
+    auto parsed = ParseProfile(raw);
 
     // The time and size seen before reading: a change while reading makes
     // the next read parse again rather than keep a stale parse.
@@ -206,8 +211,8 @@ bool SameName(const std::string& a, const std::string& b) {
 // The value of the first key of that name in the first section of that name.
 const std::optional<std::string>* Find(const Parsed& parsed, const std::string& section,
                                        const std::string& key) {
-    const std::string sectionName = Trim(section);
-    const std::string keyName = Trim(key);
+    const std::string sectionName(Trim(section));
+    const std::string keyName(Trim(key));
     for (const Section& s : parsed.sections) {
         if (!SameName(s.name, sectionName))
             continue;
@@ -240,9 +245,9 @@ std::string Cut(const std::string& text, std::size_t limit) {
 }
 
 // The value as the Windows reader copies it, before the buffer limit.
-std::string ReadValue(const std::string& section, const std::string& key, const std::string& def,
-                      const std::string& path) {
-    if (auto parsed = Load(path)) {
+std::string ReadValue(const Parsed* parsed, const std::string& section, const std::string& key,
+                      const std::string& def) {
+    if (parsed) {
         if (const std::optional<std::string>* value = Find(*parsed, section, key))
             if (*value)
                 return StripQuotes(**value);
@@ -255,11 +260,27 @@ std::string ReadValue(const std::string& section, const std::string& key, const 
 
 } // namespace
 
+std::shared_ptr<const ProfileParse> ParseProfile(const std::string& bytes) {
+    return std::make_shared<const ProfileParse>(Parse(Decode(bytes)));
+}
+
 std::size_t ReadProfileString(const std::string& section, const std::string& key, const std::string& def,
                               char* buffer, std::size_t size, const std::string& path) {
     if (size == 0 || buffer == nullptr)
         return 0;
-    const std::string value = Cut(ReadValue(section, key, def, path), size - 1);
+    return ReadProfileString(Load(path).get(), section, key, def, buffer, size);
+}
+
+unsigned ReadProfileInt(const std::string& section, const std::string& key, unsigned def,
+                        const std::string& path) {
+    return ReadProfileInt(Load(path).get(), section, key, def);
+}
+
+std::size_t ReadProfileString(const ProfileParse* parsed, const std::string& section, const std::string& key,
+                              const std::string& def, char* buffer, std::size_t size) {
+    if (size == 0 || buffer == nullptr)
+        return 0;
+    const std::string value = Cut(ReadValue(parsed, section, key, def), size - 1);
     std::memcpy(buffer, value.data(), value.size());
     buffer[value.size()] = '\0';
     return value.size();
@@ -268,9 +289,9 @@ std::size_t ReadProfileString(const std::string& section, const std::string& key
 // The Windows reader takes "0x", "0o" and "0b" prefixes, wraps at 32 bits,
 // and stops at the first character that is not a digit. A result that is
 // negative as a 32-bit number reads as 0.
-unsigned ReadProfileInt(const std::string& section, const std::string& key, unsigned def,
-                        const std::string& path) {
-    const std::string text = ReadValue(section, key, std::string(), path);
+unsigned ReadProfileInt(const ProfileParse* parsed, const std::string& section, const std::string& key,
+                        unsigned def) {
+    const std::string text = ReadValue(parsed, section, key, std::string());
     if (text.empty())
         return def;
     std::size_t i = 0;

@@ -1,4 +1,5 @@
-// The settings reader over any bytes. The input is the whole settings file;
+// The settings reader over any bytes. The input is the whole settings file,
+// parsed in memory as the reader parses a file it reads;
 // the queries are the section and key names the file seems to hold (also in
 // other letter case and with blanks around them), names it does not hold,
 // and empty names, each with buffer sizes from 0 to 1024.
@@ -7,10 +8,6 @@
 // run fails when a read breaks the reader's contract: more than size - 1
 // characters, a missing terminator, a write into a zero-sized buffer, or a
 // second identical query answering differently.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Profile.h"
+#include "ProfileText.h"
 
 namespace {
 
@@ -28,38 +25,8 @@ void Fail(const char* what) {
     std::abort();
 }
 
-// The settings file of this process, removed when the process ends normally.
-struct SettingsFile {
-    SettingsFile() {
-        // In memory where the system offers it: the file is rewritten for every input.
-        const std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        path = folder + "/quarnel-fuzz-profile-" + std::to_string(getpid()) + ".ini";
-    }
-    ~SettingsFile() { unlink(path.c_str()); }
-    std::string path;
-};
-
-const std::string& SettingsPath() {
-    static const SettingsFile file;
-    return file.path;
-}
-
-// Writes the input as the settings file. The reader reuses a parse while
-// size and time stay the same, so every input gets a time of its own.
-void WriteSettings(const uint8_t* data, size_t size) {
-    static long long generation = 0;
-    FILE* f = std::fopen(SettingsPath().c_str(), "wb");
-    if (!f)
-        Fail("cannot write the settings file");
-    if (size)
-        std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    ++generation;
-    timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = 1000000 + generation / 1000000000;
-    times[0].tv_nsec = times[1].tv_nsec = generation % 1000000000;
-    utimensat(AT_FDCWD, SettingsPath().c_str(), times, 0);
-}
+// The parse of the current input.
+const platform::ProfileParse* current = nullptr;
 
 // The names that look like sections ("[name]") and keys ("name=") in the
 // text; a UTF-16LE text is looked at through its low bytes.
@@ -103,7 +70,7 @@ std::string Read(const std::string& section, const std::string& key, const std::
     std::unique_ptr<char[]> buffer(new char[size == 0 ? 1 : size]);
     if (size == 0)
         buffer[0] = 'Z';
-    size_t n = platform::ReadProfileString(section, key, def, buffer.get(), size, SettingsPath());
+    size_t n = platform::ReadProfileString(current, section, key, def, buffer.get(), size);
     if (size == 0) {
         if (n != 0 || buffer[0] != 'Z')
             Fail("a zero-sized buffer was written to");
@@ -119,7 +86,7 @@ std::string Read(const std::string& section, const std::string& key, const std::
 // One read of each kind.
 void Query(const std::string& section, const std::string& key) {
     Read(section, key, "default  ", 1024);
-    platform::ReadProfileInt(section, key, 77, SettingsPath());
+    platform::ReadProfileInt(current, section, key, 77);
 }
 
 // Every buffer size and default, and the same query twice.
@@ -131,15 +98,16 @@ void QueryFully(const std::string& section, const std::string& key) {
             Read(section, key, def, size);
     if (Read(section, key, "", 1024) != Read(section, key, "", 1024))
         Fail("the same query answered twice differently");
-    platform::ReadProfileInt(section, key, 0, SettingsPath());
+    platform::ReadProfileInt(current, section, key, 0);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    WriteSettings(data, size);
-
     std::string text(reinterpret_cast<const char*>(data), size);
+    const auto parsed = platform::ParseProfile(text);
+    current = parsed.get();
+
     if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
         std::string low;
         for (size_t i = 2; i < size; i += 2)

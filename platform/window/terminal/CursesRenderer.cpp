@@ -366,6 +366,7 @@ private:
         current.frame = frame;
         NativeWindow* tipOwner = nullptr;
         Area tipArea;
+        std::vector<std::pair<NativeWindow*, Area>> placed;
         for (NativeWindow* c : dialog->children) {
             if (!c->visible)
                 continue;
@@ -378,6 +379,10 @@ private:
             a.height = std::min(a.height, frame.y + frame.height - 1 - a.y);
             if (a.width <= 0 || a.height <= 0)
                 continue;
+            placed.push_back({c, a});
+        }
+        GrowTexts(placed, frame);
+        for (auto& [c, a] : placed) {
             current.controls.push_back({c, a});
             bool focused = c == focus;
             if (c->className == "Button")
@@ -397,6 +402,31 @@ private:
             PaintTip(tipOwner, tipArea);
         if (isTop)
             layout = current;
+    }
+
+    // Cells are coarser than pixels, so a text that fits its control on
+    // Windows may wrap to more lines here. Such a text grows downwards into
+    // rows of the dialog that no other control takes.
+    static void GrowTexts(std::vector<std::pair<NativeWindow*, Area>>& placed, const Area& frame) {
+        for (auto& [c, a] : placed) {
+            if (c->className != "Static")
+                continue;
+            const int needed = static_cast<int>(Wrap(c->text, a.width).size());
+            while (a.height < needed && a.y + a.height < frame.y + frame.height - 1) {
+                const Area row{a.y + a.height, a.x, 1, a.width};
+                bool taken = false;
+                for (const auto& other : placed)
+                    if (other.first != c && Overlap(row, other.second))
+                        taken = true;
+                if (taken)
+                    break;
+                ++a.height;
+            }
+        }
+    }
+
+    static bool Overlap(const Area& p, const Area& q) {
+        return p.y < q.y + q.height && q.y < p.y + p.height && p.x < q.x + q.width && q.x < p.x + p.width;
     }
 
     void PaintStatic(NativeWindow* c, const Area& a, bool focused) {

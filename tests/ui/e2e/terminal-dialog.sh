@@ -57,4 +57,27 @@ code=$(cat "$work/exit")
 [ ! -e "$demo/targets/Tavorin-Editor-2/Protocol/ZORVA" ] || fail "the unchecked copy got the driver"
 grep -q -- "-f" "$demo/targets/Tavorin-Editor-3/Kelvost.log" || fail "the rebuild tool did not run with the list"
 [ -f "$demo/shared/documents/Tavorin/Simulator/ZORVA/device.sim" ] || fail "no simulator data"
+
+# Texts that wrap to more lines than their control has rows here (cells are
+# coarser than pixels) are shown whole: the link in a narrow terminal, the
+# Japanese guide text. The screen is read without the dialog's side frames
+# (line characters, or "x" where the terminal draws them from its alternate
+# set) and blanks, so a text that continues on the next line reads as one.
+flat() { screen | sed -E 's/^[ │x]+//; s/[ │x]+$//' | tr -d ' \n'; }
+show() { # show COLUMNS ROWS LANG
+  tmux -L "$socket" kill-session -t e2e 2>/dev/null || true
+  tmux -L "$socket" new-session -d -s e2e -x "$1" -y "$2" \
+    "bash -c '. $work/env; export LANG=$3 LC_ALL=$3; cd $demo/package; ./quarnel; sleep 30'"
+}
+show 80 24 C.UTF-8
+wait_for "[ Install ]"
+flat | grep -qF "SupportSite" || fail "the link text is cut in 80 columns"
+keys Tab Tab Tab Enter
+if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+  show 100 32 ja_JP.UTF-8
+  wait_for "インストール ]"
+  flat | grep -qF "「インストール」をクリックして、インストールを開始してください。" \
+    || fail "the Japanese guide text is cut"
+  keys Tab Tab Tab Enter
+fi
 echo "PASS"

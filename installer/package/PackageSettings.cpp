@@ -194,7 +194,9 @@ std::size_t CPackageSettings::ReadShareFolder(std::uint8_t app, std::string& tex
 }
 
 std::size_t CPackageSettings::ReadShareSubfolder(std::uint8_t app, std::string& text, std::size_t size) {
-    return ReadInto(AppSection(app), "Tavorin", kCommonDocuments, text, size);
+    const std::size_t copied = ReadInto(AppSection(app), "Tavorin", kCommonDocuments, text, size);
+    platform::ToNativeSeparators(text);
+    return copied;
 }
 
 SourceVersionRange CPackageSettings::ReadSourceVersionRange(std::uint8_t app, std::uint8_t source) {
@@ -210,7 +212,9 @@ SourceVersionRange CPackageSettings::ReadSourceVersionRange(std::uint8_t app, st
 
 std::size_t CPackageSettings::ReadSourceFolder(std::uint8_t app, std::uint8_t source, std::string& text,
                                                std::size_t size) {
-    return ReadInto(SourceSection(app, source), "SRC", "SRC", text, size);
+    const std::size_t copied = ReadInto(SourceSection(app, source), "SRC", "SRC", text, size);
+    platform::ToNativeSeparators(text);
+    return copied;
 }
 
 bool CPackageSettings::IsSupportOff() {

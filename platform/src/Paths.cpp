@@ -97,4 +97,12 @@ void AddTrailingSeparator(std::string& path) {
     path += Separator();
 }
 
+void ToNativeSeparators(std::string& path) {
+    if (Separator() == '\\')
+        return;
+    for (std::size_t i = 0; i < path.size(); i += CharLength(path, i))
+        if (path[i] == '\\' && CharLength(path, i) == 1)
+            path[i] = Separator();
+}
+
 } // namespace platform

@@ -17,6 +17,7 @@
 using testsupport::PackageFolder;
 using testsupport::UninstallFixture;
 using testsupport::UninstallValues;
+using testsupport::PackageFolderName;
 
 namespace {
 
@@ -152,9 +153,11 @@ TEST(TargetSearch, DisplayNameSearchListsSupportedCopiesWithTheirApplicationsOpt
         Describe(targets),
         (std::vector<std::string>{
             "Editor 2.1 " + tag +
-                "|C:\\E21|SRC\\Old|0|-1|checked|update|included|nomanual|CSIDL_COMMON_APPDATA|EditorData",
+                "|C:\\E21|" + PackageFolderName("SRC\\Old") +
+                "|0|-1|checked|update|included|nomanual|CSIDL_COMMON_APPDATA|EditorData",
             "Editor 3.5 " + tag +
-                "|C:\\E35|SRC\\New|0|-1|checked|update|included|nomanual|CSIDL_COMMON_APPDATA|EditorData",
+                "|C:\\E35|" + PackageFolderName("SRC\\New") +
+                "|0|-1|checked|update|included|nomanual|CSIDL_COMMON_APPDATA|EditorData",
             "Editor Sim " + tag +
                 "|C:\\ES||0|-1|checked|noupdate|included|manual|CSIDL_COMMON_DOCUMENTS|CSIDL_COMMON_"
                 "DOCUMENTS",
@@ -285,7 +288,7 @@ TEST(TargetSearch, GuidSearchLooksUpEachApplicationsSubkey) {
     TargetList targets;
     EXPECT_TRUE(AcquireTargets(package.ExeFolder(), targets, progress));
     EXPECT_EQ(Describe(targets), std::vector<std::string>{"Editor " + tag +
-                                                          "|C:\\Editor|SRC\\Editor|0|-1|checked|"
+                                                          "|C:\\Editor|" + PackageFolderName("SRC\\Editor") + "|0|-1|checked|"
                                                           "update|included|nomanual|CSIDL_COMMON_DOCUMENTS|"
                                                           "CSIDL_COMMON_DOCUMENTS"});
     EXPECT_EQ(progress.lower, 0);

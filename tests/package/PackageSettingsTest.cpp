@@ -143,14 +143,14 @@ TEST(PackageSettings, ReadsEachKeyFromItsNumberedSection) {
     SourceVersionRange range = settings.ReadSourceVersionRange(0, 1);
     EXPECT_EQ(range.supportVerOld, 250u);
     EXPECT_EQ(range.supportVerLast, 300u);
-    EXPECT_EQ(SourceFolder(settings, 0, 1), "SRC\\V25");
+    EXPECT_EQ(SourceFolder(settings, 0, 1), testsupport::PackageFolderName("SRC\\V25"));
     EXPECT_EQ(SourceFolder(settings, 0, 0), "SRC"); // section without the key
 
     // Numbers are written in decimal without leading zeros.
     EXPECT_EQ(AppText(&CPackageSettings::ReadGuid, settings, 12, CPackageSettings::kGuidSize), "{12}");
     EXPECT_TRUE(settings.ReadManual(12));
     EXPECT_EQ(settings.ReadSourceCount(12), 7u);
-    EXPECT_EQ(SourceFolder(settings, 12, 3), "SRC\\Twelve");
+    EXPECT_EQ(SourceFolder(settings, 12, 3), testsupport::PackageFolderName("SRC\\Twelve"));
     EXPECT_EQ(AppText(&CPackageSettings::ReadGuid, settings, 1, CPackageSettings::kGuidSize), "");
 }
 

@@ -114,6 +114,6 @@ TEST(VersionRules, TheFirstSourceSectionWhoseRangeHoldsTheVersionWins) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("application " + std::to_string(c.app) + ", installed " + c.installed);
-        EXPECT_EQ(SelectSourceFolder(settings, c.app, c.installed), c.folder);
+        EXPECT_EQ(SelectSourceFolder(settings, c.app, c.installed), testsupport::PackageFolderName(c.folder));
     }
 }

@@ -157,4 +157,31 @@ TEST(Paths, AddsTrailingSeparatorUnlessLastCharacterIsOne) {
     }
 }
 
+TEST(Paths, PackageFolderNamesTakeTheNativeSeparator) {
+    struct Case {
+        unsigned codePage;
+        std::string name;
+        std::string posix; // Windows keeps every name as it is
+    };
+    const Case cases[] = {
+        {65001, "SRC\\V2\\Protocol", "SRC/V2/Protocol"},
+        {65001, "SRC/V2", "SRC/V2"},
+        {65001, "\\", "/"},
+        {932, "SRC\\\x83\x5C\\x", "SRC/\x83\x5C/x"}, // the trail byte of a double-byte character stays
+        {65001, "SRC\\\x83\x5C", "SRC/\x83/"},    // in UTF-8 the 0x5C is a backslash
+        {932, "", ""},
+    };
+    for (const auto& c : cases) {
+        CodePage cp(c.codePage);
+        SCOPED_TRACE(testing::Message() << "code page " << c.codePage << ": " << c.name);
+        std::string name = c.name;
+        platform::ToNativeSeparators(name);
+#ifdef _WIN32
+        EXPECT_EQ(name, c.name);
+#else
+        EXPECT_EQ(name, c.posix);
+#endif
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -57,6 +58,15 @@ private:
 };
 
 // Writes `bytes` to `path`, creating the parent folders.
+// A folder name written in a package file with `\`, as the installer reads
+// it: the same on Windows, with `/` on POSIX (ASCII names only).
+inline std::string PackageFolderName(std::string name) {
+#ifndef _WIN32
+    std::replace(name.begin(), name.end(), '\\', '/');
+#endif
+    return name;
+}
+
 inline void WriteFile(const std::string& path, const std::string& bytes) {
     std::filesystem::path p(path);
     if (p.has_parent_path())

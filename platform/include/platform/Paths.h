@@ -52,4 +52,10 @@ bool MakePath(std::string& path, const std::string& drive, const std::string& di
 // separator.
 void AddTrailingSeparator(std::string& path);
 
+// A folder name from a package file, which its author wrote for Windows with
+// `\`, in the form the file system takes: on POSIX every `\` that is a
+// character of its own (walked in the active code page, so a Shift-JIS trail
+// byte 0x5C stays) becomes `/`. On Windows the text stays as it is.
+void ToNativeSeparators(std::string& path);
+
 } // namespace platform

@@ -91,6 +91,23 @@ void CheckTrailingSeparator(const std::string& path) {
         Fail("after AddTrailingSeparator the last character is not a separator", path);
 }
 
+// On POSIX every backslash that is a character of its own becomes '/', and
+// nothing else changes: the characters (and so a trail byte 0x5C) stay where
+// they were.
+void CheckNativeSeparators(const std::string& path) {
+    std::string native = path;
+    platform::ToNativeSeparators(native);
+    if (native.size() != path.size())
+        Fail("ToNativeSeparators changed the length", path);
+    for (std::size_t i = 0; i < path.size(); i += platform::CharLength(path, i)) {
+        const std::size_t length = platform::CharLength(path, i);
+        const bool separator = length == 1 && path[i] == '\\';
+        const char expected = separator ? platform::Separator() : path[i];
+        if (native[i] != expected || native.compare(i + 1, length - 1, path, i + 1, length - 1) != 0)
+            Fail("ToNativeSeparators changed another character than a lone backslash", path);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -109,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckMake(path, "", 1 + (mode >> 1) % 40);
 
     CheckTrailingSeparator(path);
+    CheckNativeSeparators(path);
     platform::SetActiveCodePage(0);
     return 0;
 }

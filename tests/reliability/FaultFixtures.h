@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/TreeFixtures.h"
+#include "startup/ProgramPackage.h"
 #include "support/Fixtures.h"
 #include "support/RunProgram.h"
 
@@ -57,15 +58,9 @@ inline std::map<std::string, std::string> Snapshot(const std::string& folder) {
     return files;
 }
 
-struct FaultTest : ::testing::Test {
+struct FaultTest : ::testing::Test, treefixtures::ProgramPackage {
     // `targetName` is the last component of the target folder.
-    explicit FaultTest(const std::string& targetName = "Editor 5")
-        : target(targets / targetName), record(targets / "record.txt"), recordEnv("FAKE_KELVOST_RECORD", record),
-          exitEnv("FAKE_KELVOST_EXIT", std::nullopt), sleepEnv("FAKE_KELVOST_SLEEP", std::nullopt),
-          gateEnv("FAKE_KELVOST_WAIT_FOR", std::nullopt) {
-        program = package / fs::path(QUARNEL_BINARY).filename().string();
-        fs::copy_file(QUARNEL_BINARY, program);
-        treefixtures::Put(package / "Install.INI", "[Install]\nVersion=1.00\n");
+    explicit FaultTest(const std::string& targetName = "Editor 5") : ProgramPackage(targetName) {
         for (const auto& [name, bytes] : PackageFiles())
             treefixtures::Put(package / ("SRC/Tavorin/" + name), bytes, -2);
         for (const auto& [name, bytes] : InstalledFiles())
@@ -78,9 +73,6 @@ struct FaultTest : ::testing::Test {
         fs::rename(target, moved);
         target = moved;
     }
-
-    std::string Target(const std::string& relative) const { return TempFolder::Native(target + "/" + relative); }
-    std::string Marker() const { return Target("Protocol/ProtocolInstaller.txt"); }
 
     int Install() const { return testsupport::RunProgram(program, {"/p" + target}, targets.path()); }
 
@@ -114,20 +106,6 @@ struct FaultTest : ::testing::Test {
         EXPECT_EQ(now.at("Projects/plant.prj"), InstalledFiles().at("Projects/plant.prj"));
         EXPECT_TRUE(treefixtures::Exists(Marker()));
     }
-
-    std::vector<treefixtures::ToolRun> ToolRuns() const {
-        std::vector<treefixtures::ToolRun> runs;
-        for (const auto& lines : treefixtures::ToolRuns(record))
-            runs.push_back(treefixtures::ParseRun(lines));
-        return runs;
-    }
-
-    TempFolder package;
-    TempFolder targets;
-    std::string program;
-    std::string target;
-    std::string record;
-    testsupport::ScopedEnv recordEnv, exitEnv, sleepEnv, gateEnv;
 };
 
 // Makes a file of the package unreadable for the life of the object, in the

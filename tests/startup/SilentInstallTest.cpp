@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/TreeFixtures.h"
+#include "startup/ProgramPackage.h"
 #include "installer/engine/InstallJob.h"
 #include "installer/startup/QuarnelMain.h"
 #include "platform/Instance.h"
@@ -25,14 +26,8 @@ namespace {
 // A package folder with the program beside Install.INI and a package tree, and
 // a target install folder whose name holds a blank.
 // Table tests make one per case.
-struct SilentInstallTest : ::testing::Test {
-    SilentInstallTest()
-        : target(targets / "Editor 5"), record(targets / "record.txt"),
-          recordEnv("FAKE_KELVOST_RECORD", record), exitEnv("FAKE_KELVOST_EXIT", std::nullopt),
-          sleepEnv("FAKE_KELVOST_SLEEP", std::nullopt), gateEnv("FAKE_KELVOST_WAIT_FOR", std::nullopt) {
-        program = package / fs::path(QUARNEL_BINARY).filename().string();
-        fs::copy_file(QUARNEL_BINARY, program);
-        Put(package / "Install.INI", "[Install]\nVersion=1.00\n");
+struct SilentInstallTest : ::testing::Test, ProgramPackage {
+    SilentInstallTest() : ProgramPackage("Editor 5") {
         Put(package / "SRC/Tavorin/Protocol/ZORVA/ZORVA.dlm", "driver", -2);
         Put(package / "SRC/Tavorin/Protocol/ZORVA/ZORVA.xml", "<driver/>", -1);
         Put(package / "SRC/Tavorin/Protocol/DB/PlcInfo.xml", "<database/>", -1);
@@ -41,10 +36,6 @@ struct SilentInstallTest : ::testing::Test {
         fs::create_directories(target + "/Protocol");
     }
 
-    std::string Target(const std::string& relative) const {
-        return TempFolder::Native(target + "/" + relative);
-    }
-    std::string Marker() const { return Target("Protocol/ProtocolInstaller.txt"); }
     void AddList() { Put(package / "InstallList.txt", "ZORVA\n"); }
 
     // "%T" in an argument stands for the target folder.
@@ -64,20 +55,6 @@ struct SilentInstallTest : ::testing::Test {
     bool NothingInstalled() const {
         return ListingOrder(Target("Protocol/")).empty() && !Exists(Target("readme.txt"));
     }
-
-    std::vector<ToolRun> Runs() const {
-        std::vector<ToolRun> runs;
-        for (const auto& lines : ToolRuns(record))
-            runs.push_back(ParseRun(lines));
-        return runs;
-    }
-
-    TempFolder package;
-    TempFolder targets;
-    std::string program;
-    std::string target;
-    std::string record;
-    ScopedEnv recordEnv, exitEnv, sleepEnv, gateEnv;
 };
 
 struct PackageAndTarget : SilentInstallTest {
@@ -169,7 +146,7 @@ TEST_F(SilentInstallTest, FailedCopyRemovesTheMarkerAndRunsNoTool) {
 
     EXPECT_EQ(Contents(Target("Protocol/ZORVA/ZORVA.dlm")), "installed driver");
     EXPECT_FALSE(Exists(Marker()));
-    EXPECT_TRUE(Runs().empty());
+    EXPECT_TRUE(ToolRuns().empty());
 }
 
 TEST(SilentInstallRows, DatabaseFileIsCopiedOnlyIntoATargetWithTheToolWhenThePackageHasNoList) {
@@ -211,7 +188,7 @@ TEST(SilentInstallRows, ToolGetsTheAddFromListOrTheFullRebuildCommandLine) {
         EXPECT_EQ(f.Run({"/p%T"}, f.targets.path()), 0);
         EXPECT_TRUE(Exists(f.Marker()));
 
-        const auto runs = f.Runs();
+        const auto runs = f.ToolRuns();
         ASSERT_EQ(runs.size(), 1u);
         const std::string protocol = f.Target("Protocol");
         const auto expected = c.japaneseDatabase
@@ -234,7 +211,7 @@ TEST_F(SilentInstallTest, SilentRunsOverlap) {
     bool toolStarted = false;
     for (int i = 0; i < 3000 && !toolStarted; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        toolStarted = Runs().size() == 1;
+        toolStarted = ToolRuns().size() == 1;
     }
     ASSERT_TRUE(toolStarted);
 
@@ -243,11 +220,11 @@ TEST_F(SilentInstallTest, SilentRunsOverlap) {
     EXPECT_EQ(testsupport::RunProgram(program, {"-p" + second}), 0);
     EXPECT_EQ(Contents(TempFolder::Native(second + "/Protocol/ZORVA/ZORVA.dlm")), "driver");
     EXPECT_TRUE(Exists(TempFolder::Native(second + "/Protocol/ProtocolInstaller.txt")));
-    EXPECT_FALSE(Runs()[0].finished);
+    EXPECT_FALSE(ToolRuns()[0].finished);
 
     Put(gate, "go");
     EXPECT_EQ(first.Wait(), 0);
-    EXPECT_TRUE(Runs()[0].finished);
+    EXPECT_TRUE(ToolRuns()[0].finished);
     EXPECT_TRUE(Installed());
     EXPECT_TRUE(Exists(Marker()));
 }

@@ -224,31 +224,14 @@ bool ReadQuoted(UnitView line, std::size_t& pos, char16_t terminator, bool wineE
             continue;
         }
         ++pos;
+        // The single-letter C escapes, each with the unit it stands for.
+        static const char16_t kLetters[] = u"abefnrtv";
+        static const char16_t kUnits[] = u"\a\b\x1b\f\n\r\t\v";
+        if (const char16_t* letter = std::char_traits<char16_t>::find(kLetters, 8, e)) {
+            out += kUnits[letter - kLetters];
+            continue;
+        }
         switch (e) {
-        case u'a':
-            out += u'\a';
-            break;
-        case u'b':
-            out += u'\b';
-            break;
-        case u'e':
-            out += u'\x1b';
-            break;
-        case u'f':
-            out += u'\f';
-            break;
-        case u'n':
-            out += u'\n';
-            break;
-        case u'r':
-            out += u'\r';
-            break;
-        case u't':
-            out += u'\t';
-            break;
-        case u'v':
-            out += u'\v';
-            break;
         case u'x': {
             std::uint32_t value = 0;
             int digits = 0;

@@ -56,6 +56,8 @@ TEST(RegistryFile, ReadsEachFormatsSyntax) {
          wineHeader + "[Software\\\\A] 1797429346\n#time=1d9\n"
                       "\"V\"=\"t\\tq\\\"b\\\\ \\x41\\x3042\\x30c6z \\101\\0e\"\n",
          "Software\\A", "V", std::string("t\tq\"b\\ A\xE3\x81\x82\xE3\x83\x86z A\0e\0", 20)},
+        {"Wine letter escapes", wineHeader + "[Software\\\\A] 0\n\"V\"=\"\\a\\b\\e\\f\\n\\r\\t\\v\"\n",
+         "Software\\A", "V", Z("\a\b\x1b\f\n\r\t\v")},
         {"Wine \\x takes at most four digits", wineHeader + "[Software\\\\A] 0\n\"V\"=\"\\x00411\"\n",
          "Software\\A", "V", Z("A1")},
         {"Wine escaped key name", wineHeader + "[Software\\\\Caf\\xe9\\\\B\\]x] 0\n\"V\"=\"v\"\n",

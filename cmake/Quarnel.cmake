@@ -2,7 +2,10 @@
 
 function(quarnel_warnings target)
   if(MSVC)
-    target_compile_options(${target} PRIVATE /W4)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:/W4>)
+    if(QUARNEL_WERROR)
+      target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:/WX>)
+    endif()
   else()
     target_compile_options(${target} PRIVATE -Wall -Wextra)
     if(QUARNEL_WERROR)

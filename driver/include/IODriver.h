@@ -14,7 +14,9 @@
 // `delete`.
 #pragma once
 
-#include <cstdint>
+// A C header on purpose: the freestanding Windows build of the module has no
+// C++ library, only the compiler's own stdint.h.
+#include <stdint.h>
 
 #if defined(_WIN32)
 #if defined(IOD_BUILDING_MODULE)
@@ -27,12 +29,12 @@
 #endif
 
 // Status codes returned by the operations; 0 means accepted.
-constexpr std::int32_t IOD_ERR_NOT_ACTIVE = 0x8002;    // needs an active driver
-constexpr std::int32_t IOD_ERR_NULL_ARGUMENT = 0x800D; // a looked-at word is null
+constexpr int32_t IOD_ERR_NOT_ACTIVE = 0x8002;    // needs an active driver
+constexpr int32_t IOD_ERR_NULL_ARGUMENT = 0x800D; // a looked-at word is null
 
 // One machine-word argument: a pointer or an integer, as wide as a pointer
 // (32 bits in the 32-bit Windows build). Drivers never dereference it.
-using IODWord = std::uintptr_t;
+using IODWord = uintptr_t;
 
 class IOD_EXPORT IODriver {
 public:
@@ -45,21 +47,21 @@ public:
     IODriver& operator=(const IODriver& other);
 
     // Slot order is part of the host interface: do not reorder or insert.
-    virtual std::int32_t Reset() = 0;                                              // slot 0
-    virtual std::int32_t Activate(IODWord a, IODWord b, IODWord c, IODWord d) = 0; // slot 1
-    virtual std::int32_t Operation2(IODWord a) = 0;                                // slot 2
-    virtual std::int32_t Operation3() = 0;                                         // slot 3
-    virtual std::int32_t Operation4() = 0;                                         // slot 4
-    virtual std::int32_t Operation5(IODWord a) = 0;                                // slot 5
-    virtual std::int32_t Operation6(IODWord a) = 0;                                // slot 6
-    virtual std::int32_t Operation7() = 0;                                         // slot 7
-    virtual std::int32_t Operation8() = 0;                                         // slot 8
-    virtual std::int32_t Operation9() = 0;                                         // slot 9
-    virtual std::int32_t Operation10(IODWord a) = 0;                               // slot 10
+    virtual int32_t Reset() = 0;                                              // slot 0
+    virtual int32_t Activate(IODWord a, IODWord b, IODWord c, IODWord d) = 0; // slot 1
+    virtual int32_t Operation2(IODWord a) = 0;                                // slot 2
+    virtual int32_t Operation3() = 0;                                         // slot 3
+    virtual int32_t Operation4() = 0;                                         // slot 4
+    virtual int32_t Operation5(IODWord a) = 0;                                // slot 5
+    virtual int32_t Operation6(IODWord a) = 0;                                // slot 6
+    virtual int32_t Operation7() = 0;                                         // slot 7
+    virtual int32_t Operation8() = 0;                                         // slot 8
+    virtual int32_t Operation9() = 0;                                         // slot 9
+    virtual int32_t Operation10(IODWord a) = 0;                               // slot 10
 
-    std::int32_t status; // last status code recorded; 0 while no error is recorded
-    bool errorLatched;   // an error code is held in status; cleared only by Reset
-    bool spareFlag;      // cleared by Reset, copied by the copy operations, otherwise unused
+    int32_t status;    // last status code recorded; 0 while no error is recorded
+    bool errorLatched; // an error code is held in status; cleared only by Reset
+    bool spareFlag;    // cleared by Reset, copied by the copy operations, otherwise unused
 };
 
 // The configuration interface: four operations in a fixed order and no data.
@@ -71,10 +73,10 @@ public:
     IODriverConfig(const IODriverConfig& other);
     IODriverConfig& operator=(const IODriverConfig& other);
 
-    virtual std::int32_t ConfigOperation0() = 0; // slot 0
-    virtual std::int32_t ConfigOperation1() = 0; // slot 1
-    virtual std::int32_t ConfigOperation2() = 0; // slot 2
-    virtual std::int32_t ConfigOperation3() = 0; // slot 3
+    virtual int32_t ConfigOperation0() = 0; // slot 0
+    virtual int32_t ConfigOperation1() = 0; // slot 1
+    virtual int32_t ConfigOperation2() = 0; // slot 2
+    virtual int32_t ConfigOperation3() = 0; // slot 3
 };
 
 // The factory pair as a host resolves it by name at run time.

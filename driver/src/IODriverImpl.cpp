@@ -8,7 +8,7 @@ IODriverImpl::IODriverImpl() : active(false) {
 
 IODriverImpl::~IODriverImpl() {}
 
-std::int32_t IODriverImpl::Reset() {
+int32_t IODriverImpl::Reset() {
     status = 0;
     errorLatched = false;
     spareFlag = false;
@@ -16,7 +16,7 @@ std::int32_t IODriverImpl::Reset() {
     return 0;
 }
 
-std::int32_t IODriverImpl::Activate(IODWord, IODWord, IODWord c, IODWord) {
+int32_t IODriverImpl::Activate(IODWord, IODWord, IODWord c, IODWord) {
     if (errorLatched)
         return status;
     if (c == 0)
@@ -25,7 +25,7 @@ std::int32_t IODriverImpl::Activate(IODWord, IODWord, IODWord c, IODWord) {
     return 0;
 }
 
-std::int32_t IODriverImpl::Operation2(IODWord a) {
+int32_t IODriverImpl::Operation2(IODWord a) {
     if (errorLatched)
         return status;
     if (a == 0)
@@ -33,50 +33,50 @@ std::int32_t IODriverImpl::Operation2(IODWord a) {
     return 0;
 }
 
-std::int32_t IODriverImpl::Operation3() {
+int32_t IODriverImpl::Operation3() {
     return StrictRule();
 }
-std::int32_t IODriverImpl::Operation4() {
+int32_t IODriverImpl::Operation4() {
     return LenientRule();
 }
-std::int32_t IODriverImpl::Operation5(IODWord) {
+int32_t IODriverImpl::Operation5(IODWord) {
     return StrictRule();
 }
-std::int32_t IODriverImpl::Operation6(IODWord) {
+int32_t IODriverImpl::Operation6(IODWord) {
     return StrictRule();
 }
-std::int32_t IODriverImpl::Operation7() {
+int32_t IODriverImpl::Operation7() {
     return StrictRule();
 }
-std::int32_t IODriverImpl::Operation8() {
+int32_t IODriverImpl::Operation8() {
     return StrictRule();
 }
-std::int32_t IODriverImpl::Operation9() {
+int32_t IODriverImpl::Operation9() {
     return LenientRule();
 }
-std::int32_t IODriverImpl::Operation10(IODWord) {
+int32_t IODriverImpl::Operation10(IODWord) {
     return StrictRule();
 }
 
-std::int32_t IODriverImpl::StrictRule() {
+int32_t IODriverImpl::StrictRule() {
     if (active && !errorLatched)
         return 0;
     return Refuse();
 }
 
-std::int32_t IODriverImpl::LenientRule() {
+int32_t IODriverImpl::LenientRule() {
     if (active)
         return 0;
     return Refuse();
 }
 
-std::int32_t IODriverImpl::Refuse() {
+int32_t IODriverImpl::Refuse() {
     if (status == 0)
         Latch(IOD_ERR_NOT_ACTIVE);
     return status;
 }
 
-std::int32_t IODriverImpl::Latch(std::int32_t code) {
+int32_t IODriverImpl::Latch(int32_t code) {
     status = code;
     errorLatched = true;
     return code;

@@ -1,8 +1,10 @@
 #!/bin/sh
 # Compares the names a driver module exports with an expected list, exactly.
-# usage: check-exports.sh nm|objdump TOOL MODULE EXPECTED-LIST
+# usage: check-exports.sh nm|objdump|readobj TOOL MODULE EXPECTED-LIST
 #   nm:      an ELF module, read with `TOOL -D --defined-only`
 #   objdump: a PE module, read from the export name table of `TOOL -p`
+#   readobj: a PE module, read from the export table by `TOOL --coff-exports`
+#            (llvm-readobj)
 set -eu
 kind=$1 tool=$2 module=$3 expected=$4
 [ -f "$module" ] || { echo "no module at $module" >&2; exit 1; }
@@ -17,6 +19,9 @@ objdump)
         awk '/\[Ordinal\/Name Pointer\] Table/ { on = 1; next }
              on && NF == 0 { on = 0 }
              on { print $NF }' | sort)
+    ;;
+readobj)
+    actual=$("$tool" --coff-exports "$module" | awk '$1 == "Name:" && NF == 2 { print $2 }' | sort)
     ;;
 *)
     echo "unknown lister $kind" >&2

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -364,17 +365,10 @@ TEST_F(ZorvaModule, DeleteIgnoresNull) {
     EXPECT_EQ(driver->Reset(), 0);
 }
 
-// The exported non-virtual members are called as a host built by the same
-// compiler calls them: by their mangled names, `this` as the first argument
-// (x86_64 Itanium C++ ABI, which gcc uses on Linux and with mingw-w64).
-using AssignFunction = IODriver& (*)(IODriver* self, const IODriver& other);
-using ConstructFunction = void (*)(void* self);
-using CopyConstructFunction = void (*)(void* self, const IODriver& other);
-
+// The exported non-virtual members are called as a host built against the
+// header calls them: through the interface, the test being linked to the
+// module. The compiler picks each machine's calling convention.
 TEST_F(ZorvaModule, AssignmentCopiesTheInterfaceStateButNotActive) {
-    auto assign = reinterpret_cast<AssignFunction>(module.Find("_ZN8IODriveraSERKS_"));
-    ASSERT_NE(assign, nullptr);
-
     struct Case {
         const char* name;
         From target;
@@ -401,7 +395,7 @@ TEST_F(ZorvaModule, AssignmentCopiesTheInterfaceStateButNotActive) {
         const std::int32_t sourceStatus = source->status;
         const bool sourceLatched = source->errorLatched;
 
-        IODriver& result = assign(target.get(), *source);
+        IODriver& result = (*target = *source);
 
         EXPECT_EQ(&result, target.get());
         EXPECT_EQ(target->status, sourceStatus);
@@ -413,21 +407,68 @@ TEST_F(ZorvaModule, AssignmentCopiesTheInterfaceStateButNotActive) {
     }
 }
 
+// What an interface's part of a derived object holds right after the
+// exported constructor of the interface ran. Bases are made in order, and in
+// the Itanium C++ ABI the derived class installs its own dispatch table only
+// after all of them, so a base listed after the interface still sees the
+// interface's table. (The Windows platform compiler's ABI installs it right
+// after the interface; its probe host checks the data bytes only.)
+template <class Interface> struct AfterInterface {
+    explicit AfterInterface(const Interface* part) {
+        std::memcpy(&table, part, sizeof table);
+        std::memcpy(bytes, part, sizeof bytes);
+    }
+    const void* table;
+    unsigned char bytes[sizeof(Interface)];
+};
+
+// A driver class of the host's own, made through the exported constructors.
+class HostDriver : public IODriver, public AfterInterface<IODriver> {
+public:
+    HostDriver() : IODriver(), AfterInterface<IODriver>(this) {}
+    HostDriver(const HostDriver& other) : IODriver(other), AfterInterface<IODriver>(this) {}
+
+    // Each answers with its slot number times 1000 plus its word.
+    std::int32_t Reset() override { return 0; }
+    std::int32_t Activate(IODWord a, IODWord b, IODWord c, IODWord d) override {
+        return static_cast<std::int32_t>(1000 + a * 1000 + b * 100 + c * 10 + d);
+    }
+    std::int32_t Operation2(IODWord a) override { return static_cast<std::int32_t>(2000 + a); }
+    std::int32_t Operation3() override { return 3000; }
+    std::int32_t Operation4() override { return 4000; }
+    std::int32_t Operation5(IODWord a) override { return static_cast<std::int32_t>(5000 + a); }
+    std::int32_t Operation6(IODWord a) override { return static_cast<std::int32_t>(6000 + a); }
+    std::int32_t Operation7() override { return 7000; }
+    std::int32_t Operation8() override { return 8000; }
+    std::int32_t Operation9() override { return 9000; }
+    std::int32_t Operation10(IODWord a) override { return static_cast<std::int32_t>(10000 + a); }
+};
+
+class HostConfig : public IODriverConfig, public AfterInterface<IODriverConfig> {
+public:
+    HostConfig() : IODriverConfig(), AfterInterface<IODriverConfig>(this) {}
+    std::int32_t ConfigOperation0() override { return 0; }
+    std::int32_t ConfigOperation1() override { return 1; }
+    std::int32_t ConfigOperation2() override { return 2; }
+    std::int32_t ConfigOperation3() override { return 3; }
+};
+
+// A vtable holds the offset to top and the type information first; an
+// object points at the first slot (Itanium C++ ABI: this module is the gcc
+// build, the platform compiler's build has its own probe host).
+const void* const* FirstSlot(const void* table) {
+    return static_cast<const void* const*>(table) + 2;
+}
+
 // What a host's own derived class gets from the exported constructors: the
-// interface's dispatch table, whose 11 slots all hold the same pure-virtual
+// interface's dispatch table, whose slots all hold the same pure-virtual
 // handler, and (copy constructor) the three members of the source.
 TEST_F(ZorvaModule, ConstructorsInstallTheInterfaceDispatchTable) {
-    auto construct = reinterpret_cast<ConstructFunction>(module.Find("_ZN8IODriverC2Ev"));
-    auto copy = reinterpret_cast<CopyConstructFunction>(module.Find("_ZN8IODriverC2ERKS_"));
-    auto table = static_cast<void* const*>(module.Find("_ZTV8IODriver"));
-    auto constructConfig = reinterpret_cast<ConstructFunction>(module.Find("_ZN14IODriverConfigC2Ev"));
-    auto configTable = static_cast<void* const*>(module.Find("_ZTV14IODriverConfig"));
-    ASSERT_TRUE(construct && copy && table && constructConfig && configTable);
-
-    // A vtable holds the offset to top and the type information first; the
-    // object points at the first slot.
-    void* const* slots = table + 2;
-    void* const* configSlots = configTable + 2;
+    const void* table = module.Find("_ZTV8IODriver");
+    const void* configTable = module.Find("_ZTV14IODriverConfig");
+    ASSERT_TRUE(table && configTable);
+    const void* const* slots = FirstSlot(table);
+    const void* const* configSlots = FirstSlot(configTable);
     ASSERT_NE(slots[0], nullptr);
     for (int i = 1; i < 11; ++i)
         EXPECT_EQ(slots[i], slots[0]) << "IODriver slot " << i;
@@ -435,32 +476,57 @@ TEST_F(ZorvaModule, ConstructorsInstallTheInterfaceDispatchTable) {
         EXPECT_EQ(configSlots[i], slots[0]) << "IODriverConfig slot " << i;
 
     constexpr unsigned char filler = 0xA5;
-    alignas(IODriver) unsigned char raw[sizeof(IODriver)];
-    std::memset(raw, filler, sizeof raw);
-    construct(raw);
-    void* vptr = nullptr;
-    std::memcpy(&vptr, raw, sizeof vptr);
-    EXPECT_EQ(vptr, static_cast<const void*>(slots));
-    for (std::size_t i = sizeof vptr; i < sizeof raw; ++i)
-        EXPECT_EQ(raw[i], filler) << "byte " << i << " written by the default constructor";
+    alignas(HostDriver) unsigned char raw[sizeof(HostDriver)];
+    // Volatile: a plain fill of storage that an object is about to be made
+    // in may be dropped by the optimizer, its bytes being indeterminate then.
+    volatile unsigned char* fill = raw;
+    for (std::size_t i = 0; i < sizeof raw; ++i)
+        fill[i] = filler;
+    HostDriver* host = new (raw) HostDriver();
+    EXPECT_EQ(host->table, static_cast<const void*>(slots));
+    for (std::size_t i = sizeof(void*); i < sizeof(IODriver); ++i)
+        EXPECT_EQ(host->bytes[i], filler) << "byte " << i << " written by the default constructor";
+    // Once made, the object dispatches to the host's own operations.
+    IODriver& asDriver = *host;
+    const std::int32_t expected[] = {0, 2234, 2007, 3000, 4000, 5008, 6009, 7000, 8000, 9000, 10011};
+    const Call calls[] = {{Op::Reset},
+                          ActivateWith(1, 2, 3, 4),
+                          WithWord(Op::Operation2, 7),
+                          {Op::Operation3},
+                          {Op::Operation4},
+                          WithWord(Op::Operation5, 8),
+                          WithWord(Op::Operation6, 9),
+                          {Op::Operation7},
+                          {Op::Operation8},
+                          {Op::Operation9},
+                          WithWord(Op::Operation10, 11)};
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(Invoke(asDriver, calls[i]), expected[i]) << "slot " << i;
 
+    host->status = kNull;
+    host->errorLatched = true;
+    host->spareFlag = true;
+    const HostDriver copy(*host);
+    EXPECT_EQ(copy.table, static_cast<const void*>(slots));
+    EXPECT_EQ(copy.status, kNull);
+    EXPECT_TRUE(copy.errorLatched);
+    EXPECT_TRUE(copy.spareFlag);
+
+    // The assignment copies a module driver's interface part into the host's
+    // object and leaves the host's dispatch table.
     DriverPtr source = New();
     ASSERT_TRUE(source);
-    source->Activate(1, 2, 0, 4);
-    source->spareFlag = true;
-    std::memset(raw, filler, sizeof raw);
-    copy(raw, *source);
-    std::memcpy(&vptr, raw, sizeof vptr);
-    EXPECT_EQ(vptr, static_cast<const void*>(slots));
-    const IODriver* copied = reinterpret_cast<const IODriver*>(raw);
-    EXPECT_EQ(copied->status, kNull);
-    EXPECT_TRUE(copied->errorLatched);
-    EXPECT_TRUE(copied->spareFlag);
+    source->Activate(1, 2, 3, 4);
+    source->spareFlag = false;
+    IODriver& assigned = (asDriver = *source);
+    EXPECT_EQ(&assigned, &asDriver);
+    EXPECT_EQ(host->status, 0);
+    EXPECT_FALSE(host->errorLatched);
+    EXPECT_FALSE(host->spareFlag);
+    EXPECT_EQ(asDriver.Operation3(), 3000);
 
-    alignas(IODriverConfig) unsigned char configRaw[sizeof(IODriverConfig)];
-    constructConfig(configRaw);
-    std::memcpy(&vptr, configRaw, sizeof vptr);
-    EXPECT_EQ(vptr, static_cast<const void*>(configSlots));
+    const HostConfig config;
+    EXPECT_EQ(config.table, static_cast<const void*>(configSlots));
 }
 
 // Every name in the expected export list can be found by name in the loaded

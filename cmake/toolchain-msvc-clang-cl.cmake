@@ -36,9 +36,11 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(CMAKE_C_STANDARD_LIBRARIES "" CACHE STRING "Libraries linked into every target")
 set(CMAKE_CXX_STANDARD_LIBRARIES "" CACHE STRING "Libraries linked into every target")
 
-# The import library for the only DLL the module and the probe host import.
+# The import library for the only DLL the module imports.
 set(mingw_triple ${QUARNEL_MSVC_PROCESSOR}-w64-mingw32)
 set(QUARNEL_MSVC_KERNEL32 /usr/${mingw_triple}/lib/libkernel32.a)
+# VERSION.dll's, for the probe host's look at the version record.
+set(QUARNEL_MSVC_VERSION_LIBRARY /usr/${mingw_triple}/lib/libversion.a)
 # The version record's constants (winver.h) from the mingw-w64 headers.
 set(QUARNEL_MSVC_RC_INCLUDE /usr/share/mingw-w64/include)
 

@@ -27,6 +27,7 @@ target_include_directories(zorva_probe PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(zorva_probe PRIVATE ZORVA)
 target_compile_definitions(zorva_probe PRIVATE "ZORVA_MODULE_PATH=\"${zorva_program_path}\"")
 iod_freestanding(zorva_probe)
+target_link_libraries(zorva_probe PRIVATE ${QUARNEL_MSVC_VERSION_LIBRARY})
 target_link_options(zorva_probe PRIVATE /entry:ProbeMain /subsystem:console)
 set_target_properties(zorva_probe PROPERTIES
   OUTPUT_NAME zorva-probe

@@ -2,11 +2,22 @@
 // platform compiler is made (clang-cl, that compiler's C++ ABI, no run-time
 // library), linked to ZORVA's exports through the public header. It drives
 // the module's drivers through the interface, derives a class of its own
-// from IODriver, and deletes a driver through its one-slot virtual
-// destructor. Prints one line per failed check and a summary; exit code 0
+// from IODriver, deletes a driver through its one-slot virtual destructor,
+// and reads the module's version record. Prints one line per failed check and a summary; exit code 0
 // when every check held, 1 otherwise.
 #include "IODriver.h"
 #include "driver/src/freestanding/Kernel32.h"
+
+// From VERSION.dll, for reading the module's version record as Windows shows
+// it in the file's properties.
+extern "C" {
+__declspec(dllimport) kernel32::Dword
+    __stdcall GetFileVersionInfoSizeA(const char* path, kernel32::Dword* ignored);
+__declspec(dllimport) kernel32::Bool __stdcall GetFileVersionInfoA(const char* path, kernel32::Dword ignored,
+                                                                   kernel32::Dword size, void* data);
+__declspec(dllimport) kernel32::Bool
+    __stdcall VerQueryValueW(const void* block, const wchar_t* query, void** value, unsigned* length);
+}
 
 // Placement new, which <new> would declare: the probe has no C++ library.
 inline void* operator new(decltype(sizeof 0), void* where) noexcept {
@@ -261,8 +272,8 @@ void LifecycleTable() {
     }
 }
 
-// ---- A class of the host's own, derived through the exported constructors,
-// assignment operator and dispatch table.
+// ---- Classes of the host's own, derived through the exported constructors
+// and assignment operator.
 
 // The data bytes of an interface's part of a derived object right after the
 // exported constructor of the interface ran: bases are made in order. (Its
@@ -281,10 +292,6 @@ class HostDriver : public IODriver, public AfterInterface<IODriver> {
 public:
     HostDriver() : IODriver(), AfterInterface<IODriver>(this), lastSlot(-1) {}
     HostDriver(const HostDriver& other) : IODriver(other), AfterInterface<IODriver>(this), lastSlot(-1) {}
-    HostDriver& operator=(const HostDriver& other) {
-        IODriver::operator=(other);
-        return *this;
-    }
 
     // Each answers with its slot number times 1000 plus its word.
     int32_t Reset() override { return Record(0, 0); }
@@ -332,7 +339,7 @@ void DerivedClass() {
     bool untouched = true;
     for (unsigned i = sizeof(void*); i < sizeof(IODriver); ++i)
         untouched = untouched && host->bytes[i] == kFiller;
-    Check(untouched, "derived: the default constructor writes nothing but the table");
+    Check(untouched, "derived: the default constructor leaves the data members alone");
     HostConfig config;
     IODriverConfig& asConfig = config;
     Check(asConfig.ConfigOperation0() == 10 && asConfig.ConfigOperation3() == 13,
@@ -534,6 +541,68 @@ void OutOfMemory() {
     }
 }
 
+// ---- The version record, as in the gcc build: 1.0.0.0, Japanese, the
+// module's name and the words for dynamic link library.
+
+bool SameText(const wchar_t* a, const wchar_t* b) {
+    for (; *a == *b; ++a, ++b)
+        if (*a == L'\0')
+            return true;
+    return false;
+}
+
+void VersionRecord() {
+    static unsigned char data[4096];
+    kernel32::Dword ignored = 0;
+    const kernel32::Dword size = GetFileVersionInfoSizeA(ZORVA_MODULE_PATH, &ignored);
+    if (!Check(size > 0 && size <= sizeof data, "the module has a version record") ||
+        !Check(GetFileVersionInfoA(ZORVA_MODULE_PATH, 0, size, data) != 0, "the version record reads"))
+        return;
+
+    // VS_FIXEDFILEINFO: signature, structure version, file version (high,
+    // low), product version (high, low), flags mask, flags, OS, type, subtype.
+    void* value = nullptr;
+    unsigned length = 0;
+    if (Check(VerQueryValueW(data, L"\\", &value, &length) != 0 && length >= 13 * 4, "fixed version info")) {
+        const uint32_t* fixed = static_cast<const uint32_t*>(value);
+        CheckEqual(static_cast<int32_t>(fixed[0]), static_cast<int32_t>(0xFEEF04BD), "fixed info signature");
+        CheckEqual(static_cast<int32_t>(fixed[2]), 0x00010000, "file version 1.0");
+        CheckEqual(static_cast<int32_t>(fixed[3]), 0, "file version .0.0");
+        CheckEqual(static_cast<int32_t>(fixed[4]), 0x00010000, "product version 1.0");
+        CheckEqual(static_cast<int32_t>(fixed[5]), 0, "product version .0.0");
+        CheckEqual(static_cast<int32_t>(fixed[9]), 2, "file type DLL");
+    }
+    if (Check(VerQueryValueW(data, L"\\VarFileInfo\\Translation", &value, &length) != 0 && length >= 4,
+              "translation")) {
+        const uint16_t* translation = static_cast<const uint16_t*>(value);
+        CheckEqual(translation[0], 1041, "language Japanese");
+        CheckEqual(translation[1], 1200, "code page Unicode");
+    }
+
+    static constexpr wchar_t kDescription[] =
+        L"ZORVA \u30C0\u30A4\u30CA\u30DF\u30C3\u30AF \u30EA\u30F3\u30AF "
+        L"\u30E9\u30A4\u30D6\u30E9\u30EA";
+    struct Entry {
+        const wchar_t* query;
+        const wchar_t* value;
+    };
+    static constexpr Entry kEntries[] = {
+        {L"\\StringFileInfo\\041104b0\\FileVersion", L"1, 0, 0, 0"},
+        {L"\\StringFileInfo\\041104b0\\ProductVersion", L"1, 0, 0, 0"},
+        {L"\\StringFileInfo\\041104b0\\InternalName", L"ZORVA"},
+        {L"\\StringFileInfo\\041104b0\\OriginalFilename", L"ZORVA.dll"},
+        {L"\\StringFileInfo\\041104b0\\FileDescription", kDescription},
+        {L"\\StringFileInfo\\041104b0\\ProductName", kDescription},
+    };
+    int row = 0;
+    for (const Entry& entry : kEntries) {
+        Check(VerQueryValueW(data, entry.query, &value, &length) != 0 &&
+                  SameText(static_cast<const wchar_t*>(value), entry.value),
+              "version record string", row);
+        ++row;
+    }
+}
+
 } // namespace
 
 extern "C" void __stdcall ProbeMain() {
@@ -553,6 +622,7 @@ extern "C" void __stdcall ProbeMain() {
             VirtualDestructor();
             OutOfMemory();
         }
+        VersionRecord();
         FreeLibrary(module);
     }
     Write(failures == 0 ? "zorva-probe: all " : "zorva-probe: FAILED ");

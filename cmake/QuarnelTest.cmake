@@ -2,15 +2,21 @@
 # in a cross build each test program runs once under Wine through
 # CMAKE_CROSSCOMPILING_EMULATOR (one Wine start per program, not per case).
 
-if(CMAKE_CROSSCOMPILING)
+# GoogleTest: an installed one through its package config; where none exists
+# for the target (the mingw builds: the system's GoogleTest is built for
+# Linux), built from the Debian source folder.
+find_package(GTest CONFIG QUIET)
+if(GTest_FOUND)
+  set(QUARNEL_GTEST GTest::gtest GTest::gtest_main)
+elseif(EXISTS /usr/src/googletest/CMakeLists.txt)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   set(QUARNEL_GTEST gtest gtest_main)
 else()
-  find_package(GTest REQUIRED)
-  set(QUARNEL_GTEST GTest::gtest GTest::gtest_main)
+  message(FATAL_ERROR "GoogleTest not found: install it (GTestConfig.cmake on CMAKE_PREFIX_PATH), "
+                      "or the source folder /usr/src/googletest (Debian: googletest), or set QUARNEL_TESTS=OFF")
 endif()
 include(GoogleTest)
 

@@ -7,7 +7,7 @@
 #include "platform/ResourceData.h"
 #include "platform/Resources.h"
 #include "window/Native.h"
-#include "window/TestDriver.h"
+#include "window/Operator.h"
 
 namespace window {
 namespace terminal {
@@ -36,10 +36,7 @@ const platform::resources::DialogTemplate* FindTemplate(unsigned id) {
 
 void DrainForPump() {
     WindowSystem& system = WindowSystem::Get();
-    if (TestDriver* driver = TestDriver::Active())
-        driver->RunPumpActions();
-    else if (Frontend* screen = system.Screen())
-        screen->PollInput();
+    CurrentOperator().Poll();
     system.DrainQueue();
 }
 
@@ -328,9 +325,6 @@ using terminal::WindowSystem;
 bool IsWindow(WindowHandle window) {
     return window && window->alive;
 }
-int GetId(WindowHandle window) {
-    return window->id;
-}
 WindowHandle GetParent(WindowHandle window) {
     return IsWindow(window) ? window->parent : nullptr;
 }
@@ -442,116 +436,81 @@ Window* GetWrapper(WindowHandle window) {
 // Dialogs.
 namespace {
 
-bool CanShowDialogs(std::string& why) {
-    return TestDriver::Active() || terminal::WindowSystem::Get().EnsureScreen(why);
-}
-
 void Refuse(const std::string& why) {
     std::fprintf(stderr, "Quarnel: the dialog cannot be shown: %s\n", why.c_str());
 }
 
+// A person at the terminal: the curses screen, started with the first
+// dialog or message box and stopped when nothing is shown any more.
+class Person : public Operator {
+public:
+    bool CanShowDialogs(std::string& why) override {
+        return terminal::WindowSystem::Get().EnsureScreen(why) != nullptr;
+    }
+    bool Idle(Dialog& modal) override {
+        terminal::Frontend* screen = terminal::WindowSystem::Get().Screen();
+        return screen && screen->WaitInput(modal);
+    }
+    void Poll() override {
+        if (terminal::Frontend* screen = terminal::WindowSystem::Get().Screen())
+            screen->PollInput();
+    }
+    // Without a terminal the text goes to standard error and the default button answers.
+    int MessageBox(Window*, const std::string& text, const std::string& caption, unsigned flags) override {
+        terminal::WindowSystem& system = terminal::WindowSystem::Get();
+        std::string why;
+        if (terminal::Frontend* screen = system.EnsureScreen(why)) {
+            int answer = screen->MessageBox(text, caption, flags);
+            system.StopScreenWhenIdle();
+            return answer;
+        }
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        return DefaultAnswer(flags);
+    }
+    void DialogDestroying(WindowHandle) override {}
+};
+
 } // namespace
 
-std::intptr_t DialogSide::RunModal(Dialog& dialog) {
-    terminal::WindowSystem& system = terminal::WindowSystem::Get();
-    std::string why;
-    if (!CanShowDialogs(why)) {
-        Refuse(why);
-        return -1;
-    }
-    Window* owner = Parent(dialog);
-    NativeWindow* ownerWindow = owner && owner->Exists() ? owner->Handle() : nullptr;
-    NativeWindow* w = system.CreateDialogWindow(dialog, ownerWindow, why);
-    if (!w) {
-        Refuse(why);
-        system.StopScreenWhenIdle();
-        return -1;
-    }
-    SetModal(dialog, true);
-    bool ownerWasEnabled = ownerWindow && ownerWindow->enabled;
-    if (ownerWindow)
-        ownerWindow->enabled = false;
-    dialog.HandleInitDialog();
-    if (!dialog.IsEnding())
-        system.ShowWindow(w, true);
-    while (!dialog.IsEnding() && system.IsLive(w)) {
-        if (system.DispatchOne())
-            continue;
-        if (TestDriver* driver = TestDriver::Active()) {
-            if (!driver->RunNextAction())
-                dialog.EndDialog(-1);
-            continue;
-        }
-        terminal::Frontend* screen = system.Screen();
-        if (!screen || !screen->WaitInput(dialog)) {
-            if (!dialog.IsEnding())
-                dialog.EndDialog(-1);
-        }
-    }
-    std::intptr_t result = dialog.ModalResult();
-    if (ownerWindow && system.IsLive(ownerWindow))
-        ownerWindow->enabled = ownerWasEnabled;
-    Destroy(dialog);
-    SetModal(dialog, false);
-    system.StopScreenWhenIdle();
-    return result;
+Operator& PersonOperator() {
+    thread_local Person person;
+    return person;
 }
 
-bool DialogSide::CreateModeless(Dialog& dialog) {
+bool DialogSide::Create(Dialog& dialog, WindowHandle owner) {
     terminal::WindowSystem& system = terminal::WindowSystem::Get();
     std::string why;
-    if (!CanShowDialogs(why)) {
+    if (!CurrentOperator().CanShowDialogs(why)) {
         Refuse(why);
         return false;
     }
-    Window* owner = Parent(dialog);
-    NativeWindow* w =
-        system.CreateDialogWindow(dialog, owner && owner->Exists() ? owner->Handle() : nullptr, why);
+    NativeWindow* w = system.CreateDialogWindow(dialog, owner, why);
     if (!w) {
         Refuse(why);
         system.StopScreenWhenIdle();
         return false;
     }
-    unsigned long templateStyle = 0;
-    if (const platform::resources::DialogTemplate* t = terminal::FindTemplate(dialog.TemplateId()))
-        templateStyle = t->style;
     dialog.HandleInitDialog();
-    if ((templateStyle & kWsVisible) && system.IsLive(w))
-        system.ShowWindow(w, true);
+    // A modal dialog is shown by its loop once OnInitDialog has not ended it.
+    if (!IsModal(dialog) && system.IsLive(w)) {
+        const platform::resources::DialogTemplate* t = terminal::FindTemplate(dialog.TemplateId());
+        if (t && (t->style & kWsVisible))
+            system.ShowWindow(w, true);
+    }
     return true;
 }
 
-void DialogSide::End(Dialog& dialog, std::intptr_t) {
-    if (!IsModal(dialog))
-        terminal::WindowSystem::Get().ShowWindow(dialog.Handle(), false);
+DialogSide::Dispatched DialogSide::DispatchOne(Dialog&) {
+    return terminal::WindowSystem::Get().DispatchOne() ? Dispatched::kMessage : Dispatched::kNothing;
 }
 
 bool DialogSide::Destroy(Dialog& dialog) {
     NativeWindow* w = dialog.Handle();
-    if (TestDriver* driver = TestDriver::Active())
-        driver->RecordDestroyed(w);
     DetachDialog(dialog);
     terminal::WindowSystem& system = terminal::WindowSystem::Get();
     system.Destroy(w);
-    if (!IsModal(dialog))
-        system.StopScreenWhenIdle();
+    system.StopScreenWhenIdle();
     return true;
-}
-
-int DialogSide::ShowMessageBox(Window* owner, const std::string& text, const std::string& caption,
-                               unsigned flags) {
-    bool owned = owner && owner->Exists();
-    if (TestDriver* driver = TestDriver::Active())
-        return driver->AnswerBox(text, caption, flags, owned);
-    terminal::WindowSystem& system = terminal::WindowSystem::Get();
-    std::string why;
-    if (terminal::Frontend* screen = system.EnsureScreen(why)) {
-        int answer = screen->MessageBox(text, caption, flags);
-        system.StopScreenWhenIdle();
-        return answer;
-    }
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    return DefaultAnswer(flags);
 }
 
 } // namespace window

@@ -1,7 +1,6 @@
 #include "window/terminal/WindowSystem.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/MessagePump.h"
 #include "platform/ResourceData.h"
@@ -19,6 +18,14 @@ int UnitsToPixels(int units) {
     return units * 3 / 2;
 }
 
+void DrainForPump() {
+    WindowSystem& system = WindowSystem::Get();
+    CurrentOperator().Poll();
+    system.DrainQueue();
+}
+
+} // namespace
+
 const platform::resources::DialogTemplate* FindTemplate(unsigned id) {
     using namespace platform::resources;
     unsigned language = platform::UiLanguage() == platform::Language::Japanese ? kJapanese : kEnglish;
@@ -33,14 +40,6 @@ const platform::resources::DialogTemplate* FindTemplate(unsigned id) {
     }
     return any;
 }
-
-void DrainForPump() {
-    WindowSystem& system = WindowSystem::Get();
-    CurrentOperator().Poll();
-    system.DrainQueue();
-}
-
-} // namespace
 
 std::u32string DecodeUtf8(const std::string& text) {
     std::u32string out;
@@ -316,201 +315,5 @@ void WindowSystem::NotifyItemChange(NativeWindow* list, int row, int subItem, un
 }
 
 } // namespace terminal
-
-// Handle-level operations.
-namespace native {
-
-using terminal::WindowSystem;
-
-bool IsWindow(WindowHandle window) {
-    return window && window->alive;
-}
-WindowHandle GetParent(WindowHandle window) {
-    return IsWindow(window) ? window->parent : nullptr;
-}
-
-WindowHandle GetDlgItem(WindowHandle dialog, int id) {
-    if (!IsWindow(dialog))
-        return nullptr;
-    for (NativeWindow* child : dialog->children)
-        if (child->id == id)
-            return child;
-    return nullptr;
-}
-
-void SetText(WindowHandle window, const std::string& text) {
-    if (IsWindow(window))
-        window->text = text;
-}
-
-std::string GetText(WindowHandle window) {
-    return IsWindow(window) ? window->text : std::string();
-}
-
-void Enable(WindowHandle window, bool enable) {
-    if (IsWindow(window))
-        window->enabled = enable;
-}
-
-bool IsEnabled(WindowHandle window) {
-    return IsWindow(window) && window->enabled;
-}
-void Show(WindowHandle window, int command) {
-    WindowSystem::Get().ShowWindow(window, command != kSwHide);
-}
-bool IsVisible(WindowHandle window) {
-    return IsWindow(window) && window->visible;
-}
-unsigned long GetStyle(WindowHandle window) {
-    return IsWindow(window) ? window->style : 0;
-}
-
-void SetStyle(WindowHandle window, unsigned long style) {
-    if (IsWindow(window))
-        window->style = style;
-}
-
-Rect GetWindowRect(WindowHandle window) {
-    Rect r = window->rect;
-    if (window->parent) {
-        r.left += window->parent->rect.left;
-        r.right += window->parent->rect.left;
-        r.top += window->parent->rect.top;
-        r.bottom += window->parent->rect.top;
-    }
-    return r;
-}
-
-Rect GetClientRect(WindowHandle window) {
-    return {0, 0, window->rect.Width(), window->rect.Height()};
-}
-Rect GetRectInParent(WindowHandle window) {
-    return window->rect;
-}
-
-void Move(WindowHandle window, const Rect& inParent) {
-    if (IsWindow(window))
-        window->rect = inParent;
-}
-
-void Redraw(WindowHandle window) {
-    if (IsWindow(window))
-        ++window->redraws;
-}
-
-void SetCapture(WindowHandle window) {
-    WindowSystem::Get().capture = window;
-}
-void ReleaseCapture() {
-    WindowSystem::Get().capture = nullptr;
-}
-
-WindowHandle GetCapture() {
-    WindowSystem& system = WindowSystem::Get();
-    return system.IsLive(system.capture) ? system.capture : nullptr;
-}
-
-bool Post(WindowHandle window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
-    if (!IsWindow(window))
-        return false;
-    WindowSystem::Get().Post(window, message, wParam, lParam);
-    return true;
-}
-
-void AttachWrapper(WindowHandle window, Window* wrapper) {
-    if (IsWindow(window))
-        window->wrapper = wrapper;
-}
-
-void DetachWrapper(WindowHandle window, Window* wrapper) {
-    if (IsWindow(window) && window->wrapper == wrapper)
-        window->wrapper = nullptr;
-}
-
-Window* GetWrapper(WindowHandle window) {
-    return IsWindow(window) ? window->wrapper : nullptr;
-}
-
-} // namespace native
-
-// Dialogs.
-namespace {
-
-void Refuse(const std::string& why) {
-    std::fprintf(stderr, "Quarnel: the dialog cannot be shown: %s\n", why.c_str());
-}
-
-// A person at the terminal: the curses screen, started with the first
-// dialog or message box and stopped when nothing is shown any more.
-class Person : public Operator {
-public:
-    bool CanShowDialogs(std::string& why) override {
-        return terminal::WindowSystem::Get().EnsureScreen(why) != nullptr;
-    }
-    bool Idle(Dialog& modal) override {
-        terminal::Frontend* screen = terminal::WindowSystem::Get().Screen();
-        return screen && screen->WaitInput(modal);
-    }
-    void Poll() override {
-        if (terminal::Frontend* screen = terminal::WindowSystem::Get().Screen())
-            screen->PollInput();
-    }
-    // Without a terminal the text goes to standard error and the default button answers.
-    int MessageBox(Window*, const std::string& text, const std::string& caption, unsigned flags) override {
-        terminal::WindowSystem& system = terminal::WindowSystem::Get();
-        std::string why;
-        if (terminal::Frontend* screen = system.EnsureScreen(why)) {
-            int answer = screen->MessageBox(text, caption, flags);
-            system.StopScreenWhenIdle();
-            return answer;
-        }
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-        return DefaultAnswer(flags);
-    }
-    void DialogDestroying(WindowHandle) override {}
-};
-
-} // namespace
-
-Operator& PersonOperator() {
-    thread_local Person person;
-    return person;
-}
-
-bool DialogSide::Create(Dialog& dialog, WindowHandle owner) {
-    terminal::WindowSystem& system = terminal::WindowSystem::Get();
-    std::string why;
-    if (!CurrentOperator().CanShowDialogs(why)) {
-        Refuse(why);
-        return false;
-    }
-    NativeWindow* w = system.CreateDialogWindow(dialog, owner, why);
-    if (!w) {
-        Refuse(why);
-        system.StopScreenWhenIdle();
-        return false;
-    }
-    dialog.HandleInitDialog();
-    // A modal dialog is shown by its loop once OnInitDialog has not ended it.
-    if (!IsModal(dialog) && system.IsLive(w)) {
-        const platform::resources::DialogTemplate* t = terminal::FindTemplate(dialog.TemplateId());
-        if (t && (t->style & kWsVisible))
-            system.ShowWindow(w, true);
-    }
-    return true;
-}
-
-DialogSide::Dispatched DialogSide::DispatchOne(Dialog&) {
-    return terminal::WindowSystem::Get().DispatchOne() ? Dispatched::kMessage : Dispatched::kNothing;
-}
-
-bool DialogSide::Destroy(Dialog& dialog) {
-    NativeWindow* w = dialog.Handle();
-    DetachDialog(dialog);
-    terminal::WindowSystem& system = terminal::WindowSystem::Get();
-    system.Destroy(w);
-    system.StopScreenWhenIdle();
-    return true;
-}
 
 } // namespace window

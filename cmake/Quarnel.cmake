@@ -25,19 +25,16 @@ endfunction()
 # quarnel_library(NAME DIR [DEPS ...])
 # A library made of every .cpp in DIR (and DIR/win32 or DIR/posix when those
 # exist). Sources are globbed so that subsystems can grow without touching
-# the build files of others. A folder without sources yields an INTERFACE
-# library, so dependants link whatever stage the code is at.
+# the build files of others. A folder without sources is an error, not an
+# empty library: a misnamed folder must not vanish from the build.
 function(quarnel_library name dir)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/${QUARNEL_PLATFORM}/*.cpp")
-  if(srcs)
-    add_library(${name} STATIC ${srcs})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-    quarnel_warnings(${name})
-  else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  if(NOT srcs)
+    message(FATAL_ERROR "${name}: no .cpp files in ${dir}")
   endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  quarnel_warnings(${name})
 endfunction()

@@ -24,7 +24,8 @@ include(GoogleTest)
 set(QUARNEL_TEST_DATA "${PROJECT_SOURCE_DIR}/tests/data")
 
 # quarnel_test(NAME DIR [LIBS ...] [RESOURCES] [WINE_REGISTRY] [LABELS ...] [ENV ...])
-# One test program from every .cpp in DIR. RESOURCES links the compiled
+# One test program from every .cpp in DIR (and DIR/win32 or DIR/posix); a
+# folder without any is an error. RESOURCES links the compiled
 # string table and dialog templates into a Windows test program.
 # WINE_REGISTRY marks a program that writes keys into the Wine registry: all
 # such programs share one Wine prefix and enumerate the same Uninstall key, so
@@ -33,7 +34,7 @@ function(quarnel_test name dir)
   cmake_parse_arguments(ARG "RESOURCES;WINE_REGISTRY" "" "LIBS;LABELS;ENV" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/${QUARNEL_PLATFORM}/*.cpp")
   if(NOT srcs)
-    return()
+    message(FATAL_ERROR "${name}: no test sources in ${dir}")
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${QUARNEL_GTEST} quarnel_testsupport)

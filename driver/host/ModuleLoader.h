@@ -16,7 +16,6 @@ public:
     // when it cannot be loaded; Error() then says why. Unloads any module
     // loaded before.
     bool Load(const std::string& path);
-    bool IsLoaded() const { return handle != nullptr; }
     // The address of the exported function or data `name`, or null when the
     // module does not export it (or none is loaded).
     void* Find(const std::string& name) const;

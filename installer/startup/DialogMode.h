@@ -3,8 +3,9 @@
 #pragma once
 
 // Runs the setup dialog modally and returns the exit code for its result:
-// the dialog's result code for IDOK, -1 for IDCANCEL, 0 otherwise (also when
-// the dialog cannot be created).
+// the dialog's result code for IDOK, -1 for IDCANCEL, 1 (kExitRejected) when
+// the dialog cannot be created or no input can reach it (the window layer has
+// said why on standard error), 0 otherwise.
 int RunDialogMode();
 
 // Tells the user that another instance is running (string 134, caption

@@ -6,8 +6,8 @@
 // It owns the install jobs of a run: they ask their questions through
 // ShowMessage and advance the bar through StepProgress.
 //
-// The /p mode makes an object of this class without its window, for the
-// driver-database operations alone.
+// The /p mode does not make one: it runs a CInstallJob and the driver-database
+// functions of engine/DriverDatabase.h itself.
 #pragma once
 
 #include <cstdint>
@@ -54,7 +54,6 @@ public:
     std::int32_t CountFiles(const std::string& folder) const;
     const std::string& ExeFolder() const { return exeFolder; }
 
-    bool IsRunning() const { return running; }
     bool IsFinished() const { return finished; }
 
     // Column 1 gets the list's width less the other columns' 314 pixels; a

@@ -32,7 +32,6 @@ public:
     // Locking takes a snapshot of every row's check state; a repeated lock
     // keeps the first one. Unlocking restores nothing.
     void SetLocked(bool lock);
-    bool IsLocked() const { return locked; }
     // A column as wide as its heading plus 15 pixels; `subItem` -1 stands for
     // the column index when `mask` holds LVCF_SUBITEM. The new index or -1.
     int InsertFittedColumn(const char* heading, int column, int subItem, unsigned mask, int format);

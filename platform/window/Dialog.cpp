@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "window/Native.h"
+#include "window/Operator.h"
 
 namespace window {
 
@@ -26,26 +27,60 @@ Dialog::~Dialog() {
     DestroyWindow();
 }
 
+WindowHandle Dialog::OwnerHandle() const {
+    return parent && parent->Exists() ? parent->Handle() : nullptr;
+}
+
 std::intptr_t Dialog::DoModal() {
     if (Exists())
         return -1;
     ending = false;
     modalResult = -1;
-    return DialogSide::RunModal(*this);
+    // As MFC does: the owner is disabled before the dialog is made, and
+    // enabled again only when this loop was the one that disabled it.
+    WindowHandle owner = OwnerHandle();
+    bool ownerDisabledHere = owner && native::IsEnabled(owner);
+    if (ownerDisabledHere)
+        native::Enable(owner, false);
+    modal = true;
+    if (!DialogSide::Create(*this, owner)) {
+        modal = false;
+        if (ownerDisabledHere)
+            native::Enable(owner, true);
+        return -1;
+    }
+    if (!ending)
+        native::Show(handle, kSwShow);
+    while (!ending && Exists()) {
+        DialogSide::Dispatched dispatched = DialogSide::DispatchOne(*this);
+        if (dispatched == DialogSide::Dispatched::kQuit)
+            break;
+        if (dispatched == DialogSide::Dispatched::kMessage)
+            continue;
+        if (!CurrentOperator().Idle(*this) && !ending)
+            EndDialog(-1);
+    }
+    std::intptr_t result = modalResult;
+    if (ownerDisabledHere && native::IsWindow(owner))
+        native::Enable(owner, true);
+    DestroyWindow();
+    modal = false;
+    return result;
 }
 
 bool Dialog::Create() {
     if (Exists())
         return false;
     ending = false;
-    return DialogSide::CreateModeless(*this);
+    return DialogSide::Create(*this, OwnerHandle());
 }
 
 void Dialog::EndDialog(std::intptr_t result) {
     ending = true;
     modalResult = result;
-    if (Exists())
-        DialogSide::End(*this, result);
+    // A modeless dialog is hidden; a modal one goes when its loop sees this.
+    if (Exists() && !modal)
+        native::Show(handle, kSwHide);
 }
 
 bool Dialog::DestroyWindow() {
@@ -53,6 +88,7 @@ bool Dialog::DestroyWindow() {
         handle = nullptr;
         return false;
     }
+    CurrentOperator().DialogDestroying(handle);
     return DialogSide::Destroy(*this);
 }
 
@@ -63,7 +99,7 @@ bool Dialog::UpdateData(bool saveAndValidate) {
 }
 
 int Dialog::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
-    return DialogSide::ShowMessageBox(this, text, caption, flags);
+    return CurrentOperator().MessageBox(this, text, caption, flags);
 }
 
 WindowHandle Dialog::GetDlgItem(int id) const {
@@ -161,7 +197,7 @@ void DialogSide::DetachDialog(Dialog& dialog) {
 }
 
 int MessageBox(Window* owner, const std::string& text, const std::string& caption, unsigned flags) {
-    return DialogSide::ShowMessageBox(owner, text, caption, flags);
+    return CurrentOperator().MessageBox(owner, text, caption, flags);
 }
 
 } // namespace window

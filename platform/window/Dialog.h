@@ -25,7 +25,6 @@ class Dialog;
 class DataExchange {
 public:
     DataExchange(Dialog& dialog, bool saving) : dialog(dialog), saving(saving) {}
-    bool Saving() const { return saving; }
     // DDX_Control: attaches `control` to the child `id` the first time.
     void Control(int id, Window& control);
     // DDX_Text: the child's window text from or to `text`.
@@ -44,7 +43,10 @@ public:
 
     // Creates the dialog modal and runs it until EndDialog; returns the value
     // given to EndDialog, or -1 when the dialog could not be created (in the
-    // terminal: no usable terminal; one line on standard error says why).
+    // terminal: no usable terminal; one line on standard error says why), or
+    // when no input can come any more. While it runs, its parent is disabled;
+    // the parent is enabled again afterwards only if it was enabled before,
+    // so an owner that the program had disabled stays as the program has it.
     std::intptr_t DoModal();
     // Creates the dialog modeless; it is shown when its template says
     // WS_VISIBLE or when ShowWindow is called. False when it could not be made.
@@ -73,8 +75,6 @@ public:
     // The modal loop's walk: PreTranslateMessage of the message's window and
     // of each parent up to this dialog, until one handles it.
     bool WalkPreTranslate(const Message& message);
-    bool IsEnding() const { return ending; }
-    std::intptr_t ModalResult() const { return modalResult; }
 
 protected:
     // Base: UpdateData(false), then true (let the system set the focus).
@@ -99,6 +99,8 @@ protected:
 
 private:
     friend struct DialogSide;
+    WindowHandle OwnerHandle() const;
+
     unsigned templateId;
     bool modal = false;
     bool ending = false;

@@ -17,7 +17,6 @@ class Dialog;
 namespace native {
 
 bool IsWindow(WindowHandle window);
-int GetId(WindowHandle window);
 WindowHandle GetParent(WindowHandle window);
 WindowHandle GetDlgItem(WindowHandle dialog, int id);
 void SetText(WindowHandle window, const std::string& text);
@@ -46,25 +45,25 @@ Window* GetWrapper(WindowHandle window);
 
 } // namespace native
 
-// The dialog operations of the side, friends of Dialog.
+// The dialog operations of the side, friends of Dialog. The modal loop
+// itself is portable (Dialog::DoModal); these are its steps.
 struct DialogSide {
-    static std::intptr_t RunModal(Dialog& dialog);
-    static bool CreateModeless(Dialog& dialog);
-    static void End(Dialog& dialog, std::intptr_t result);
+    // Makes the dialog's window from its template, owned by `owner` (may be
+    // null), attaches it and runs OnInitDialog. A modeless dialog is shown
+    // when its template says WS_VISIBLE. False when it could not be made.
+    static bool Create(Dialog& dialog, WindowHandle owner);
+    enum class Dispatched { kMessage, kNothing, kQuit };
+    // Takes one queued message of the thread, offers it to `modal`'s
+    // PreTranslateMessage walk and dispatches it. kQuit: a quit message came
+    // (posted again for the outer loop).
+    static Dispatched DispatchOne(Dialog& modal);
+    // Destroys the dialog's window and detaches it.
     static bool Destroy(Dialog& dialog);
-    static int ShowMessageBox(Window* owner, const std::string& text, const std::string& caption,
-                              unsigned flags);
 
     // For the sides: the dialog's private state.
-    static void SetModal(Dialog& dialog, bool modal) { dialog.modal = modal; }
     static bool IsModal(const Dialog& dialog) { return dialog.modal; }
-    static void SetEnding(Dialog& dialog, bool ending, std::intptr_t result) {
-        dialog.ending = ending;
-        dialog.modalResult = result;
-    }
     static void AttachDialog(Dialog& dialog, WindowHandle window);
     static void DetachDialog(Dialog& dialog);
-    static Window* Parent(const Dialog& dialog) { return dialog.parent; }
 };
 
 } // namespace window

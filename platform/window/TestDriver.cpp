@@ -1,13 +1,9 @@
 #include "window/TestDriver.h"
 
-#include "platform/MessageBox.h"
 #include "window/TestDriverSide.h"
+#include "window/Window.h"
 
 namespace window {
-
-namespace {
-thread_local TestDriver* activeDriver = nullptr;
-}
 
 ControlState DialogState::Control(int id) const {
     for (const ControlState& c : controls)
@@ -16,18 +12,15 @@ ControlState DialogState::Control(int id) const {
     return ControlState();
 }
 
-TestDriver::TestDriver() : previous(activeDriver) {
-    activeDriver = this;
-    driverside::Install();
+TestDriver::TestDriver() : previous(InstallOperator(this)) {
+    if (!previous)
+        driverside::Install();
 }
 
 TestDriver::~TestDriver() {
-    activeDriver = previous;
+    InstallOperator(previous);
     if (!previous)
         driverside::Uninstall();
-}
-TestDriver* TestDriver::Active() {
-    return activeDriver;
 }
 
 void TestDriver::Then(std::function<void()> action) {
@@ -40,7 +33,11 @@ void TestDriver::AnswerMessageBox(int answer) {
     answers.push_back(answer);
 }
 
-bool TestDriver::RunNextAction() {
+bool TestDriver::CanShowDialogs(std::string&) {
+    return true; // nothing is drawn
+}
+
+bool TestDriver::Idle(window::Dialog&) {
     if (script.empty()) {
         stalled = true;
         return false;
@@ -51,7 +48,7 @@ bool TestDriver::RunNextAction() {
     return true;
 }
 
-void TestDriver::RunPumpActions() {
+void TestDriver::Poll() {
     // Actions queued while these run wait for the next pump.
     std::deque<std::function<void()>> due;
     due.swap(pumpActions);
@@ -59,17 +56,18 @@ void TestDriver::RunPumpActions() {
         action();
 }
 
-int TestDriver::AnswerBox(const std::string& text, const std::string& caption, unsigned flags, bool owned) {
+int TestDriver::MessageBox(Window* owner, const std::string& text, const std::string& caption,
+                           unsigned flags) {
     int answer = DefaultAnswer(flags);
     if (!answers.empty()) {
         answer = answers.front();
         answers.pop_front();
     }
-    boxes.push_back({text, caption, flags, owned, answer});
+    boxes.push_back({text, caption, flags, owner && owner->Exists(), answer});
     return answer;
 }
 
-void TestDriver::RecordDestroyed(WindowHandle dialog) {
+void TestDriver::DialogDestroying(WindowHandle dialog) {
     destroyed.push_back(driverside::ReadDialog(dialog));
 }
 
@@ -117,18 +115,6 @@ int TestDriver::Redraws(int id) const {
 
 std::string TestDriver::ToolTipText(int id, unsigned toolId) const {
     return driverside::ToolTipText(driverside::Item(TopDialog(), id), toolId);
-}
-
-int DefaultAnswer(unsigned flags) {
-    bool second = (flags & 0xF00) == platform::kMbDefButton2;
-    switch (flags & 0xF) {
-    case platform::kMbYesNo:
-        return second ? platform::kIdNo : platform::kIdYes;
-    case 0x1: // OK, Cancel
-        return second ? platform::kIdCancel : platform::kIdOk;
-    default:
-        return platform::kIdOk;
-    }
 }
 
 } // namespace window

@@ -1,6 +1,7 @@
 // Drives the program's dialogs in tests, on both sides: while a TestDriver
-// lives on a thread, modal loops run scripted actions whenever their queue is
-// empty instead of waiting for a person, message boxes answer from a script
+// lives on a thread it is the thread's operator in place of a person (see
+// Operator.h): modal loops run scripted actions whenever their queue is
+// empty instead of waiting for input, message boxes answer from a script
 // (their default button when nothing is queued) and are recorded, and the
 // state of every control can be read. In the terminal nothing is drawn; on
 // Windows the windows are real and the actions are the messages a user's
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "window/Operator.h"
 #include "window/Types.h"
 
 namespace window {
@@ -57,14 +59,12 @@ struct MessageBoxRecord {
     int answer = 0;
 };
 
-class TestDriver {
+class TestDriver : private Operator {
 public:
-    TestDriver();  // takes over the thread's dialogs
-    ~TestDriver(); // gives them back
+    TestDriver();           // takes over the thread's dialogs
+    ~TestDriver() override; // gives them back
     TestDriver(const TestDriver&) = delete;
     TestDriver& operator=(const TestDriver&) = delete;
-
-    static TestDriver* Active();
 
     // Script: each action runs once, in order, when a modal loop has nothing
     // else to do. A modal loop that is idle with an empty script ends with
@@ -98,23 +98,22 @@ public:
     // The text of tool `toolId` of the tool tip owned by control `id`.
     std::string ToolTipText(int id, unsigned toolId) const;
 
-    // For the window sides.
-    bool RunNextAction(); // false when the script is empty (sets stalled)
-    void RunPumpActions();
-    int AnswerBox(const std::string& text, const std::string& caption, unsigned flags, bool owned);
-    void RecordDestroyed(WindowHandle dialog);
-
 private:
+    // The operator's part: the script acts where a person would.
+    bool CanShowDialogs(std::string& why) override;
+    bool Idle(window::Dialog& modal) override; // runs the next action; false when none is left (stalled)
+    void Poll() override;                      // runs the DuringPump actions
+    int MessageBox(Window* owner, const std::string& text, const std::string& caption,
+                   unsigned flags) override;
+    void DialogDestroying(WindowHandle dialog) override;
+
     std::deque<std::function<void()>> script;
     std::deque<std::function<void()>> pumpActions;
     std::deque<int> answers;
     std::vector<MessageBoxRecord> boxes;
     std::vector<DialogState> destroyed;
     bool stalled = false;
-    TestDriver* previous = nullptr;
+    Operator* previous = nullptr;
 };
-
-// The answer a message box gives when nobody chooses: its default button.
-int DefaultAnswer(unsigned flags);
 
 } // namespace window

@@ -11,9 +11,6 @@ Window::~Window() {
 bool Window::Exists() const {
     return handle && native::IsWindow(handle);
 }
-int Window::GetDlgCtrlId() const {
-    return Exists() ? native::GetId(handle) : 0;
-}
 
 void Window::SetWindowText(const std::string& text) {
     if (Exists())

@@ -21,7 +21,6 @@ public:
     WindowHandle Handle() const { return handle; }
     // The window exists (IsWindow): attached and not destroyed since.
     bool Exists() const;
-    int GetDlgCtrlId() const;
 
     void SetWindowText(const std::string& text);
     std::string GetWindowText() const;
@@ -90,7 +89,6 @@ public:
     bool CreateUnderlinedFrom(const Window& from);
     // WM_SETFONT with redraw on.
     void ApplyTo(Window& target) const;
-    bool IsCreated() const { return native != nullptr; }
 
     // GetTextExtentPoint32A on a device context of `window` with this font
     // selected (the window's own font when this one was not made).

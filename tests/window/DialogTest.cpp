@@ -17,17 +17,20 @@ namespace {
 // Template 101 with its texts and buttons bound, recording what reaches it.
 class RecordingDialog : public window::Dialog {
 public:
-    RecordingDialog() : Dialog(IDD_SETUP) {}
+    explicit RecordingDialog(window::Window* parent = nullptr) : Dialog(IDD_SETUP, parent) {}
 
     std::string guide = "guide text";
     std::string status = "status text";
     std::vector<std::string> events;
     bool endOnShow = false;
+    int ownerEnabledAtInit = -1; // -1: no owner
     window::Button installButton;
 
 protected:
     bool OnInitDialog() override {
         events.push_back("init");
+        if (parent)
+            ownerEnabledAtInit = parent->IsWindowEnabled();
         bool result = Dialog::OnInitDialog();
         events.push_back("init done, button bound=" + std::to_string(installButton.Exists()));
         return result;
@@ -123,6 +126,39 @@ TEST(Dialog, ModalLoopWithNothingLeftToDoEndsWithFailure) {
     RecordingDialog dialog;
     EXPECT_EQ(dialog.DoModal(), -1);
     EXPECT_TRUE(driver.Stalled());
+}
+
+TEST(Dialog, ModalDialogDisablesItsOwnerAndEnablesItAgainOnlyWhenItDisabledIt) {
+    struct Case {
+        const char* name;
+        bool enabledBefore;
+        bool enabledByHandler; // a handler of the modal dialog enables the owner
+        bool enabledAfter;
+    };
+    const Case cases[] = {
+        {"enabled owner", true, false, true},
+        {"owner the program disabled", false, false, false},
+        {"owner a handler enabled meanwhile", false, true, true},
+    };
+    for (const Case& c : cases) {
+        window::TestDriver driver;
+        RecordingDialog owner;
+        ASSERT_TRUE(owner.Create());
+        owner.ShowWindow(window::kSwShow);
+        owner.EnableWindow(c.enabledBefore);
+        RecordingDialog modal(&owner);
+        bool enabledWhileShown = true;
+        driver.Then([&] {
+            enabledWhileShown = owner.IsWindowEnabled();
+            if (c.enabledByHandler)
+                owner.EnableWindow(true);
+            EXPECT_TRUE(driver.Click(platform::kIdCancel)) << c.name;
+        });
+        EXPECT_EQ(modal.DoModal(), platform::kIdCancel) << c.name;
+        EXPECT_EQ(modal.ownerEnabledAtInit, 0) << c.name;
+        EXPECT_FALSE(enabledWhileShown) << c.name;
+        EXPECT_EQ(owner.IsWindowEnabled(), c.enabledAfter) << c.name;
+    }
 }
 
 TEST(Dialog, PostedMessagesArriveAfterTheHandlerThatPostedThemAndDuringPumping) {

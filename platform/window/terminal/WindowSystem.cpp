@@ -1,13 +1,12 @@
 #include "window/terminal/WindowSystem.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/MessagePump.h"
 #include "platform/ResourceData.h"
 #include "platform/Resources.h"
 #include "window/Native.h"
-#include "window/TestDriver.h"
+#include "window/Operator.h"
 
 namespace window {
 namespace terminal {
@@ -18,6 +17,14 @@ namespace {
 int UnitsToPixels(int units) {
     return units * 3 / 2;
 }
+
+void DrainForPump() {
+    WindowSystem& system = WindowSystem::Get();
+    CurrentOperator().Poll();
+    system.DrainQueue();
+}
+
+} // namespace
 
 const platform::resources::DialogTemplate* FindTemplate(unsigned id) {
     using namespace platform::resources;
@@ -33,17 +40,6 @@ const platform::resources::DialogTemplate* FindTemplate(unsigned id) {
     }
     return any;
 }
-
-void DrainForPump() {
-    WindowSystem& system = WindowSystem::Get();
-    if (TestDriver* driver = TestDriver::Active())
-        driver->RunPumpActions();
-    else if (Frontend* screen = system.Screen())
-        screen->PollInput();
-    system.DrainQueue();
-}
-
-} // namespace
 
 std::u32string DecodeUtf8(const std::string& text) {
     std::u32string out;
@@ -319,239 +315,5 @@ void WindowSystem::NotifyItemChange(NativeWindow* list, int row, int subItem, un
 }
 
 } // namespace terminal
-
-// Handle-level operations.
-namespace native {
-
-using terminal::WindowSystem;
-
-bool IsWindow(WindowHandle window) {
-    return window && window->alive;
-}
-int GetId(WindowHandle window) {
-    return window->id;
-}
-WindowHandle GetParent(WindowHandle window) {
-    return IsWindow(window) ? window->parent : nullptr;
-}
-
-WindowHandle GetDlgItem(WindowHandle dialog, int id) {
-    if (!IsWindow(dialog))
-        return nullptr;
-    for (NativeWindow* child : dialog->children)
-        if (child->id == id)
-            return child;
-    return nullptr;
-}
-
-void SetText(WindowHandle window, const std::string& text) {
-    if (IsWindow(window))
-        window->text = text;
-}
-
-std::string GetText(WindowHandle window) {
-    return IsWindow(window) ? window->text : std::string();
-}
-
-void Enable(WindowHandle window, bool enable) {
-    if (IsWindow(window))
-        window->enabled = enable;
-}
-
-bool IsEnabled(WindowHandle window) {
-    return IsWindow(window) && window->enabled;
-}
-void Show(WindowHandle window, int command) {
-    WindowSystem::Get().ShowWindow(window, command != kSwHide);
-}
-bool IsVisible(WindowHandle window) {
-    return IsWindow(window) && window->visible;
-}
-unsigned long GetStyle(WindowHandle window) {
-    return IsWindow(window) ? window->style : 0;
-}
-
-void SetStyle(WindowHandle window, unsigned long style) {
-    if (IsWindow(window))
-        window->style = style;
-}
-
-Rect GetWindowRect(WindowHandle window) {
-    Rect r = window->rect;
-    if (window->parent) {
-        r.left += window->parent->rect.left;
-        r.right += window->parent->rect.left;
-        r.top += window->parent->rect.top;
-        r.bottom += window->parent->rect.top;
-    }
-    return r;
-}
-
-Rect GetClientRect(WindowHandle window) {
-    return {0, 0, window->rect.Width(), window->rect.Height()};
-}
-Rect GetRectInParent(WindowHandle window) {
-    return window->rect;
-}
-
-void Move(WindowHandle window, const Rect& inParent) {
-    if (IsWindow(window))
-        window->rect = inParent;
-}
-
-void Redraw(WindowHandle window) {
-    if (IsWindow(window))
-        ++window->redraws;
-}
-
-void SetCapture(WindowHandle window) {
-    WindowSystem::Get().capture = window;
-}
-void ReleaseCapture() {
-    WindowSystem::Get().capture = nullptr;
-}
-
-WindowHandle GetCapture() {
-    WindowSystem& system = WindowSystem::Get();
-    return system.IsLive(system.capture) ? system.capture : nullptr;
-}
-
-bool Post(WindowHandle window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
-    if (!IsWindow(window))
-        return false;
-    WindowSystem::Get().Post(window, message, wParam, lParam);
-    return true;
-}
-
-void AttachWrapper(WindowHandle window, Window* wrapper) {
-    if (IsWindow(window))
-        window->wrapper = wrapper;
-}
-
-void DetachWrapper(WindowHandle window, Window* wrapper) {
-    if (IsWindow(window) && window->wrapper == wrapper)
-        window->wrapper = nullptr;
-}
-
-Window* GetWrapper(WindowHandle window) {
-    return IsWindow(window) ? window->wrapper : nullptr;
-}
-
-} // namespace native
-
-// Dialogs.
-namespace {
-
-bool CanShowDialogs(std::string& why) {
-    return TestDriver::Active() || terminal::WindowSystem::Get().EnsureScreen(why);
-}
-
-void Refuse(const std::string& why) {
-    std::fprintf(stderr, "Quarnel: the dialog cannot be shown: %s\n", why.c_str());
-}
-
-} // namespace
-
-std::intptr_t DialogSide::RunModal(Dialog& dialog) {
-    terminal::WindowSystem& system = terminal::WindowSystem::Get();
-    std::string why;
-    if (!CanShowDialogs(why)) {
-        Refuse(why);
-        return -1;
-    }
-    Window* owner = Parent(dialog);
-    NativeWindow* ownerWindow = owner && owner->Exists() ? owner->Handle() : nullptr;
-    NativeWindow* w = system.CreateDialogWindow(dialog, ownerWindow, why);
-    if (!w) {
-        Refuse(why);
-        system.StopScreenWhenIdle();
-        return -1;
-    }
-    SetModal(dialog, true);
-    bool ownerWasEnabled = ownerWindow && ownerWindow->enabled;
-    if (ownerWindow)
-        ownerWindow->enabled = false;
-    dialog.HandleInitDialog();
-    if (!dialog.IsEnding())
-        system.ShowWindow(w, true);
-    while (!dialog.IsEnding() && system.IsLive(w)) {
-        if (system.DispatchOne())
-            continue;
-        if (TestDriver* driver = TestDriver::Active()) {
-            if (!driver->RunNextAction())
-                dialog.EndDialog(-1);
-            continue;
-        }
-        terminal::Frontend* screen = system.Screen();
-        if (!screen || !screen->WaitInput(dialog)) {
-            if (!dialog.IsEnding())
-                dialog.EndDialog(-1);
-        }
-    }
-    std::intptr_t result = dialog.ModalResult();
-    if (ownerWindow && system.IsLive(ownerWindow))
-        ownerWindow->enabled = ownerWasEnabled;
-    Destroy(dialog);
-    SetModal(dialog, false);
-    system.StopScreenWhenIdle();
-    return result;
-}
-
-bool DialogSide::CreateModeless(Dialog& dialog) {
-    terminal::WindowSystem& system = terminal::WindowSystem::Get();
-    std::string why;
-    if (!CanShowDialogs(why)) {
-        Refuse(why);
-        return false;
-    }
-    Window* owner = Parent(dialog);
-    NativeWindow* w =
-        system.CreateDialogWindow(dialog, owner && owner->Exists() ? owner->Handle() : nullptr, why);
-    if (!w) {
-        Refuse(why);
-        system.StopScreenWhenIdle();
-        return false;
-    }
-    unsigned long templateStyle = 0;
-    if (const platform::resources::DialogTemplate* t = terminal::FindTemplate(dialog.TemplateId()))
-        templateStyle = t->style;
-    dialog.HandleInitDialog();
-    if ((templateStyle & kWsVisible) && system.IsLive(w))
-        system.ShowWindow(w, true);
-    return true;
-}
-
-void DialogSide::End(Dialog& dialog, std::intptr_t) {
-    if (!IsModal(dialog))
-        terminal::WindowSystem::Get().ShowWindow(dialog.Handle(), false);
-}
-
-bool DialogSide::Destroy(Dialog& dialog) {
-    NativeWindow* w = dialog.Handle();
-    if (TestDriver* driver = TestDriver::Active())
-        driver->RecordDestroyed(w);
-    DetachDialog(dialog);
-    terminal::WindowSystem& system = terminal::WindowSystem::Get();
-    system.Destroy(w);
-    if (!IsModal(dialog))
-        system.StopScreenWhenIdle();
-    return true;
-}
-
-int DialogSide::ShowMessageBox(Window* owner, const std::string& text, const std::string& caption,
-                               unsigned flags) {
-    bool owned = owner && owner->Exists();
-    if (TestDriver* driver = TestDriver::Active())
-        return driver->AnswerBox(text, caption, flags, owned);
-    terminal::WindowSystem& system = terminal::WindowSystem::Get();
-    std::string why;
-    if (terminal::Frontend* screen = system.EnsureScreen(why)) {
-        int answer = screen->MessageBox(text, caption, flags);
-        system.StopScreenWhenIdle();
-        return answer;
-    }
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    return DefaultAnswer(flags);
-}
 
 } // namespace window

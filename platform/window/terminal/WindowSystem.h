@@ -18,6 +18,12 @@
 #include "window/Dialog.h"
 #include "window/Types.h"
 
+namespace platform {
+namespace resources {
+struct DialogTemplate;
+}
+} // namespace platform
+
 namespace window {
 
 struct ListColumnState {
@@ -91,6 +97,10 @@ public:
     virtual void PollInput() = 0;
     virtual int MessageBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
 };
+
+// The program's dialog template `id` in the language of the user interface
+// (any language when that one has none); null when there is none.
+const platform::resources::DialogTemplate* FindTemplate(unsigned id);
 
 // Starts the curses screen; null, with the reason, when there is no usable
 // terminal. Defined by the renderer.

@@ -106,14 +106,6 @@ bool ListView::SetItemState(int item, unsigned state, unsigned mask) {
     return Send(handle, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&native)) != 0;
 }
 
-int ListView::GetCheck(int item) const {
-    return static_cast<int>(GetItemState(item, kLvisStateImageMask) >> 12) - 1;
-}
-
-bool ListView::SetCheck(int item, bool checked) {
-    return SetItemState(item, (checked ? 2u : 1u) << 12, kLvisStateImageMask);
-}
-
 // Progress bar.
 
 void ProgressBar::SetRange16(unsigned short lower, unsigned short upper) {

@@ -8,6 +8,7 @@
 
 #include "platform/MessagePump.h"
 #include "window/Dialog.h"
+#include "window/Operator.h"
 #include "window/TestDriverSide.h"
 
 namespace window {
@@ -38,9 +39,9 @@ std::string Text(HWND window) {
     return text;
 }
 
-void RunPumpActions() {
-    if (TestDriver* driver = TestDriver::Active())
-        driver->RunPumpActions();
+// After platform::PumpMessages has drained the queue, the operator acts.
+void PollOperator() {
+    CurrentOperator().Poll();
 }
 
 } // namespace
@@ -129,7 +130,7 @@ int Pump() {
 }
 
 void Install() {
-    platform::SetMessagePump(&RunPumpActions);
+    platform::SetMessagePump(&PollOperator);
 }
 void Uninstall() {
     platform::SetMessagePump(nullptr);

@@ -1,14 +1,14 @@
 // The Windows side: real windows from the program's dialog templates, each
 // control attached to its wrapper through a window property and a subclassed
-// window procedure, and a modal loop that offers every message to the
-// windows' PreTranslateMessage before the dialog manager sees it.
+// window procedure, and the modal loop's dispatch, which offers every message
+// to the windows' PreTranslateMessage before the dialog manager sees it.
 #include "window/win32/Win32.h"
 
 #include <algorithm>
 #include <map>
 
 #include "window/Native.h"
-#include "window/TestDriver.h"
+#include "window/Operator.h"
 
 namespace window {
 
@@ -130,16 +130,22 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
 }
 
-HWND CreateFromTemplate(Dialog& dialog) {
-    win32::InitControls();
-    Window* owner = DialogSide::Parent(dialog);
-    HWND parent = owner && owner->Exists() ? Hwnd(owner->Handle()) : nullptr;
-    HWND window = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(dialog.TemplateId()), parent,
-                                     DialogProc, reinterpret_cast<LPARAM>(&dialog));
-    if (window)
-        liveDialogs.push_back(window);
-    return window;
-}
+// A person at the real windows: the system's own waiting and message boxes.
+class Person : public Operator {
+public:
+    bool CanShowDialogs(std::string&) override { return true; }
+    bool Idle(Dialog&) override {
+        WaitMessage();
+        return true;
+    }
+    void Poll() override {}
+    int MessageBox(Window* owner, const std::string& text, const std::string& caption,
+                   unsigned flags) override {
+        bool owned = owner && owner->Exists();
+        return MessageBoxA(owned ? Hwnd(owner->Handle()) : nullptr, text.c_str(), caption.c_str(), flags);
+    }
+    void DialogDestroying(WindowHandle) override {}
+};
 
 } // namespace
 
@@ -178,9 +184,6 @@ namespace native {
 
 bool IsWindow(WindowHandle window) {
     return window && ::IsWindow(Hwnd(window));
-}
-int GetId(WindowHandle window) {
-    return GetDlgCtrlID(Hwnd(window));
 }
 WindowHandle GetParent(WindowHandle window) {
     return Handle(::GetParent(Hwnd(window)));
@@ -288,80 +291,52 @@ Window* GetWrapper(WindowHandle window) {
 
 } // namespace native
 
-std::intptr_t DialogSide::RunModal(Dialog& dialog) {
-    SetModal(dialog, true);
-    HWND window = CreateFromTemplate(dialog);
-    if (!window) {
-        SetModal(dialog, false);
-        return -1;
-    }
-    Window* owner = Parent(dialog);
-    HWND ownerWindow = owner && owner->Exists() ? Hwnd(owner->Handle()) : nullptr;
-    bool ownerWasEnabled = ownerWindow && IsWindowEnabled(ownerWindow);
-    if (ownerWindow)
-        ::EnableWindow(ownerWindow, FALSE);
-    if (!dialog.IsEnding())
-        ::ShowWindow(window, SW_SHOW);
-    while (!dialog.IsEnding() && ::IsWindow(window)) {
-        MSG msg;
-        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                break;
-            }
-            Message message;
-            message.window = Handle(msg.hwnd);
-            message.id = msg.message;
-            message.wParam = msg.wParam;
-            message.lParam = msg.lParam;
-            message.point = MousePoint(msg.lParam);
-            message.native = &msg;
-            if (dialog.WalkPreTranslate(message) || IsDialogMessageA(window, &msg))
-                continue;
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-            continue;
-        }
-        if (TestDriver* driver = TestDriver::Active()) {
-            if (!driver->RunNextAction())
-                dialog.EndDialog(-1);
-            continue;
-        }
-        WaitMessage();
-    }
-    std::intptr_t result = dialog.ModalResult();
-    if (ownerWindow && ownerWasEnabled)
-        ::EnableWindow(ownerWindow, TRUE);
-    Destroy(dialog);
-    SetModal(dialog, false);
-    return result;
+Operator& PersonOperator() {
+    thread_local Person person;
+    return person;
 }
 
-bool DialogSide::CreateModeless(Dialog& dialog) {
-    return CreateFromTemplate(dialog) != nullptr;
+bool DialogSide::Create(Dialog& dialog, WindowHandle owner) {
+    std::string why;
+    if (!CurrentOperator().CanShowDialogs(why))
+        return false;
+    win32::InitControls();
+    // WM_INITDIALOG arrives inside this call; a WS_VISIBLE template is shown here too.
+    HWND window = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(dialog.TemplateId()),
+                                     Hwnd(owner), DialogProc, reinterpret_cast<LPARAM>(&dialog));
+    if (window)
+        liveDialogs.push_back(window);
+    return window != nullptr;
 }
 
-void DialogSide::End(Dialog& dialog, std::intptr_t) {
-    if (!IsModal(dialog))
-        ::ShowWindow(Hwnd(dialog.Handle()), SW_HIDE);
+DialogSide::Dispatched DialogSide::DispatchOne(Dialog& modal) {
+    MSG msg;
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        return Dispatched::kNothing;
+    if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return Dispatched::kQuit;
+    }
+    Message message;
+    message.window = Handle(msg.hwnd);
+    message.id = msg.message;
+    message.wParam = msg.wParam;
+    message.lParam = msg.lParam;
+    message.point = MousePoint(msg.lParam);
+    message.native = &msg;
+    if (modal.WalkPreTranslate(message) || IsDialogMessageA(Hwnd(modal.Handle()), &msg))
+        return Dispatched::kMessage;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+    return Dispatched::kMessage;
 }
 
 bool DialogSide::Destroy(Dialog& dialog) {
     HWND window = Hwnd(dialog.Handle());
-    if (TestDriver* driver = TestDriver::Active())
-        driver->RecordDestroyed(dialog.Handle());
     liveDialogs.erase(std::remove(liveDialogs.begin(), liveDialogs.end(), window), liveDialogs.end());
     BOOL destroyed = ::DestroyWindow(window);
     DetachDialog(dialog);
     return destroyed != FALSE;
-}
-
-int DialogSide::ShowMessageBox(Window* owner, const std::string& text, const std::string& caption,
-                               unsigned flags) {
-    bool owned = owner && owner->Exists();
-    if (TestDriver* driver = TestDriver::Active())
-        return driver->AnswerBox(text, caption, flags, owned);
-    return MessageBoxA(owned ? Hwnd(owner->Handle()) : nullptr, text.c_str(), caption.c_str(), flags);
 }
 
 } // namespace window

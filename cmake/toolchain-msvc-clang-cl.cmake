@@ -19,6 +19,11 @@ find_program(QUARNEL_LLVM_MT NAMES llvm-mt llvm-mt-14 HINTS ${llvm_hints} REQUIR
 find_program(QUARNEL_LLVM_READOBJ NAMES llvm-readobj llvm-readobj-14 HINTS ${llvm_hints} REQUIRED)
 
 set(triple ${QUARNEL_MSVC_PROCESSOR}-pc-windows-msvc)
+# No compiler cache (CMAKE_<LANG>_COMPILER_LAUNCHER from the environment):
+# ccache 4.7 takes clang-cl's "/Fo... -c -- source" for an object named after
+# the source and writes that one instead of the object the build asked for.
+set(CMAKE_C_COMPILER_LAUNCHER "")
+set(CMAKE_CXX_COMPILER_LAUNCHER "")
 set(CMAKE_C_COMPILER ${QUARNEL_CLANG_CL})
 set(CMAKE_CXX_COMPILER ${QUARNEL_CLANG_CL})
 set(CMAKE_C_COMPILER_TARGET ${triple})

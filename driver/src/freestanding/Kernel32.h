@@ -13,7 +13,6 @@ using Handle = void*;
 using Module = void*;
 using Procedure = int(__stdcall*)();
 
-constexpr Dword kDllProcessDetach = 0;
 constexpr Dword kDllProcessAttach = 1;
 constexpr Dword kStdOutputHandle = static_cast<Dword>(-11);
 constexpr Dword kPageReadWrite = 0x04;

@@ -31,7 +31,7 @@ add_dependencies(quarnel_dist ${quarnel_programs} ZORVA)
 # Linux binaries carry their own C++ runtime: they run on any system with a C
 # library of the build system's age or newer, and start without loading
 # libstdc++. Sanitizer builds keep the shared runtime the sanitizers expect.
-if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   foreach(target IN LISTS quarnel_programs ITEMS ZORVA)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endforeach()

@@ -22,10 +22,13 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 add_custom_target(quarnel_dist)
 set(quarnel_programs quarnel iodhost)
-# The package check tool travels with the installer once it is built here.
-if(TARGET quarnel-check)
-  list(APPEND quarnel_programs quarnel-check)
-endif()
+# The package check tool travels with the installer once it is built here
+# (bin/ on Linux, tools/ in the Windows package): its target's name.
+foreach(check_tool quarnel-check QuarnelCheck)
+  if(TARGET ${check_tool})
+    list(APPEND quarnel_programs ${check_tool})
+  endif()
+endforeach()
 add_dependencies(quarnel_dist ${quarnel_programs} ZORVA)
 
 # Linux binaries carry their own C++ runtime: they run on any system with a C

@@ -22,16 +22,19 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 add_custom_target(quarnel_dist)
 set(quarnel_programs quarnel iodhost)
-# The package check tool travels with the installer once it is built here.
-if(TARGET quarnel-check)
-  list(APPEND quarnel_programs quarnel-check)
-endif()
+# The package check tool travels with the installer once it is built here
+# (bin/ on Linux, tools/ in the Windows package): its target's name.
+foreach(check_tool quarnel-check QuarnelCheck)
+  if(TARGET ${check_tool})
+    list(APPEND quarnel_programs ${check_tool})
+  endif()
+endforeach()
 add_dependencies(quarnel_dist ${quarnel_programs} ZORVA)
 
 # Linux binaries carry their own C++ runtime: they run on any system with a C
 # library of the build system's age or newer, and start without loading
 # libstdc++. Sanitizer builds keep the shared runtime the sanitizers expect.
-if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   foreach(target IN LISTS quarnel_programs ITEMS ZORVA)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endforeach()

@@ -2,7 +2,6 @@
 
 #include "installer/engine/EngineHelpers.h"
 #include "installer/engine/FolderWalk.h"
-#include "installer/engine/InstallerFolder.h"
 #include "installer/resources/resource.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
@@ -14,8 +13,8 @@ namespace {
 
 constexpr unsigned kQuestionType = platform::kMbYesNo | platform::kMbIconQuestion | platform::kMbDefButton2;
 
-std::string PackageSource(const char* name) {
-    return InstallerFolder() + "SRC" + platform::Separator() + name;
+std::string PackageSource(const std::string& installerFolder, const char* name) {
+    return installerFolder + "SRC" + platform::Separator() + name;
 }
 
 // Creates one folder unless something exists at the path. A failure is not
@@ -40,14 +39,27 @@ bool HasInstalledManual(const std::string& manualFolder) {
 
 } // namespace
 
-CInstallJob::CInstallJob(JobOwner& owner)
-    : sourceRoot(PackageSource("Tavorin")), dialog(&owner), allowDatabaseFile(true), installManual(false) {}
+CInstallJob::CInstallJob(std::string installer, std::string source, std::string target, JobOwner* owner,
+                         bool allow)
+    : installerFolder(std::move(installer)), sourceRoot(std::move(source)), targetRoot(std::move(target)),
+      dialog(owner), allowDatabaseFile(allow) {}
 
-CInstallJob::CInstallJob(const std::string& targetFolder, bool allow)
-    : sourceRoot(PackageSource("Tavorin")), targetRoot(targetFolder), allowDatabaseFile(allow) {}
+CInstallJob CInstallJob::ForDialog(JobOwner& owner, const std::string& installerFolder) {
+    return CInstallJob(installerFolder, PackageSource(installerFolder, "Tavorin"), std::string(), &owner,
+                       true);
+}
 
-CInstallJob::CInstallJob(const std::string& destinationFolder)
-    : sourceRoot(PackageSource("Simulator")), targetRoot(destinationFolder) {}
+CInstallJob CInstallJob::ForFolder(const std::string& installerFolder, const std::string& targetFolder,
+                                   bool allow) {
+    return CInstallJob(installerFolder, PackageSource(installerFolder, "Tavorin"), targetFolder, nullptr,
+                       allow);
+}
+
+CInstallJob CInstallJob::ForSimulator(const std::string& installerFolder,
+                                      const std::string& destinationFolder) {
+    return CInstallJob(installerFolder, PackageSource(installerFolder, "Simulator"), destinationFolder,
+                       nullptr, false);
+}
 
 void CInstallJob::SetTarget(const std::string& targetFolder, const std::string& sourceFolder) {
     targetRoot = targetFolder;
@@ -55,7 +67,7 @@ void CInstallJob::SetTarget(const std::string& targetFolder, const std::string& 
 }
 
 void CInstallJob::SetSourceFolder(const std::string& relativeFolder) {
-    sourceRoot = InstallerFolder() + relativeFolder;
+    sourceRoot = installerFolder + relativeFolder;
 }
 
 int CInstallJob::InstallPackage() {

@@ -14,14 +14,18 @@ constexpr int kCopyFailed = 3;
 
 class CInstallJob {
 public:
+    // `installerFolder` is the installer's own folder (the package folder),
+    // with a trailing separator; the package trees are found below it.
+
     // The setup dialog's job: default source root, no target yet, the
     // database file allowed, "Manual" not considered.
-    explicit CInstallJob(JobOwner& dialog);
+    static CInstallJob ForDialog(JobOwner& dialog, const std::string& installerFolder);
     // The /p mode's job: default source root into `targetFolder`, no owner.
-    CInstallJob(const std::string& targetFolder, bool allowDatabaseFile);
+    static CInstallJob ForFolder(const std::string& installerFolder, const std::string& targetFolder,
+                                 bool allowDatabaseFile);
     // The simulator data job: "SRC/Simulator" of the installer's folder into
     // `destinationFolder`, no owner.
-    explicit CInstallJob(const std::string& destinationFolder);
+    static CInstallJob ForSimulator(const std::string& installerFolder, const std::string& destinationFolder);
 
     void SetAllowDatabaseFile(bool allow) { allowDatabaseFile = allow; }
     void SetInstallManual(bool install) { installManual = install; }
@@ -54,6 +58,9 @@ public:
     static bool IsDatabaseFile(const std::string& path);
 
 private:
+    CInstallJob(std::string installerFolder, std::string sourceRoot, std::string targetRoot, JobOwner* dialog,
+                bool allowDatabaseFile);
+
     // The database-file rule: skip PlcInfo.xml while it is not allowed.
     bool SkipsDatabaseFile(const std::string& path) const;
     // One file copied with overwrite; the owner steps its progress on success.
@@ -61,6 +68,7 @@ private:
     bool Ask(unsigned textId, const std::string& argument);
     int CopyTreeWithRule(std::string source, std::string destination, bool applyRule);
 
+    std::string installerFolder;
     std::string sourceRoot;
     std::string targetRoot;
     JobOwner* dialog = nullptr; // not owned; outlives the job

@@ -37,6 +37,5 @@ int CShareFolder::CopySimulatorData() const {
         return 0;
     if (!platform::AccessExists(destination))
         platform::MakeFolder(destination);
-    CInstallJob job(destination);
-    return job.CopyShared();
+    return CInstallJob::ForSimulator(installerFolder, destination).CopyShared();
 }

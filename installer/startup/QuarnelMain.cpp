@@ -29,7 +29,7 @@ int RunSilentInstall(const std::string& folder) {
         return kCopyFailed;
     }
     const bool allow = CanCopyDatabaseFile(exeFolder, folder);
-    CInstallJob job(folder, allow);
+    CInstallJob job = CInstallJob::ForFolder(exeFolder, folder, allow);
     const std::string marker = MarkerPath(folder);
     const int result = job.CopyAll();
     if (result == 0) {

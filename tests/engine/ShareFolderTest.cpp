@@ -5,7 +5,6 @@
 
 #include "engine/TreeFixtures.h"
 #include "installer/engine/InstallJob.h"
-#include "installer/engine/InstallerFolder.h"
 #include "installer/engine/ShareFolder.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
@@ -27,10 +26,8 @@ protected:
           product("QuarnelTest" + std::to_string(std::random_device()())) {
         fs::create_directories(documents.path() + "docs");
         fs::create_directories(appData.path() + "data");
-        OverrideInstallerFolder(package.path());
     }
     ~ShareTest() override {
-        OverrideInstallerFolder("");
         std::error_code ec;
         for (auto which :
              {platform::SpecialFolder::CommonDocuments, platform::SpecialFolder::CommonAppData}) {
@@ -65,7 +62,7 @@ TEST_F(ShareTest, ShareFolderValueSelectsTheSpecialFolderExactly) {
           Case{"csidl_common_appdata", SpecialFolder::CommonDocuments},
           Case{"anything", SpecialFolder::CommonDocuments}, Case{"", SpecialFolder::CommonDocuments}}) {
         SCOPED_TRACE(c.value);
-        CShareFolder share;
+        CShareFolder share(package.path());
         EXPECT_EQ(share.SetShareFolder(c.value), c.value[0] != '\0');
         EXPECT_TRUE(share.SetShareSubfolder("Tavorin"));
         EXPECT_EQ(share.SimulatorFolder(), Special(c.expected) + sep + "Tavorin" + sep + "Simulator" + sep);
@@ -74,7 +71,7 @@ TEST_F(ShareTest, ShareFolderValueSelectsTheSpecialFolderExactly) {
 }
 
 TEST_F(ShareTest, SettersRefuseAnEmptyTextAndKeepTheOldValue) {
-    CShareFolder share;
+    CShareFolder share(package.path());
     EXPECT_EQ(share.SimulatorFolder(),
               Special(platform::SpecialFolder::CommonDocuments) + sep + sep + "Simulator" + sep);
     ASSERT_TRUE(share.SetShareFolder("CSIDL_COMMON_APPDATA"));
@@ -92,7 +89,7 @@ TEST_F(ShareTest, SimulatorDataIsCopiedWholeWithOverwrite) {
     fs::create_directories(ProductFolder());
     const std::string simulator = ProductFolder() + sep + "Simulator" + sep;
     Put(simulator + "newer.dat", "shared", 10);
-    CShareFolder share;
+    CShareFolder share(package.path());
     share.SetShareSubfolder(product);
 
     EXPECT_EQ(share.CopySimulatorData(), 0);
@@ -104,7 +101,7 @@ TEST_F(ShareTest, SimulatorDataIsCopiedWholeWithOverwrite) {
 
 TEST_F(ShareTest, MissingProductFolderFailsTheCopyAndCreatesNothing) {
     Put(package / "SRC/Simulator/device.sim", "sim");
-    CShareFolder share;
+    CShareFolder share(package.path());
     share.SetShareSubfolder(product);
 
     EXPECT_EQ(share.CopySimulatorData(), kCopyFailed);
@@ -113,7 +110,7 @@ TEST_F(ShareTest, MissingProductFolderFailsTheCopyAndCreatesNothing) {
 
 TEST_F(ShareTest, PackageWithoutSimulatorDataCopiesNothing) {
     fs::create_directories(ProductFolder());
-    CShareFolder share;
+    CShareFolder share(package.path());
     share.SetShareSubfolder(product);
 
     EXPECT_EQ(share.CopySimulatorData(), 0);

@@ -116,3 +116,66 @@ TEST_F(ShareTest, PackageWithoutSimulatorDataCopiesNothing) {
     EXPECT_EQ(share.CopySimulatorData(), 0);
     EXPECT_TRUE(ListingOrder(ProductFolder() + sep + "Simulator" + sep).empty());
 }
+
+TEST_F(ShareTest, LinkBelowTheSharedFolderFailsTheCopyAndNothingIsWrittenThroughIt) {
+    // Every user may write into the shared folder; a link planted there must
+    // not carry an administrator's copy anywhere else.
+    struct Case {
+        const char* what;
+        const char* link; // below the product folder ("" for the product folder itself)
+        bool linksAFolder;
+    };
+    const Case cases[] = {
+        {"the product folder", "", true},
+        {"the Simulator folder", "Simulator", true},
+        {"a folder the copy enters", "Simulator/ZORVA", true},
+        {"a file the copy replaces", "Simulator/newer.dat", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder elsewhere;
+        const std::string victim = elsewhere / "victim.dat";
+        Put(victim, "someone else's data");
+        Put(package / "SRC/Simulator/ZORVA/device.sim", "sim");
+        Put(package / "SRC/Simulator/newer.dat", "package");
+        const std::string link = ProductFolder() + (*c.link ? sep + TempFolder::Native(c.link) : "");
+        fs::create_directories(fs::path(link).parent_path());
+        std::error_code ec;
+        if (c.linksAFolder)
+            fs::create_directory_symlink(elsewhere.path(), link, ec);
+        else
+            fs::create_symlink(victim, link, ec);
+        if (ec)
+            GTEST_SKIP() << "this system cannot make symbolic links: " << ec.message();
+        CShareFolder share(package.path());
+        share.SetShareSubfolder(product);
+
+        EXPECT_EQ(share.CopySimulatorData(), kCopyFailed);
+
+        EXPECT_EQ(ListingOrder(elsewhere.path()), std::vector<std::string>{"victim.dat"});
+        EXPECT_EQ(Contents(victim), "someone else's data");
+        fs::remove_all(ProductFolder(), ec);
+    }
+}
+
+TEST_F(ShareTest, SharedFolderThatIsItselfALinkIsFollowed) {
+    // The special folder is the system's own choice; only what lies below it
+    // is guarded. (Windows takes the folder from the system, not from the
+    // environment.)
+    if (platform::Separator() != '/')
+        GTEST_SKIP() << "the special folder cannot be pointed elsewhere here";
+    TempFolder real;
+    fs::create_directories(real / product);
+    const std::string special = documents.path() + "linked";
+    std::error_code ec;
+    fs::create_directory_symlink(real.path(), special, ec);
+    if (ec)
+        GTEST_SKIP() << "this system cannot make symbolic links: " << ec.message();
+    ScopedEnv linked("QUARNEL_COMMON_DOCUMENTS", special);
+    Put(package / "SRC/Simulator/device.sim", "sim");
+    CShareFolder share(package.path());
+    share.SetShareSubfolder(product);
+
+    EXPECT_EQ(share.CopySimulatorData(), 0);
+    EXPECT_EQ(Contents(real / (product + "/Simulator/device.sim")), "sim");
+}

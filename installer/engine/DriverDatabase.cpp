@@ -7,6 +7,8 @@
 
 namespace {
 
+// Each composed path is empty when it does not fit the system's limit; every
+// check then gives its safe answer, never "the file is not there".
 std::string ListFilePath(const std::string& exeFolder) {
     std::string path;
     platform::MakePath(path, "", exeFolder, "InstallList", ".txt");
@@ -17,6 +19,10 @@ std::string ToolPath(const std::string& installFolder) {
     std::string path;
     platform::MakePath(path, "", installFolder, "Kelvost", ".exe");
     return path;
+}
+
+bool Fits(const std::string& path) {
+    return !path.empty() && path.size() <= platform::MaxPathLength();
 }
 
 std::string Quoted(const std::string& text) {
@@ -36,7 +42,10 @@ bool FileExists(const std::string& path) {
 }
 
 bool CanCopyDatabaseFile(const std::string& exeFolder, const std::string& installFolder) {
-    return FileExists(ToolPath(installFolder)) && !FileExists(ListFilePath(exeFolder));
+    // A list file that cannot be named may be there: the database file is
+    // then held back.
+    const std::string listFile = ListFilePath(exeFolder);
+    return Fits(listFile) && FileExists(ToolPath(installFolder)) && !FileExists(listFile);
 }
 
 DatabaseWait::DatabaseWait() : tick(platform::TickCount) {}
@@ -52,10 +61,16 @@ std::string FullRebuildCommand(const std::string& tool, const std::string& proto
 
 bool UpdateDriverDatabase(const std::string& exeFolder, const std::string& installFolder,
                           const DatabaseWait& wait) {
+    // Whatever cannot be named for the system may be there: the update then
+    // counts as failed rather than as having nothing to do.
     const std::string listFile = ListFilePath(exeFolder);
+    if (!Fits(listFile))
+        return false;
     if (!FileExists(listFile))
         return true;
     const std::string tool = ToolPath(installFolder);
+    if (!Fits(tool))
+        return false;
     if (!FileExists(tool))
         return true;
 
@@ -68,6 +83,8 @@ bool UpdateDriverDatabase(const std::string& exeFolder, const std::string& insta
     platform::MakePath(database, "", databaseFolder, "PlcInfo", ".xml");
     platform::MakePath(japaneseDatabase, "", databaseFolder + sep + "ja", "PlcInfo", ".xml");
 
+    if (!Fits(database) || !Fits(japaneseDatabase))
+        return false;
     if (!SafeToQuote(tool) || !SafeToQuote(protocolFolder) || !SafeToQuote(listFile))
         return false;
     const bool addFromList = FileExists(database) && FileExists(japaneseDatabase);

@@ -15,7 +15,8 @@
 bool FileExists(const std::string& path);
 
 // True when the target has the rebuild tool and the package has no list
-// file: only then may the package's own PlcInfo.xml be copied.
+// file: only then may the package's own PlcInfo.xml be copied. False when the
+// list file's path does not fit the system's limit.
 bool CanCopyDatabaseFile(const std::string& exeFolder, const std::string& installFolder);
 
 // How long UpdateDriverDatabase waits for the tool, and by which clock.
@@ -35,7 +36,8 @@ std::string FullRebuildCommand(const std::string& tool, const std::string& proto
 // Runs the rebuild tool for one target and waits for it. True when there is
 // nothing to do (no list file, or no tool in the target) or the tool ended
 // with exit code 0; false when it could not be started, failed, or ran
-// longer than the limit (it is left running then). Keeps the windows alive
-// while it waits.
+// longer than the limit (it is left running then); false as well when a path
+// it needs (list file, tool, database files) does not fit the system's limit.
+// Keeps the windows alive while it waits.
 bool UpdateDriverDatabase(const std::string& exeFolder, const std::string& installFolder,
                           const DatabaseWait& wait = DatabaseWait());

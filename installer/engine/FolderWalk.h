@@ -7,24 +7,31 @@
 #include "installer/engine/EngineHelpers.h"
 #include "platform/Files.h"
 
+// How a walk's listing of one folder went.
+enum class Listing {
+    Whole,   // every entry was visited, or visit ended the walk
+    Missing, // the folder does not exist: nothing to walk
+    Failed,  // it exists but could not be listed, or the listing broke off
+             // part way: a walk that copies counts this as a failed copy
+};
+
 // Lists `source` and calls visit(entry, sourcePath, destinationPath) for each
 // entry but "." and "..", until visit returns false. Both folders get a
 // trailing separator first; the paths handed to visit are folder + name,
-// without a trailing separator. Returns false, visiting nothing, when the
-// source cannot be listed (also when it does not exist). A walker that has a
-// single folder passes it twice and ignores the destination path.
-template <typename Visit> bool ForEachEntry(std::string source, std::string destination, Visit visit) {
+// without a trailing separator. A walker that has a single folder passes it
+// twice and ignores the destination path.
+template <typename Visit> Listing ForEachEntry(std::string source, std::string destination, Visit visit) {
     AddTrailingSeparator(source);
     AddTrailingSeparator(destination);
     platform::FolderListing listing;
     if (!listing.Open(source))
-        return false;
+        return listing.Failed() ? Listing::Failed : Listing::Missing;
     platform::FolderEntry entry;
     while (listing.Next(entry)) {
         if (entry.name == "." || entry.name == "..")
             continue;
         if (!visit(entry, source + entry.name, destination + entry.name))
-            break;
+            return Listing::Whole;
     }
-    return true;
+    return listing.Failed() ? Listing::Failed : Listing::Whole;
 }

@@ -2,7 +2,6 @@
 
 #include "installer/engine/EngineHelpers.h"
 #include "installer/engine/FolderWalk.h"
-#include "installer/engine/InstallerFolder.h"
 #include "installer/resources/resource.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
@@ -10,12 +9,14 @@
 #include "platform/Resources.h"
 #include "platform/Text.h"
 
+#include <vector>
+
 namespace {
 
 constexpr unsigned kQuestionType = platform::kMbYesNo | platform::kMbIconQuestion | platform::kMbDefButton2;
 
-std::string PackageSource(const char* name) {
-    return InstallerFolder() + "SRC" + platform::Separator() + name;
+std::string PackageSource(const std::string& installerFolder, const char* name) {
+    return installerFolder + "SRC" + platform::Separator() + name;
 }
 
 // Creates one folder unless something exists at the path. A failure is not
@@ -23,6 +24,45 @@ std::string PackageSource(const char* name) {
 void CreateDestinationFolder(const std::string& path) {
     if (!platform::AccessExists(path))
         platform::MakeFolder(path);
+}
+
+// A copy walker's work in a destination folder starts by removing what
+// killed copies of earlier runs left there.
+void TidyDestination(std::string folder) {
+    AddTrailingSeparator(folder);
+    platform::RemoveStaleCopies(folder);
+}
+
+bool Fits(const std::string& path) {
+    return path.size() <= platform::MaxPathLength();
+}
+
+// Opens `destination` below `root` one folder at a time without following
+// links, making only its last level when missing.
+bool OpenBelowRoot(const std::string& root, const std::string& destination, platform::GuardedFolder& folder) {
+    if (destination.compare(0, root.size(), root) != 0 || !folder.OpenRoot(root))
+        return false;
+    std::vector<std::string> names;
+    const std::string below = destination.substr(root.size());
+    std::string name;
+    for (std::size_t i = 0; i <= below.size();) {
+        const std::size_t length = i < below.size() ? platform::CharLength(below, i) : 1;
+        if (i == below.size() || (length == 1 && (below[i] == platform::Separator() || below[i] == '/'))) {
+            if (!name.empty())
+                names.push_back(name);
+            name.clear();
+        } else {
+            name.append(below, i, length);
+        }
+        i += length;
+    }
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        platform::GuardedFolder child;
+        if (!child.OpenChild(folder, names[n], n + 1 == names.size()))
+            return false;
+        folder = std::move(child);
+    }
+    return true;
 }
 
 // True when `folder` can be listed, that is when it exists as a folder.
@@ -40,14 +80,29 @@ bool HasInstalledManual(const std::string& manualFolder) {
 
 } // namespace
 
-CInstallJob::CInstallJob(JobOwner& owner)
-    : sourceRoot(PackageSource("Tavorin")), dialog(&owner), allowDatabaseFile(true), installManual(false) {}
+CInstallJob::CInstallJob(std::string installer, std::string source, std::string target, JobOwner* owner,
+                         bool allow)
+    : installerFolder(std::move(installer)), sourceRoot(std::move(source)), targetRoot(std::move(target)),
+      dialog(owner), allowDatabaseFile(allow) {}
 
-CInstallJob::CInstallJob(const std::string& targetFolder, bool allow)
-    : sourceRoot(PackageSource("Tavorin")), targetRoot(targetFolder), allowDatabaseFile(allow) {}
+CInstallJob CInstallJob::ForDialog(JobOwner& owner, const std::string& installerFolder) {
+    return CInstallJob(installerFolder, PackageSource(installerFolder, "Tavorin"), std::string(), &owner,
+                       true);
+}
 
-CInstallJob::CInstallJob(const std::string& destinationFolder)
-    : sourceRoot(PackageSource("Simulator")), targetRoot(destinationFolder) {}
+CInstallJob CInstallJob::ForFolder(const std::string& installerFolder, const std::string& targetFolder,
+                                   bool allow) {
+    return CInstallJob(installerFolder, PackageSource(installerFolder, "Tavorin"), targetFolder, nullptr,
+                       allow);
+}
+
+CInstallJob CInstallJob::ForSimulator(const std::string& installerFolder, const std::string& sharedRoot,
+                                      const std::string& destinationFolder) {
+    CInstallJob job(installerFolder, PackageSource(installerFolder, "Simulator"), destinationFolder, nullptr,
+                    false);
+    job.sharedRoot = sharedRoot;
+    return job;
+}
 
 void CInstallJob::SetTarget(const std::string& targetFolder, const std::string& sourceFolder) {
     targetRoot = targetFolder;
@@ -55,7 +110,7 @@ void CInstallJob::SetTarget(const std::string& targetFolder, const std::string& 
 }
 
 void CInstallJob::SetSourceFolder(const std::string& relativeFolder) {
-    sourceRoot = InstallerFolder() + relativeFolder;
+    sourceRoot = installerFolder + relativeFolder;
 }
 
 int CInstallJob::InstallPackage() {
@@ -70,83 +125,118 @@ int CInstallJob::CopyShared() {
     return CopySharedTree(sourceRoot, targetRoot);
 }
 
+int CInstallJob::CopySharedTree(std::string source, std::string destination) {
+    platform::GuardedFolder folder;
+    if (!OpenBelowRoot(sharedRoot.empty() ? destination : sharedRoot, destination, folder))
+        return kCopyFailed;
+    return CopySharedInto(source, folder);
+}
+
+int CInstallJob::CopySharedInto(const std::string& source, const platform::GuardedFolder& destination) {
+    platform::RemoveStaleCopies(destination.Path());
+    int result = 0;
+    const Listing listing = ForEachEntry(
+        source, source, [&](const platform::FolderEntry& entry, const std::string& from, const std::string&) {
+            if (entry.isFolder) {
+                platform::GuardedFolder child;
+                result = child.OpenChild(destination, entry.name, true) ? CopySharedInto(from, child)
+                                                                        : kCopyFailed;
+            } else if (!destination.CopyFileInto(from, entry.name)) {
+                result = kCopyFailed;
+            }
+            // The first failure ends every level of this walk.
+            return result == 0;
+        });
+    return listing == Listing::Failed ? kCopyFailed : result;
+}
+
 int CInstallJob::CopyTree(std::string source, std::string destination) {
     return CopyTreeWithRule(std::move(source), std::move(destination), true);
 }
 
-int CInstallJob::CopySharedTree(std::string source, std::string destination) {
-    return CopyTreeWithRule(std::move(source), std::move(destination), false);
-}
-
 int CInstallJob::CopyTreeWithRule(std::string source, std::string destination, bool applyRule) {
+    TidyDestination(destination);
     int result = 0;
-    ForEachEntry(source, destination,
-                 [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
-                     if (entry.isFolder) {
-                         CreateDestinationFolder(to);
-                         result = CopyTreeWithRule(from, to, applyRule);
-                     } else if (!(applyRule && SkipsDatabaseFile(from)) && !CopyOneFile(from, to)) {
-                         result = kCopyFailed;
-                     }
-                     // The first failure ends every level of this walk.
-                     return result == 0;
-                 });
-    return result;
+    const Listing listing =
+        ForEachEntry(source, destination,
+                     [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
+                         if (entry.isFolder) {
+                             CreateDestinationFolder(to);
+                             result = CopyTreeWithRule(from, to, applyRule);
+                         } else if (applyRule && RuleUnknown(from)) {
+                             result = kCopyFailed;
+                         } else if (!(applyRule && SkipsDatabaseFile(from)) && !CopyOneFile(from, to)) {
+                             result = kCopyFailed;
+                         }
+                         // The first failure ends every level of this walk.
+                         return result == 0;
+                     });
+    return listing == Listing::Failed ? kCopyFailed : result;
 }
 
 int CInstallJob::CopyPackageTree(std::string source, std::string destination) {
+    TidyDestination(destination);
     int result = 0;
-    ForEachEntry(source, destination,
-                 [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
-                     if (!entry.isFolder) {
-                         if (ConfirmFileCopy(from, to, false) && !CopyOneFile(from, to)) {
-                             result |= kCopyFailed;
-                             return false; // ends this folder only; the parent goes on
-                         }
-                         return true;
-                     }
-                     CreateDestinationFolder(to);
-                     if (HasPakFile(from) || HasPakFile(to)) {
-                         if (ConfirmFolderOverwrite(from, to))
-                             result |= CopyTree(from, to);
-                     } else if (platform::EqualsNoCase(entry.name, "Protocol")) {
-                         const bool approved = ConfirmFolderOverwrite(from, to);
-                         result |= CopyApprovedTree(from, to, approved);
-                     } else if (platform::EqualsNoCase(entry.name, "Manual")) {
-                         if (installManual && HasInstalledManual(to)) {
-                             const bool approved = ConfirmFolderOverwrite(from, to);
-                             result |= CopyApprovedTree(from, to, approved);
-                         }
-                     } else {
-                         result |= CopyPackageTree(from, to);
-                     }
-                     return true;
-                 });
-    return result;
+    const Listing listing = ForEachEntry(
+        source, destination,
+        [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
+            if (!entry.isFolder) {
+                if (RuleUnknown(from) || (ConfirmFileCopy(from, to, false) && !CopyOneFile(from, to))) {
+                    result |= kCopyFailed;
+                    return false; // ends this folder only; the parent goes on
+                }
+                return true;
+            }
+            CreateDestinationFolder(to);
+            const Answer unit = PakUnit(from, to);
+            if (unit == Answer::Unknown) {
+                result |= kCopyFailed; // a unit that cannot be told is not copied
+            } else if (unit == Answer::Yes) {
+                if (ConfirmFolderOverwrite(from, to))
+                    result |= CopyTree(from, to);
+            } else if (platform::EqualsNoCase(entry.name, "Protocol")) {
+                const bool approved = ConfirmFolderOverwrite(from, to);
+                result |= CopyApprovedTree(from, to, approved);
+            } else if (platform::EqualsNoCase(entry.name, "Manual")) {
+                if (installManual && HasInstalledManual(to)) {
+                    const bool approved = ConfirmFolderOverwrite(from, to);
+                    result |= CopyApprovedTree(from, to, approved);
+                }
+            } else {
+                result |= CopyPackageTree(from, to);
+            }
+            return true;
+        });
+    return listing == Listing::Failed ? result | kCopyFailed : result;
 }
 
 int CInstallJob::CopyApprovedTree(std::string source, std::string destination, bool approved) {
+    TidyDestination(destination);
     int result = 0;
-    ForEachEntry(source, destination,
-                 [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
-                     if (!entry.isFolder) {
-                         // An approved folder's own files pass without the database-file rule.
-                         if (approved && !CopyOneFile(from, to)) {
+    const Listing listing =
+        ForEachEntry(source, destination,
+                     [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
+                         if (!entry.isFolder) {
+                             // An approved folder's own files pass without the database-file rule.
+                             if (approved && !CopyOneFile(from, to)) {
+                                 result |= kCopyFailed;
+                                 return false;
+                             }
+                             return true;
+                         }
+                         CreateDestinationFolder(to);
+                         const Answer unit = PakUnit(from, to);
+                         if (unit == Answer::Unknown) {
                              result |= kCopyFailed;
-                             return false;
+                         } else if (unit == Answer::Yes) {
+                             if (ConfirmFolderOverwrite(from, to))
+                                 result |= CopyTree(from, to);
+                         } else if (approved) {
+                             result |= CopyTree(from, to);
                          }
                          return true;
-                     }
-                     CreateDestinationFolder(to);
-                     if (HasPakFile(from) || HasPakFile(to)) {
-                         if (ConfirmFolderOverwrite(from, to))
-                             result |= CopyTree(from, to);
-                     } else if (approved) {
-                         result |= CopyTree(from, to);
-                     }
-                     return true;
-                 });
-    return result;
+                     });
+    return listing == Listing::Failed ? result | kCopyFailed : result;
 }
 
 bool CInstallJob::ConfirmFileCopy(const std::string& source, const std::string& destination,
@@ -166,46 +256,67 @@ bool CInstallJob::ConfirmFolderOverwrite(const std::string& source, const std::s
 
 bool CInstallJob::HasNewerInDestination(std::string source, std::string destination) {
     bool found = false;
-    ForEachEntry(source, destination,
-                 [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
-                     if (entry.isFolder) {
-                         // Only the destination's own .PAK unit is left out of the search.
-                         if (!HasPakFile(to))
-                             found = HasNewerInDestination(from, to);
-                     } else {
-                         found = IsDestinationNewer(from, to);
-                     }
-                     return !found;
-                 });
-    return found;
+    const Listing listing =
+        ForEachEntry(source, destination,
+                     [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
+                         if (entry.isFolder) {
+                             // Only the destination's own .PAK unit is left out of the search.
+                             if (!HasPakFile(to))
+                                 found = HasNewerInDestination(from, to);
+                         } else {
+                             found = IsDestinationNewer(from, to);
+                         }
+                         return !found;
+                     });
+    // What cannot be searched may hold something newer: ask rather than
+    // overwrite without a question.
+    return found || listing == Listing::Failed;
 }
 
 bool CInstallJob::IsDestinationNewer(const std::string& source, const std::string& destination) {
     return platform::IsNewerThan(destination, source);
 }
 
-bool CInstallJob::HasPakFile(const std::string& folder) {
+CInstallJob::Answer CInstallJob::FindPakFile(const std::string& folder) {
     platform::PathParts parts;
     if (!platform::SplitPath(folder, parts))
-        return false;
+        return Answer::Unknown;
     std::string probe;
     if (!platform::MakePath(probe, "", folder, parts.name, ".PAK"))
-        return false;
-    return platform::PathExists(probe);
+        return Answer::Unknown;
+    return platform::PathExists(probe) ? Answer::Yes : Answer::No;
 }
 
-bool CInstallJob::IsDatabaseFile(const std::string& path) {
+CInstallJob::Answer CInstallJob::PakUnit(const std::string& source, const std::string& destination) {
+    const Answer inSource = FindPakFile(source);
+    if (inSource == Answer::Yes)
+        return Answer::Yes;
+    const Answer inDestination = FindPakFile(destination);
+    if (inDestination == Answer::Yes)
+        return Answer::Yes;
+    return inSource == Answer::Unknown || inDestination == Answer::Unknown ? Answer::Unknown : Answer::No;
+}
+
+CInstallJob::Answer CInstallJob::FindDatabaseFile(const std::string& path) {
     platform::PathParts parts;
-    return platform::SplitPath(path, parts) && platform::EqualsNoCase(parts.name, "PlcInfo") &&
-           platform::EqualsNoCase(parts.ext, ".xml");
+    if (!platform::SplitPath(path, parts))
+        return Answer::Unknown;
+    return platform::EqualsNoCase(parts.name, "PlcInfo") && platform::EqualsNoCase(parts.ext, ".xml")
+               ? Answer::Yes
+               : Answer::No;
 }
 
 bool CInstallJob::SkipsDatabaseFile(const std::string& path) const {
     return !allowDatabaseFile && IsDatabaseFile(path);
 }
 
+bool CInstallJob::RuleUnknown(const std::string& path) const {
+    return !allowDatabaseFile && FindDatabaseFile(path) == Answer::Unknown;
+}
+
 bool CInstallJob::CopyOneFile(const std::string& source, const std::string& destination) {
-    if (!platform::CopyFileOverwrite(source, destination))
+    // A path past the limit names no file the system can write.
+    if (!Fits(source) || !Fits(destination) || !platform::CopyFileOverwrite(source, destination))
         return false;
     if (dialog)
         dialog->StepProgress();

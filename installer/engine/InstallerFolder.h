@@ -7,7 +7,3 @@
 // Empty when the executable's path cannot be found or does not fit the
 // 512-character buffer and the 260-character path limits.
 std::string InstallerFolder();
-
-// Tests that run the engine inside their own process point the installer's
-// folder at a package folder they made. An empty text returns to the real one.
-void OverrideInstallerFolder(const std::string& folder);

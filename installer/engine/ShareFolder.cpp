@@ -19,10 +19,18 @@ bool CShareFolder::SetShareSubfolder(const std::string& subfolder) {
     return true;
 }
 
-std::string CShareFolder::SimulatorFolder() const {
+namespace {
+
+std::string SpecialFolder(const std::string& shareFolder) {
     const auto which = shareFolder == "CSIDL_COMMON_APPDATA" ? platform::SpecialFolder::CommonAppData
                                                              : platform::SpecialFolder::CommonDocuments;
-    const std::string special = platform::SpecialFolderPath(which);
+    return platform::SpecialFolderPath(which);
+}
+
+} // namespace
+
+std::string CShareFolder::SimulatorFolder() const {
+    const std::string special = SpecialFolder(shareFolder);
     if (special.empty())
         return std::string();
     const char sep = platform::Separator();
@@ -35,8 +43,7 @@ int CShareFolder::CopySimulatorData() const {
     const std::string destination = SimulatorFolder();
     if (destination.empty())
         return 0;
-    if (!platform::AccessExists(destination))
-        platform::MakeFolder(destination);
-    CInstallJob job(destination);
-    return job.CopyShared();
+    // Every user may write into the special folder: below it the copy follows
+    // no link, and it makes the Simulator folder itself, on the way down.
+    return CInstallJob::ForSimulator(installerFolder, SpecialFolder(shareFolder), destination).CopyShared();
 }

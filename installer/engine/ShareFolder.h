@@ -6,6 +6,10 @@
 
 class CShareFolder {
 public:
+    // `installerFolder` is the installer's own folder, which holds the
+    // package's "SRC/Simulator" tree.
+    explicit CShareFolder(std::string installerFolder) : installerFolder(std::move(installerFolder)) {}
+
     // Each setter refuses an empty text (false, nothing changes).
     bool SetShareFolder(const std::string& folder);
     bool SetShareSubfolder(const std::string& subfolder);
@@ -22,6 +26,7 @@ public:
     int CopySimulatorData() const;
 
 private:
+    std::string installerFolder;
     std::string shareFolder;
     std::string shareSubfolder;
 };

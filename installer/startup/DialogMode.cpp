@@ -1,5 +1,6 @@
 #include "installer/startup/DialogMode.h"
 
+#include "installer/engine/InstallerFolder.h"
 #include "installer/resources/resource.h"
 #include "installer/startup/QuarnelMain.h"
 #include "installer/ui/DlgSetup.h"
@@ -7,7 +8,7 @@
 #include "platform/Resources.h"
 
 int RunDialogMode() {
-    CDlgSetup dialog(nullptr);
+    CDlgSetup dialog(InstallerFolder());
     const std::intptr_t result = dialog.DoModal();
     if (result == platform::kIdOk)
         return dialog.GetResultCode();
@@ -21,6 +22,6 @@ int RunDialogMode() {
 }
 
 void ShowAlreadyRunning() {
-    window::MessageBox(nullptr, platform::LoadText(IDS_ALREADY_RUNNING), platform::LoadText(IDS_MESSAGE_CAPTION),
-                       platform::kMbIconError);
+    window::MessageBox(nullptr, platform::LoadText(IDS_ALREADY_RUNNING),
+                       platform::LoadText(IDS_MESSAGE_CAPTION), platform::kMbIconError);
 }

@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Instance.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 
 const char* const kInstanceName = "_____NORVANE__PROTOCOL_INSTALLER__APP_MUTEX_____";
 
@@ -19,22 +20,41 @@ std::string MarkerPath(const std::string& folder) {
     return path + "Protocol" + platform::Separator() + "ProtocolInstaller.txt";
 }
 
-int RunSilentInstall(const std::string& folder) {
+std::string SilentInstallFolder(std::string folder) {
+    // Trailing backslashes, read with double-byte awareness, are separators
+    // (on Windows they are already).
+    std::size_t end = folder.size();
+    while (end > 0) {
+        const std::string head = folder.substr(0, end);
+        const std::size_t last = platform::LastCharOffset(head);
+        if (platform::CharLength(head, last) != 1 || head[last] != '\\')
+            break;
+        folder[last] = platform::Separator();
+        end = last;
+    }
+    return folder;
+}
+
+int RunSilentInstall(const std::string& commandLineFolder) {
+    const std::string folder = SilentInstallFolder(commandLineFolder);
+    const std::string marker = MarkerPath(folder);
+    // Only a run that ends well leaves a marker: an earlier run's goes before
+    // anything is copied, so a run that fails or is killed leaves none.
+    platform::RemoveFile(marker);
     const std::string exeFolder = InstallerFolder();
     // An executable path too long to split leaves no folder: the package
     // would then be taken from "SRC/Tavorin" of the working folder, whatever
     // that holds. The run fails as a failed copy instead.
-    if (exeFolder.empty()) {
-        platform::RemoveFile(MarkerPath(folder));
+    if (exeFolder.empty())
         return kCopyFailed;
-    }
     const bool allow = CanCopyDatabaseFile(exeFolder, folder);
-    CInstallJob job(folder, allow);
-    const std::string marker = MarkerPath(folder);
+    CInstallJob job = CInstallJob::ForFolder(exeFolder, folder, allow);
     const int result = job.CopyAll();
     if (result == 0) {
         UpdateDriverDatabase(exeFolder, folder);
         // A marker that cannot be made (no "Protocol" folder) is not reported.
+        // Whoever can write into the target must not be able to point it at
+        // another file: it is made anew, never through a link.
         platform::CreateEmptyFile(marker);
     } else {
         platform::RemoveFile(marker);

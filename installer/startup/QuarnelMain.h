@@ -18,10 +18,15 @@ int QuarnelMain(int argc, char** argv);
 // folder already ends in one, "Protocol", "ProtocolInstaller.txt".
 std::string MarkerPath(const std::string& folder);
 
+// The /p folder as the file system takes it: trailing backslashes (whole
+// characters in the active code page) become the native separator, so that
+// "/p/x/t\\" installs into /x/t on POSIX.
+std::string SilentInstallFolder(std::string folder);
+
 // Installs the package's "SRC/Tavorin" tree into `folder` with overwrite and
-// no questions; after a full copy runs the driver-database update (its
-// outcome is not used) and writes the empty marker file, after a failed copy
-// deletes the marker. Returns the walk result.
+// no questions. The marker is deleted first; after a full copy the
+// driver-database update runs (its outcome is not used) and the empty marker
+// is made anew. Returns the walk result.
 int RunSilentInstall(const std::string& folder);
 
 // Dialog mode behind the single-instance guard: 5 when another instance holds

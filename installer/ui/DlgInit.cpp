@@ -1,11 +1,11 @@
 #include "installer/ui/DlgInit.h"
 
 #include "installer/discovery/TargetSearch.h"
-#include "installer/engine/InstallerFolder.h"
 #include "installer/resources/resource.h"
 #include "platform/Resources.h"
 
-CDlgInit::CDlgInit(window::Window* parent) : Dialog(IDD_INIT, parent), exeFolder(InstallerFolder()) {}
+CDlgInit::CDlgInit(std::string exeFolder, window::Window* parent)
+    : Dialog(IDD_INIT, parent), exeFolder(std::move(exeFolder)) {}
 
 bool CDlgInit::AcquireConfiguration() {
     bool acquired = AcquireTargets(exeFolder, targets, *this);

@@ -15,7 +15,8 @@
 
 class CDlgInit : public window::Dialog, private ISearchProgress {
 public:
-    explicit CDlgInit(window::Window* parent = nullptr);
+    // `exeFolder` is the installer's own folder, which holds Install.INI.
+    explicit CDlgInit(std::string exeFolder, window::Window* parent = nullptr);
 
     // Reads Install.INI, shows the window titled "<string 108> - <caption>"
     // with string 139 under the bar, runs the search that SearchMethod names

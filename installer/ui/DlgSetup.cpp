@@ -5,7 +5,6 @@
 #include "installer/discovery/TargetSearch.h"
 #include "installer/engine/DriverDatabase.h"
 #include "installer/engine/EngineHelpers.h"
-#include "installer/engine/InstallerFolder.h"
 #include "installer/package/PackageSettings.h"
 #include "installer/resources/resource.h"
 #include "installer/ui/DlgInit.h"
@@ -19,7 +18,8 @@ constexpr int kFixedColumnsWidth = 314;
 
 } // namespace
 
-CDlgSetup::CDlgSetup(window::Window* parent) : Dialog(IDD_SETUP, parent), exeFolder(InstallerFolder()) {}
+CDlgSetup::CDlgSetup(std::string exeFolder, window::Window* parent)
+    : Dialog(IDD_SETUP, parent), exeFolder(std::move(exeFolder)) {}
 
 CDlgSetup::~CDlgSetup() = default;
 
@@ -39,7 +39,7 @@ bool CDlgSetup::OnInitDialog() {
 
     TargetList found;
     {
-        CDlgInit init;
+        CDlgInit init(exeFolder);
         init.AcquireConfiguration(); // an empty list is how every failure shows
         init.GetTargets(found);
     }
@@ -189,7 +189,8 @@ bool CDlgSetup::OnButtonClicked(int id) {
     return Dialog::OnButtonClicked(id);
 }
 
-bool CDlgSetup::OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam, std::intptr_t& result) {
+bool CDlgSetup::OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                          std::intptr_t& result) {
     if (message == kCheckChangedMessage) {
         result = OnCheckChanged();
         return true;
@@ -234,7 +235,9 @@ bool CDlgSetup::UpdateDriverDatabase(const std::string& installFolder) const {
     return ::UpdateDriverDatabase(exeFolder, installFolder);
 }
 
-std::int32_t CDlgSetup::CountFiles(const std::string& folder) const { return ::CountFiles(folder); }
+std::int32_t CDlgSetup::CountFiles(const std::string& folder) const {
+    return ::CountFiles(folder);
+}
 
 void CDlgSetup::SetStatus(const std::string& text) {
     statusText = text;

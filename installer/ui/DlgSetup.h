@@ -26,7 +26,9 @@ class CPackageSettings;
 
 class CDlgSetup : public window::Dialog, public JobOwner, private ICheckOwner {
 public:
-    explicit CDlgSetup(window::Window* parent = nullptr);
+    // `exeFolder` is the installer's own folder (InstallerFolder()), which
+    // holds the package.
+    explicit CDlgSetup(std::string exeFolder, window::Window* parent = nullptr);
     ~CDlgSetup() override;
 
     // The outcome of the last target an install run handled: 0, the copy's

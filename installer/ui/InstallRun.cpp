@@ -54,7 +54,7 @@ void CDlgSetup::RunInstall() {
     running = true;
     abortRequested = false;
 
-    CInstallJob job(*this);
+    CInstallJob job = CInstallJob::ForDialog(*this, exeFolder);
     job.SetAllowDatabaseFile(false); // the host's tool rebuilds the database instead
     bool error = false;
     finished = false;
@@ -67,9 +67,9 @@ void CDlgSetup::RunInstall() {
             continue;
         TargetInfo* record = FindTarget(nextRow);
         if (!record)
-            continue; // the list refuses checks on rows without a record
+            continue;                      // the list refuses checks on rows without a record
         const TargetInfo target = *record; // handlers run inside the copy
-        CShareFolder share;
+        CShareFolder share(exeFolder);
         job.SetInstallManual(target.installManual);
         const std::int32_t endPosition = position + target.fileCount + 1;
         job.SetTarget(target.installFolder, target.sourceFolder);
@@ -78,7 +78,8 @@ void CDlgSetup::RunInstall() {
         const int result = job.InstallPackage();
         resultCode = result;
         if (result != 0) {
-            targetListCtrl.SetCell(nextRow, kStatusColumn, platform::LoadText(IDS_INSTALL_FAILED).c_str(), -1, -1);
+            targetListCtrl.SetCell(nextRow, kStatusColumn, platform::LoadText(IDS_INSTALL_FAILED).c_str(), -1,
+                                   -1);
             error = true;
         } else {
             share.SetShareFolder(target.shareFolder);
@@ -96,8 +97,8 @@ void CDlgSetup::RunInstall() {
                 }
             }
             if (updated)
-                targetListCtrl.SetCell(nextRow, kStatusColumn, platform::LoadText(IDS_INSTALL_COMPLETED).c_str(),
-                                       -1, -1);
+                targetListCtrl.SetCell(nextRow, kStatusColumn,
+                                       platform::LoadText(IDS_INSTALL_COMPLETED).c_str(), -1, -1);
         }
 
         ++doneCount;

@@ -19,7 +19,7 @@ bool HasDriveLetters() {
 bool SplitPath(const std::string& path, PathParts& parts, std::size_t driveSize, std::size_t dirSize,
                std::size_t nameSize, std::size_t extSize) {
     parts = PathParts();
-    if (path.size() > kMaxPath)
+    if (path.size() > MaxPathLength())
         return false;
 
     std::size_t start = 0;

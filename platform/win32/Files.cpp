@@ -24,11 +24,22 @@ FolderListing::~FolderListing() = default;
 
 bool FolderListing::Open(const std::string& folder) {
     impl.reset();
+    failed = false;
     auto opened = std::make_unique<Impl>();
     const std::string pattern = folder + "*.*";
-    opened->find = FindFirstFileA(pattern.c_str(), &opened->data);
-    if (opened->find == INVALID_HANDLE_VALUE)
+    // A pattern past the limit cannot name the folder: a failure, not a
+    // missing folder.
+    if (pattern.size() > MaxPathLength()) {
+        failed = true;
         return false;
+    }
+    opened->find = FindFirstFileA(pattern.c_str(), &opened->data);
+    if (opened->find == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        failed = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_DIRECTORY &&
+                 error != ERROR_INVALID_NAME;
+        return false;
+    }
     opened->pending = true;
     impl = std::move(opened);
     return true;
@@ -37,8 +48,10 @@ bool FolderListing::Open(const std::string& folder) {
 bool FolderListing::Next(FolderEntry& entry) {
     if (!impl || impl->find == INVALID_HANDLE_VALUE)
         return false;
-    if (!impl->pending && !FindNextFileA(impl->find, &impl->data))
+    if (!impl->pending && !FindNextFileA(impl->find, &impl->data)) {
+        failed = GetLastError() != ERROR_NO_MORE_FILES;
         return false;
+    }
     impl->pending = false;
     entry.name = impl->data.cFileName;
     entry.isFolder = (impl->data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -69,9 +82,16 @@ bool RemoveFile(const std::string& path) {
     return DeleteFileA(path.c_str()) != FALSE;
 }
 
+// DeleteFileA removes a symbolic link itself. CREATE_NEW fails on anything
+// at the path, and FILE_FLAG_OPEN_REPARSE_POINT keeps a link planted in
+// between from being followed.
 bool CreateEmptyFile(const std::string& path) {
-    HANDLE file =
-        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (path.empty())
+        return false;
+    if (!DeleteFileA(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+        return false;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_ARCHIVE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     CloseHandle(file);
@@ -125,6 +145,62 @@ bool CopyFileOverwrite(const std::string& source, const std::string& destination
         !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
     return CopyFileA(source.c_str(), destination.c_str(), FALSE) != FALSE;
+}
+
+void RemoveStaleCopies(const std::string&) {}
+
+// Windows has no handle-relative opening here: each folder's attributes are
+// checked before it is entered, and each file's before it is replaced.
+struct GuardedFolder::Impl {};
+
+GuardedFolder::GuardedFolder() = default;
+GuardedFolder::~GuardedFolder() = default;
+GuardedFolder::GuardedFolder(GuardedFolder&&) noexcept = default;
+GuardedFolder& GuardedFolder::operator=(GuardedFolder&&) noexcept = default;
+
+namespace {
+
+bool IsPlainFolder(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+} // namespace
+
+bool GuardedFolder::OpenRoot(const std::string& root) {
+    impl.reset();
+    const DWORD attributes = GetFileAttributesA(root.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    impl = std::make_unique<Impl>();
+    path = root;
+    AddTrailingSeparator(path);
+    return true;
+}
+
+bool GuardedFolder::OpenChild(const GuardedFolder& parent, const std::string& name, bool create) {
+    impl.reset();
+    if (!parent.impl || name.empty() || name.find_first_of("\\/") != std::string::npos || name == "." ||
+        name == "..")
+        return false;
+    const std::string child = parent.path + name;
+    if (create && GetFileAttributesA(child.c_str()) == INVALID_FILE_ATTRIBUTES)
+        CreateDirectoryA(child.c_str(), nullptr);
+    if (!IsPlainFolder(GetFileAttributesA(child.c_str())))
+        return false;
+    impl = std::make_unique<Impl>();
+    path = child + '\\';
+    return true;
+}
+
+bool GuardedFolder::CopyFileInto(const std::string& source, const std::string& name) const {
+    if (!impl || name.empty() || name.find_first_of("\\/") != std::string::npos)
+        return false;
+    const std::string destination = path + name;
+    const DWORD attributes = GetFileAttributesA(destination.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+    return CopyFileOverwrite(source, destination);
 }
 
 std::string ExecutablePath() {

@@ -8,7 +8,6 @@
 #include "engine/TreeFixtures.h"
 #include "installer/engine/EngineHelpers.h"
 #include "installer/engine/InstallJob.h"
-#include "installer/engine/InstallerFolder.h"
 #include "installer/resources/resource.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -46,19 +45,17 @@ public:
     void StepProgress() override { ++steps; }
 };
 
-// A package folder (the installer's folder for the test's duration) and a
-// target install folder.
+// A package folder (the installer's folder of the jobs) and a target install
+// folder.
 class JobTest : public ::testing::Test {
 protected:
-    void SetUp() override { OverrideInstallerFolder(package.path()); }
-    void TearDown() override { OverrideInstallerFolder(""); }
 
     std::string Src(const std::string& relative) const { return package / ("SRC/Tavorin/" + relative); }
     std::string Dst(const std::string& relative) const { return target / relative; }
 
     // The dialog run's job, as the install run sets it up.
     int Install(bool installManual = false) {
-        CInstallJob job(owner);
+        CInstallJob job = CInstallJob::ForDialog(owner, package.path());
         job.SetAllowDatabaseFile(false);
         job.SetInstallManual(installManual);
         job.SetTarget(target.path(), TempFolder::Native("SRC/Tavorin"));
@@ -142,13 +139,12 @@ TEST(JobFileRule, OnlyANewerDestinationFileAsksAndNoKeepsIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder package, target;
-        OverrideInstallerFolder(package.path());
         Put(package / "SRC/Tavorin/Sub/f.txt", "new");
         if (c.destinationHours)
             Put(target / "Sub/f.txt", "old", *c.destinationHours);
         RecordingOwner owner;
         owner.answers = {c.answer};
-        CInstallJob job(owner);
+        CInstallJob job = CInstallJob::ForDialog(owner, package.path());
         job.SetTarget(target.path(), TempFolder::Native("SRC/Tavorin"));
 
         EXPECT_EQ(job.InstallPackage(), 0);
@@ -164,7 +160,6 @@ TEST(JobFileRule, OnlyANewerDestinationFileAsksAndNoKeepsIt) {
         EXPECT_EQ(Contents(target / "Sub/f.txt"), c.copied ? "new" : "old");
         EXPECT_EQ(fs::last_write_time(target / "Sub/f.txt"), TimeAt(c.copied ? 0 : *c.destinationHours));
         EXPECT_EQ(owner.steps, c.copied ? 1 : 0);
-        OverrideInstallerFolder("");
     }
 }
 
@@ -208,7 +203,6 @@ TEST(JobPakFolder, IsAskedAboutOnceAndCopiedAsOneUnit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder package, target;
-        OverrideInstallerFolder(package.path());
         auto src = [&](const std::string& r) { return package / ("SRC/Tavorin/Lib/Drv/" + r); };
         auto dst = [&](const std::string& r) { return target / ("Lib/Drv/" + r); };
         if (c.pakInPackage)
@@ -225,7 +219,7 @@ TEST(JobPakFolder, IsAskedAboutOnceAndCopiedAsOneUnit) {
         }
         RecordingOwner owner;
         owner.answers = {c.answer};
-        CInstallJob job(owner);
+        CInstallJob job = CInstallJob::ForDialog(owner, package.path());
         job.SetTarget(target.path(), TempFolder::Native("SRC/Tavorin"));
 
         EXPECT_EQ(job.InstallPackage(), 0);
@@ -238,7 +232,6 @@ TEST(JobPakFolder, IsAskedAboutOnceAndCopiedAsOneUnit) {
         // Once approved, newer files under the unit are overwritten without questions.
         EXPECT_EQ(Contents(dst("x.txt")), c.copied ? "new x" : (c.targetFileNewer ? "old x" : "<missing>"));
         EXPECT_EQ(Contents(dst("Inner/y.txt")), c.copied ? "new y" : "<missing>");
-        OverrideInstallerFolder("");
     }
 }
 
@@ -284,7 +277,6 @@ TEST(JobManualFolder, IsCopiedOnlyWhenAllowedAndTheTargetHasAManual) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder package, target;
-        OverrideInstallerFolder(package.path());
         const std::string name = c.name;
         Put(package / ("SRC/Tavorin/" + name + "/m.txt"), "manual");
         Put(package / ("SRC/Tavorin/" + name + "/PlcInfo.xml"), "db");
@@ -292,7 +284,7 @@ TEST(JobManualFolder, IsCopiedOnlyWhenAllowedAndTheTargetHasAManual) {
         if (c.targetManual)
             fs::create_directories(target / (name + "/" + c.targetManual));
         RecordingOwner owner;
-        CInstallJob job(owner);
+        CInstallJob job = CInstallJob::ForDialog(owner, package.path());
         job.SetAllowDatabaseFile(false);
         job.SetInstallManual(c.installManual);
         job.SetTarget(target.path(), TempFolder::Native("SRC/Tavorin"));
@@ -305,7 +297,6 @@ TEST(JobManualFolder, IsCopiedOnlyWhenAllowedAndTheTargetHasAManual) {
         // The database file passes directly in an approved manual folder only.
         EXPECT_EQ(Exists(target / (name + "/PlcInfo.xml")), c.copied);
         EXPECT_FALSE(Exists(target / (name + "/Sub/PlcInfo.xml")));
-        OverrideInstallerFolder("");
     }
 }
 
@@ -341,7 +332,7 @@ TEST_F(JobTest, CopyTreeStopsEverythingAtTheFirstFailure) {
         Put(Src(file), file);
     BlockCopy(Dst("B/b1"));
 
-    CInstallJob job(target.path(), true);
+    CInstallJob job = CInstallJob::ForFolder(package.path(), target.path(), true);
     EXPECT_EQ(job.CopyAll(), kCopyFailed);
 
     std::vector<std::string> order;
@@ -360,7 +351,6 @@ TEST(JobCopyAll, OverwritesWithoutQuestionsAndHoldsBackTheDatabaseFileUnlessAllo
     for (const bool allow : {false, true}) {
         SCOPED_TRACE(allow);
         TempFolder package, target;
-        OverrideInstallerFolder(package.path());
         Put(package / "SRC/Tavorin/Protocol/DB/PlcInfo.xml", "db");
         Put(package / "SRC/Tavorin/PLCINFO.XML", "db");
         Put(package / "SRC/Tavorin/PlcInfo.xml.bak", "not the database");
@@ -368,7 +358,7 @@ TEST(JobCopyAll, OverwritesWithoutQuestionsAndHoldsBackTheDatabaseFileUnlessAllo
         Put(package / "SRC/Tavorin/Protocol/newer.txt", "new", 1);
         Put(target / "Protocol/newer.txt", "old", 9);
 
-        CInstallJob job(target.path(), allow);
+        CInstallJob job = CInstallJob::ForFolder(package.path(), target.path(), allow);
         EXPECT_EQ(job.CopyAll(), 0);
 
         EXPECT_EQ(Contents(target / "Protocol/newer.txt"), "new");
@@ -377,18 +367,17 @@ TEST(JobCopyAll, OverwritesWithoutQuestionsAndHoldsBackTheDatabaseFileUnlessAllo
         EXPECT_TRUE(Exists(target / "PlcInfo2.xml"));
         EXPECT_EQ(Exists(target / "Protocol/DB/PlcInfo.xml"), allow);
         EXPECT_EQ(Exists(target / "PLCINFO.XML"), allow);
-        OverrideInstallerFolder("");
     }
 }
 
 TEST_F(JobTest, MissingSourceCopiesNothingAndMissingTargetFails) {
-    CInstallJob noSource(target.path(), true);
+    CInstallJob noSource = CInstallJob::ForFolder(package.path(), target.path(), true);
     EXPECT_EQ(noSource.CopyAll(), 0);
     EXPECT_EQ(noSource.InstallPackage(), 0);
     EXPECT_TRUE(ListingOrder(target.path()).empty());
 
     Put(Src("Sub/f.txt"), "f");
-    CInstallJob noTarget(target / "missing/deeper", true);
+    CInstallJob noTarget = CInstallJob::ForFolder(package.path(), target / "missing/deeper", true);
     EXPECT_EQ(noTarget.CopyAll(), kCopyFailed);
     EXPECT_FALSE(Exists(target / "missing"));
 }
@@ -396,7 +385,7 @@ TEST_F(JobTest, MissingSourceCopiesNothingAndMissingTargetFails) {
 TEST_F(JobTest, EmptySourceFolderWalksTheWholePackageFolder) {
     Put(package / "Install.INI", "[Install]");
     Put(Src("f.txt"), "f");
-    CInstallJob job(owner);
+    CInstallJob job = CInstallJob::ForDialog(owner, package.path());
     job.SetTarget(target.path(), "");
 
     EXPECT_EQ(job.InstallPackage(), 0);

@@ -5,7 +5,6 @@
 
 #include "engine/TreeFixtures.h"
 #include "installer/engine/InstallJob.h"
-#include "installer/engine/InstallerFolder.h"
 #include "installer/engine/ShareFolder.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
@@ -27,10 +26,8 @@ protected:
           product("QuarnelTest" + std::to_string(std::random_device()())) {
         fs::create_directories(documents.path() + "docs");
         fs::create_directories(appData.path() + "data");
-        OverrideInstallerFolder(package.path());
     }
     ~ShareTest() override {
-        OverrideInstallerFolder("");
         std::error_code ec;
         for (auto which :
              {platform::SpecialFolder::CommonDocuments, platform::SpecialFolder::CommonAppData}) {
@@ -65,7 +62,7 @@ TEST_F(ShareTest, ShareFolderValueSelectsTheSpecialFolderExactly) {
           Case{"csidl_common_appdata", SpecialFolder::CommonDocuments},
           Case{"anything", SpecialFolder::CommonDocuments}, Case{"", SpecialFolder::CommonDocuments}}) {
         SCOPED_TRACE(c.value);
-        CShareFolder share;
+        CShareFolder share(package.path());
         EXPECT_EQ(share.SetShareFolder(c.value), c.value[0] != '\0');
         EXPECT_TRUE(share.SetShareSubfolder("Tavorin"));
         EXPECT_EQ(share.SimulatorFolder(), Special(c.expected) + sep + "Tavorin" + sep + "Simulator" + sep);
@@ -74,7 +71,7 @@ TEST_F(ShareTest, ShareFolderValueSelectsTheSpecialFolderExactly) {
 }
 
 TEST_F(ShareTest, SettersRefuseAnEmptyTextAndKeepTheOldValue) {
-    CShareFolder share;
+    CShareFolder share(package.path());
     EXPECT_EQ(share.SimulatorFolder(),
               Special(platform::SpecialFolder::CommonDocuments) + sep + sep + "Simulator" + sep);
     ASSERT_TRUE(share.SetShareFolder("CSIDL_COMMON_APPDATA"));
@@ -92,7 +89,7 @@ TEST_F(ShareTest, SimulatorDataIsCopiedWholeWithOverwrite) {
     fs::create_directories(ProductFolder());
     const std::string simulator = ProductFolder() + sep + "Simulator" + sep;
     Put(simulator + "newer.dat", "shared", 10);
-    CShareFolder share;
+    CShareFolder share(package.path());
     share.SetShareSubfolder(product);
 
     EXPECT_EQ(share.CopySimulatorData(), 0);
@@ -104,7 +101,7 @@ TEST_F(ShareTest, SimulatorDataIsCopiedWholeWithOverwrite) {
 
 TEST_F(ShareTest, MissingProductFolderFailsTheCopyAndCreatesNothing) {
     Put(package / "SRC/Simulator/device.sim", "sim");
-    CShareFolder share;
+    CShareFolder share(package.path());
     share.SetShareSubfolder(product);
 
     EXPECT_EQ(share.CopySimulatorData(), kCopyFailed);
@@ -113,9 +110,72 @@ TEST_F(ShareTest, MissingProductFolderFailsTheCopyAndCreatesNothing) {
 
 TEST_F(ShareTest, PackageWithoutSimulatorDataCopiesNothing) {
     fs::create_directories(ProductFolder());
-    CShareFolder share;
+    CShareFolder share(package.path());
     share.SetShareSubfolder(product);
 
     EXPECT_EQ(share.CopySimulatorData(), 0);
     EXPECT_TRUE(ListingOrder(ProductFolder() + sep + "Simulator" + sep).empty());
+}
+
+TEST_F(ShareTest, LinkBelowTheSharedFolderFailsTheCopyAndNothingIsWrittenThroughIt) {
+    // Every user may write into the shared folder; a link planted there must
+    // not carry an administrator's copy anywhere else.
+    struct Case {
+        const char* what;
+        const char* link; // below the product folder ("" for the product folder itself)
+        bool linksAFolder;
+    };
+    const Case cases[] = {
+        {"the product folder", "", true},
+        {"the Simulator folder", "Simulator", true},
+        {"a folder the copy enters", "Simulator/ZORVA", true},
+        {"a file the copy replaces", "Simulator/newer.dat", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder elsewhere;
+        const std::string victim = elsewhere / "victim.dat";
+        Put(victim, "someone else's data");
+        Put(package / "SRC/Simulator/ZORVA/device.sim", "sim");
+        Put(package / "SRC/Simulator/newer.dat", "package");
+        const std::string link = ProductFolder() + (*c.link ? sep + TempFolder::Native(c.link) : "");
+        fs::create_directories(fs::path(link).parent_path());
+        std::error_code ec;
+        if (c.linksAFolder)
+            fs::create_directory_symlink(elsewhere.path(), link, ec);
+        else
+            fs::create_symlink(victim, link, ec);
+        if (ec)
+            GTEST_SKIP() << "this system cannot make symbolic links: " << ec.message();
+        CShareFolder share(package.path());
+        share.SetShareSubfolder(product);
+
+        EXPECT_EQ(share.CopySimulatorData(), kCopyFailed);
+
+        EXPECT_EQ(ListingOrder(elsewhere.path()), std::vector<std::string>{"victim.dat"});
+        EXPECT_EQ(Contents(victim), "someone else's data");
+        fs::remove_all(ProductFolder(), ec);
+    }
+}
+
+TEST_F(ShareTest, SharedFolderThatIsItselfALinkIsFollowed) {
+    // The special folder is the system's own choice; only what lies below it
+    // is guarded. (Windows takes the folder from the system, not from the
+    // environment.)
+    if (platform::Separator() != '/')
+        GTEST_SKIP() << "the special folder cannot be pointed elsewhere here";
+    TempFolder real;
+    fs::create_directories(real / product);
+    const std::string special = documents.path() + "linked";
+    std::error_code ec;
+    fs::create_directory_symlink(real.path(), special, ec);
+    if (ec)
+        GTEST_SKIP() << "this system cannot make symbolic links: " << ec.message();
+    ScopedEnv linked("QUARNEL_COMMON_DOCUMENTS", special);
+    Put(package / "SRC/Simulator/device.sim", "sim");
+    CShareFolder share(package.path());
+    share.SetShareSubfolder(product);
+
+    EXPECT_EQ(share.CopySimulatorData(), 0);
+    EXPECT_EQ(Contents(real / (product + "/Simulator/device.sim")), "sim");
 }

@@ -44,8 +44,8 @@ void CheckSplit(const std::string& path, std::size_t driveSize, std::size_t dirS
             Fail("a failed split left parts behind", path);
         return;
     }
-    if (path.size() > platform::kMaxPath)
-        Fail("a path longer than 260 characters was split", path);
+    if (path.size() > platform::MaxPathLength())
+        Fail("a path longer than the system's limit was split", path);
     if (parts.drive.size() >= driveSize || parts.dir.size() >= dirSize || parts.name.size() >= nameSize ||
         parts.ext.size() >= extSize)
         Fail("a part does not fit its buffer", path);
@@ -117,12 +117,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::SetActiveCodePage((mode & 1) ? 932 : 65001);
     const std::string path(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    CheckSplit(path, platform::kDriveSize, platform::kDirSize, platform::kNameSize, platform::kExtSize);
+    CheckSplit(path, platform::kDriveSize, platform::SplitPartSize(), platform::SplitPartSize(),
+               platform::SplitPartSize());
     // Small buffers make the "does not fit" branches reachable.
     CheckSplit(path, 1 + (mode >> 1 & 3), 1 + (mode >> 3 & 7) * 4, 1 + (mode >> 6) * 3, 1 + (mode >> 6));
 
     const std::size_t half = path.size() / 2;
-    CheckMake(path.substr(0, half), path.substr(half), platform::kMaxPath + 1);
+    CheckMake(path.substr(0, half), path.substr(half), platform::MaxPathLength() + 1);
     CheckMake(path, "", 1 + (mode >> 1) % 40);
 
     CheckTrailingSeparator(path);

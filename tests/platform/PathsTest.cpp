@@ -71,6 +71,8 @@ TEST(Paths, SplitFailsWhenAPartDoesNotFitItsBuffer) {
         bool fits;
     };
     const std::string longName(256, 'n');
+    const std::size_t limit = platform::MaxPathLength();
+    const std::size_t part = platform::SplitPartSize();
     const Case cases[] = {
         {"dir/name.ext", 5, 5, 5, true},
         {"dir/name.ext", 4, 5, 5, false},
@@ -78,8 +80,9 @@ TEST(Paths, SplitFailsWhenAPartDoesNotFitItsBuffer) {
         {"dir/name.ext", 5, 5, 4, false},
         {"d/" + longName, 257, 257, 257, true}, // 256 characters and the terminator
         {"d/" + longName + "n", 257, 257, 257, false},
-        {std::string(200, 'd') + "/" + std::string(59, 'n'), 257, 257, 257, true},  // 260 characters
-        {std::string(200, 'd') + "/" + std::string(60, 'n'), 257, 257, 257, false}, // 261 characters
+        // The system's limit (260 on Windows), and one past it.
+        {std::string(limit - 60, 'd') + "/" + std::string(59, 'n'), part, part, part, true},
+        {std::string(limit - 60, 'd') + "/" + std::string(60, 'n'), part, part, part, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.path.size() << " characters: " << c.path.substr(0, 20));
@@ -120,11 +123,14 @@ TEST(Paths, ComposesAddingSeparatorAndDot) {
 }
 
 TEST(Paths, ComposeFailsWhenTheResultDoesNotFit) {
-    const std::string dir(250, 'd');
+    // The system's limit: 260 on Windows, PATH_MAX less the terminator on POSIX.
+    const std::size_t limit = platform::MaxPathLength();
+    EXPECT_EQ(limit, platform::Separator() == '\\' ? platform::kMaxPath : std::size_t{4095});
+    const std::string dir(limit - 10, 'd');
     std::string path = "stale";
-    EXPECT_TRUE(platform::MakePath(path, "", dir, "name", ".ext")); // 250 + 1 + 4 + 4 = 259
-    EXPECT_EQ(path.size(), 259u);
-    EXPECT_TRUE(platform::MakePath(path, "", dir, "name5", ".ext")); // 260: the limit
+    EXPECT_TRUE(platform::MakePath(path, "", dir, "name", ".ext")); // limit - 10 + 1 + 4 + 4
+    EXPECT_EQ(path.size(), limit - 1);
+    EXPECT_TRUE(platform::MakePath(path, "", dir, "name5", ".ext")); // the limit
     EXPECT_FALSE(platform::MakePath(path, "", dir, "name56", ".ext"));
     EXPECT_EQ(path, "");
     EXPECT_FALSE(platform::MakePath(path, "", "d", "name", ".ext", 10)); // 10 characters, buffer of 10
@@ -168,7 +174,7 @@ TEST(Paths, PackageFolderNamesTakeTheNativeSeparator) {
         {65001, "SRC/V2", "SRC/V2"},
         {65001, "\\", "/"},
         {932, "SRC\\\x83\x5C\\x", "SRC/\x83\x5C/x"}, // the trail byte of a double-byte character stays
-        {65001, "SRC\\\x83\x5C", "SRC/\x83/"},    // in UTF-8 the 0x5C is a backslash
+        {65001, "SRC\\\x83\x5C", "SRC/\x83/"},       // in UTF-8 the 0x5C is a backslash
         {932, "", ""},
     };
     for (const auto& c : cases) {

@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/TreeFixtures.h"
-#include "startup/ProgramPackage.h"
 #include "installer/engine/InstallJob.h"
+#include "installer/resources/resource.h"
 #include "installer/startup/QuarnelMain.h"
 #include "platform/Instance.h"
 #include "platform/Paths.h"
 #include "platform/Resources.h"
-#include "installer/resources/resource.h"
+#include "startup/ProgramPackage.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/RunProgram.h"
 
@@ -74,6 +74,8 @@ TEST(CommandLineRows, EachRowGivesItsExitCode) {
         {{"-p%T"}, 0, true},
         {{"-p%T", "more", "and more"}, 0, true},
         {{"/p%T/"}, 0, true},
+        {{"/p%T\\"}, 0, true}, // on POSIX too: nothing is written beside the target
+        {{"-p%T\\\\"}, 0, true},
         {{"/p%T", "more"}, kExitRejected, false},
         {{"/x%T"}, kExitRejected, false},
         {{"/P%T"}, kExitRejected, false},

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "discovery/UninstallFixture.h"
-#include "installer/engine/InstallerFolder.h"
 #include "installer/resources/resource.h"
 #include "installer/ui/DlgInit.h"
 #include "package/PackageFixtures.h"
@@ -20,16 +19,13 @@ std::string BothLanguages(const std::string& key, const std::string& value) {
     return key + "_en=" + value + "\n" + key + "_ja=" + value + "\n";
 }
 
-// The package folder is the installer's folder for the life of the object.
-struct Package : PackageFolder {
-    Package() { OverrideInstallerFolder(ExeFolder()); }
-    ~Package() { OverrideInstallerFolder(""); }
-};
+// The package folder, which the dialog takes as the installer's folder.
+using Package = PackageFolder;
 
 TEST(DlgInit, WithoutInstallIniThereIsNoWindowAndNoTarget) {
     window::TestDriver driver;
     Package package;
-    CDlgInit init;
+    CDlgInit init(package.ExeFolder());
     EXPECT_EQ(init.ExeFolder(), package.ExeFolder());
     EXPECT_FALSE(init.AcquireConfiguration());
     TargetList targets;
@@ -52,7 +48,7 @@ TEST(DlgInit, DisplayNameSearchDrivesTheBarOncePerApplicationAndEntry) {
                             BothLanguages("Maker", "M1") + BothLanguages("Protocol", "Serial") +
                             "Version=1.00\n[Install@0]\n" + BothLanguages("SearchString", "Editor 1") +
                             "[Install@1]\n" + BothLanguages("SearchString", "Editor 5") + "\n");
-    CDlgInit init;
+    CDlgInit init(package.ExeFolder());
     EXPECT_TRUE(init.AcquireConfiguration());
     EXPECT_EQ(driver.TopDialog(), nullptr) << "the window is gone before the acquisition returns";
 
@@ -89,7 +85,7 @@ TEST(DlgInit, GuidSearchStepsOncePerApplication) {
     package.WriteInstallIni("[Install]\nAppCount=3\nSearchMethod=GUID\n[Install@0]\nGUID=" + editor +
                             "\n[Install@1]\nGUID=" + registry.NewGuid() + "\n[Install@2]\nGUID=" + editor +
                             "\n");
-    CDlgInit init;
+    CDlgInit init(package.ExeFolder());
     EXPECT_TRUE(init.AcquireConfiguration());
     ASSERT_EQ(driver.Destroyed().size(), 1u);
     const window::ControlState bar = driver.Destroyed()[0].Control(IDC_INIT_PROGRESS);
@@ -116,7 +112,7 @@ TEST(DlgInit, TitleJoinsTheWindowTitleAndThePackageCaption) {
         window::TestDriver driver;
         Package package;
         package.WriteInstallIni(std::string("[Install]\nAppCount=0\n") + c.ini);
-        CDlgInit init;
+        CDlgInit init(package.ExeFolder());
         EXPECT_TRUE(init.AcquireConfiguration());
         ASSERT_EQ(driver.Destroyed().size(), 1u) << c.caption;
         EXPECT_EQ(driver.Destroyed()[0].title, platform::LoadText(IDS_WINDOW_TITLE) + " - " + c.caption);

@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "discovery/UninstallFixture.h"
-#include "installer/engine/InstallerFolder.h"
 #include "installer/resources/resource.h"
 #include "installer/ui/DlgSetup.h"
 #include "package/PackageFixtures.h"
@@ -36,12 +35,10 @@ std::string Text(unsigned id) { return platform::LoadText(id); }
 class SetupPackage : public PackageFolder {
 public:
     explicit SetupPackage(const std::string& extraInstallOptions = "") {
-        OverrideInstallerFolder(ExeFolder());
         WriteInstallIni("[Install]\nVersion=1.00\nAppCount=1\nSearchMethod=DisplayName\n" + Both("Maker", "M1") +
                         Both("Protocol", "Serial") + "[Install@0]\n" + Both("SearchString", registry.Tag()) +
                         "SRCCount=1\n" + extraInstallOptions + "[Install@0SRC0]\nSRC=SRC/V1\n");
     }
-    ~SetupPackage() { OverrideInstallerFolder(""); }
 
     // `count` files in the package tree SRC/<name>.
     void AddFiles(const std::string& tree, int count) const {
@@ -96,7 +93,7 @@ TEST(DlgSetup, ShowsTitleExplanationAndCheckedTargets) {
         package.WriteExtendIni("[Explanation]\nExplanation_en=English tail.\nExplanation_ja=Japanese tail.\n");
         package.AddCopy("Editor B");
         package.AddCopy("Editor A");
-        CDlgSetup dialog;
+        CDlgSetup dialog(package.ExeFolder());
         driver.Then([&] {
             const window::DialogState shown = driver.Dialog();
             EXPECT_EQ(shown.title, Text(IDS_WINDOW_TITLE) + " - M1 Serial 1.00");
@@ -137,7 +134,7 @@ TEST(DlgSetup, CloseAsksBeforeEndingAndNoKeepsTheDialog) {
     window::TestDriver driver;
     SetupPackage package;
     package.AddCopy("Editor");
-    CDlgSetup dialog;
+    CDlgSetup dialog(package.ExeFolder());
     driver.Then([&] {
         driver.AnswerMessageBox(platform::kIdNo);
         driver.Click(platform::kIdCancel);
@@ -159,7 +156,7 @@ TEST(DlgSetup, CloseAsksBeforeEndingAndNoKeepsTheDialog) {
 TEST(DlgSetup, WithoutTargetsTellsSoAndClosesWithOk) {
     window::TestDriver driver;
     SetupPackage package; // no installed copy
-    CDlgSetup dialog;
+    CDlgSetup dialog(package.ExeFolder());
     driver.Then([&] {
         EXPECT_FALSE(driver.Control(platform::kIdOk).enabled);
         EXPECT_EQ(driver.Control(IDC_GUIDE).text, Text(IDS_NO_TARGET_FOUND));
@@ -175,10 +172,8 @@ TEST(DlgSetup, WithoutTargetsTellsSoAndClosesWithOk) {
 TEST(DlgSetup, WithoutInstallIniEndsWithCancelAndNoMessage) {
     window::TestDriver driver;
     PackageFolder empty;
-    OverrideInstallerFolder(empty.ExeFolder());
-    CDlgSetup dialog;
+    CDlgSetup dialog(empty.ExeFolder());
     EXPECT_EQ(dialog.DoModal(), platform::kIdCancel);
-    OverrideInstallerFolder("");
     EXPECT_TRUE(driver.MessageBoxes().empty());
     EXPECT_FALSE(driver.Stalled());
 }
@@ -187,7 +182,7 @@ TEST(DlgSetup, InstallWithNothingCheckedAsksWhetherToExit) {
     window::TestDriver driver;
     SetupPackage package;
     package.AddCopy("Editor");
-    CDlgSetup dialog;
+    CDlgSetup dialog(package.ExeFolder());
     driver.Then([&] {
         driver.ToggleCheck(IDC_TARGET_LIST, 0);
         driver.Pump();
@@ -221,7 +216,7 @@ TEST(DlgSetup, RunReportsEachTargetAndTheLastResult) {
     ScopedEnv toolExit("FAKE_KELVOST_EXIT", std::string("1"));
     ScopedEnv toolRecord("FAKE_KELVOST_RECORD", package.targets / "record.txt");
 
-    CDlgSetup dialog;
+    CDlgSetup dialog(package.ExeFolder());
     std::vector<std::string> statuses;
     driver.Then([&] {
         driver.AnswerMessageBox(platform::kIdOk);
@@ -254,7 +249,7 @@ TEST(DlgSetup, CloseDuringTheFirstTargetAbortsTheRest) {
     package.AddCopy("A");
     package.AddCopy("B");
     package.AddCopy("C");
-    CDlgSetup dialog;
+    CDlgSetup dialog(package.ExeFolder());
     std::vector<std::string> statuses;
     driver.Then([&] {
         // The first pump of the run comes after the first copied file.
@@ -291,7 +286,7 @@ TEST(DlgSetup, ProgressIsWeightedByFileCountsAndSuccessEndsWithOk) {
     fs::create_directories(package.targets / "Two");
     package.registry.Add(UninstallValues("One " + package.registry.Tag(), package.targets / "One", "1.00"));
     package.registry.Add(UninstallValues("Two " + package.registry.Tag(), package.targets / "Two", "2.50"));
-    CDlgSetup dialog;
+    CDlgSetup dialog(package.ExeFolder());
     std::unique_ptr<ProgressRecorder> recorder;
     driver.Then([&] {
         recorder = std::make_unique<ProgressRecorder>(driver);

@@ -32,10 +32,17 @@ public:
     // The next entry; false after the last one.
     bool Next(FolderEntry& entry);
 
+    // After Open or Next gave false: true when that was a failure rather
+    // than a missing folder or the end of the listing: a folder that exists
+    // but cannot be read, a path too long for the system, an error part way
+    // through the listing. A walk must not take such a listing for a whole one.
+    bool Failed() const { return failed; }
+
     struct Impl;
 
 private:
     std::unique_ptr<Impl> impl;
+    bool failed = false;
 };
 
 // CFileFind::FindFile on a plain path: true when the file or folder exists.
@@ -52,7 +59,11 @@ bool MakeFolder(const std::string& path);
 // Deletes a file. False when it could not be deleted (also when missing).
 bool RemoveFile(const std::string& path);
 
-// Creates the file empty, or truncates it when it exists.
+// Creates a new empty file at `path` without following a link and without
+// opening anything that exists there for writing: a file or a link at the
+// path is removed first (the link itself, never what it points to), and the
+// new file is made only if nothing has taken the name in between. False when
+// the file could not be made (a folder at the path, a missing parent folder).
 bool CreateEmptyFile(const std::string& path);
 
 // True only when both files can be opened for reading and `first` was last
@@ -61,13 +72,56 @@ bool IsNewerThan(const std::string& first, const std::string& second);
 
 // CopyFileA(source, destination, FALSE): replaces an existing destination,
 // gives the destination the source's last-write time, fails on a read-only
-// destination file. On POSIX the data goes to a temporary file beside the
-// destination which is then renamed over it, so a failed copy leaves the old
-// destination whole and nothing else behind.
+// destination file. On POSIX the data goes to an unnamed temporary file in
+// the destination's folder (O_TMPFILE), which is linked into place whole, so
+// a failed or killed copy leaves the old destination whole and nothing else
+// behind. Where the file system refuses unnamed files, a named temporary file
+// (".quarnel-copy-" and six characters) is used and renamed over the
+// destination; a copy killed then leaves it for RemoveStaleCopies.
 bool CopyFileOverwrite(const std::string& source, const std::string& destination);
 
+// Removes the temporary files that killed copies of ours left in `folder`
+// (which ends with a separator); a temporary file that a running copy still
+// writes is kept. Nothing to do on Windows, whose CopyFileA leaves none.
+void RemoveStaleCopies(const std::string& folder);
+
+// A folder reached from a trusted root one level at a time without following
+// a symbolic link, or on Windows a junction or other reparse point, anywhere
+// below the root: for writing into folders that other users can change
+// (the shared documents and application data folders). On POSIX the folder
+// is held open, so a link planted after the check cannot redirect it.
+class GuardedFolder {
+public:
+    GuardedFolder();
+    ~GuardedFolder();
+    GuardedFolder(GuardedFolder&&) noexcept;
+    GuardedFolder& operator=(GuardedFolder&&) noexcept;
+
+    // Opens `root` itself as the system names it (links in it are followed).
+    bool OpenRoot(const std::string& root);
+
+    // Opens the folder `name` (one component, no separator) in `parent`;
+    // with `create`, makes it first when it is missing. False when it is a
+    // link or reparse point, not a folder, or cannot be opened or made.
+    bool OpenChild(const GuardedFolder& parent, const std::string& name, bool create);
+
+    // As CopyFileOverwrite into the file `name` of this folder. Fails, and
+    // writes nothing, when `name` is a link, a reparse point or a folder.
+    bool CopyFileInto(const std::string& source, const std::string& name) const;
+
+    // The folder's path with a trailing separator.
+    const std::string& Path() const { return path; }
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl;
+    std::string path;
+};
+
 // Full path of the running executable (GetModuleFileNameA; /proc/self/exe).
-// Empty when it cannot be found or does not fit in 512 characters.
+// Empty when it cannot be found or does not fit: 512 characters on Windows,
+// the system's path limit on POSIX.
 std::string ExecutablePath();
 
 } // namespace platform

@@ -11,20 +11,29 @@
 
 namespace platform {
 
-// Composed paths live in buffers of 260 characters plus the terminator.
+// Windows composes paths in buffers of 260 characters plus the terminator.
 constexpr std::size_t kMaxPath = 260;
 
-// Buffer sizes of the splits the system makes (terminator included).
+// The longest path, in characters, that the system's calls take and that
+// paths are composed and split to: kMaxPath on Windows; on POSIX the
+// system's limit (PATH_MAX less the terminator), so that nothing is capped
+// below what the file system allows. A path that does not fit is never taken
+// for a path that names nothing: every check gives its safe answer then.
+std::size_t MaxPathLength();
+
+// Buffer sizes of the splits the system makes (terminator included). On
+// POSIX each part may be as long as the whole path.
 constexpr std::size_t kDriveSize = 4;
-constexpr std::size_t kDirSize = 257;
-constexpr std::size_t kNameSize = 257;
-constexpr std::size_t kExtSize = 257;
+constexpr std::size_t kWindowsPartSize = 257;
+std::size_t SplitPartSize();
 
 // '\\' on Windows, '/' on POSIX.
 char Separator();
 
 // True for '\\' and '/'.
-inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+inline bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 struct PathParts {
     std::string drive; // "C:" on Windows; always empty on POSIX
@@ -35,17 +44,18 @@ struct PathParts {
 
 // _splitpath_s with buffers of the given sizes (terminator included).
 // Returns false, and leaves `parts` empty, when a part does not fit or the
-// path is longer than kMaxPath characters, as the CRT function fails then.
+// path is longer than MaxPathLength() characters, as the CRT function fails
+// then.
 bool SplitPath(const std::string& path, PathParts& parts, std::size_t driveSize = kDriveSize,
-               std::size_t dirSize = kDirSize, std::size_t nameSize = kNameSize,
-               std::size_t extSize = kExtSize);
+               std::size_t dirSize = SplitPartSize(), std::size_t nameSize = SplitPartSize(),
+               std::size_t extSize = SplitPartSize());
 
 // _makepath_s: drive, then dir with a separator added when it does not end
 // in one, then name, then ext with a dot added when it does not start with
 // one. Returns false, and leaves `path` empty, when the result is longer
 // than `size` - 1 characters.
 bool MakePath(std::string& path, const std::string& drive, const std::string& dir, const std::string& name,
-              const std::string& ext, std::size_t size = kMaxPath + 1);
+              const std::string& ext, std::size_t size = MaxPathLength() + 1);
 
 // Appends the native separator unless the last character (walked in the
 // active code page) is already `\` or `/`. An empty path becomes a lone

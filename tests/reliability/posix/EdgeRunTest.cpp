@@ -1,0 +1,275 @@
+// The real installer program at the edges, on POSIX: long paths, a marker
+// that is a link, package folders that cannot be listed, a copy killed part
+// way. Each run is checked for its exit code and for what it leaves: nothing
+// the user had is lost, no failure looks like success.
+#include <climits>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "FaultFixtures.h"
+#include "installer/engine/InstallJob.h"
+
+using namespace faults;
+using treefixtures::Contents;
+using treefixtures::Exists;
+using treefixtures::InstallFakeTool;
+using treefixtures::Put;
+
+namespace {
+
+struct Fixture : FaultTest {
+    void TestBody() override {}
+};
+
+// A folder below `base` (ending with '/') whose path, with its trailing '/',
+// is `length` characters long.
+std::string FolderOfLength(const std::string& base, std::size_t length) {
+    std::string folder = base;
+    char letter = 'a';
+    while (length - folder.size() > 101)
+        folder += std::string(100, letter++) + "/";
+    folder += std::string(length - folder.size() - 1, letter) + "/";
+    fs::create_directories(folder);
+    return folder;
+}
+
+// Removes a tree that may be deeper than the system's path limit, which
+// std::filesystem cannot walk.
+void RemoveDeepTree(const std::string& path) {
+    testsupport::RunProgram("/bin/rm", {"-rf", path});
+}
+
+} // namespace
+
+TEST(EdgeRuns, LongPackageAndTargetFoldersKeepEveryRule) {
+    // Package folder and target folder lengths (with the trailing separator)
+    // that once turned the checks off.
+    struct Case {
+        std::size_t package, target;
+    };
+    for (const Case c : {Case{229, 240}, Case{249, 250}, Case{1200, 2000}}) {
+        SCOPED_TRACE("package " + std::to_string(c.package) + ", target " + std::to_string(c.target));
+        Fixture f;
+        const std::string exeFolder = FolderOfLength(f.package.path(), c.package);
+        const std::string program = exeFolder + "quarnel";
+        fs::copy_file(f.program, program);
+        Put(exeFolder + "Install.INI", "[Install]\nVersion=1.00\n");
+        Put(exeFolder + "InstallList.txt", "ZORVA\n");
+        Put(exeFolder + "SRC/Tavorin/Protocol/DB/PlcInfo.xml", "package database");
+        Put(exeFolder + "SRC/Tavorin/Protocol/ZORVA/ZORVA.dlm", "driver");
+        // A database file nested past 260 characters inside the package.
+        const std::string nested = FolderOfLength(exeFolder + "SRC/Tavorin/", exeFolder.size() + 300);
+        Put(nested + "PlcInfo.xml", "nested package database");
+        std::string target = FolderOfLength(f.targets.path(), c.target);
+        Put(target + "Protocol/DB/PlcInfo.xml", "target database");
+        Put(target + "Protocol/DB/ja/PlcInfo.xml", "target database");
+        InstallFakeTool(target);
+        target.pop_back();
+        f.target = target;
+
+        EXPECT_EQ(testsupport::RunProgram(program, {"/p" + target}, f.targets.path()), 0);
+
+        EXPECT_EQ(Contents(target + "/Protocol/DB/PlcInfo.xml"), "target database");
+        EXPECT_EQ(Contents(target + "/Protocol/ZORVA/ZORVA.dlm"), "driver");
+        EXPECT_FALSE(Exists(target + "/" + nested.substr(exeFolder.size() + 12) + "PlcInfo.xml"));
+        const auto runs = f.ToolRuns();
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].arguments,
+                  (std::vector<std::string>{target + "/Protocol", "-f", exeFolder + "InstallList.txt"}));
+        EXPECT_TRUE(Exists(f.Marker()));
+    }
+}
+
+TEST(EdgeRuns, MarkerIsMadeAnewAndNeverWrittenThroughALink) {
+    for (const bool copyFails : {false, true}) {
+        SCOPED_TRACE(copyFails ? "failed copy" : "successful copy");
+        Fixture f;
+        const std::string victim = f.targets / "admin-file.txt";
+        Put(victim, "the administrator's own data");
+        fs::create_directories(f.Target("Protocol"));
+        fs::create_symlink(victim, f.Marker());
+        if (copyFails)
+            fs::permissions(f.Target("readme.txt"), fs::perms::all, fs::perm_options::remove);
+
+        EXPECT_EQ(f.Install(), copyFails ? kCopyFailed : 0);
+
+        EXPECT_EQ(Contents(victim), "the administrator's own data");
+        std::error_code ec;
+        EXPECT_FALSE(fs::is_symlink(f.Marker(), ec));
+        EXPECT_EQ(Exists(f.Marker()), !copyFails);
+        if (!copyFails) {
+            EXPECT_EQ(Contents(f.Marker()), "");
+        }
+    }
+}
+
+TEST(EdgeRuns, PackageFolderThatCannotBeListedFailsTheRun) {
+    struct Case {
+        const char* what;
+        bool tooDeep; // otherwise a folder at mode 000
+    };
+    for (const Case c : {Case{"unreadable folder", false}, Case{"folder past the path limit", true}}) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        Put(f.Marker(), "");
+        std::vector<std::string> command = {f.program, "/p" + f.target};
+        const std::string locked = f.package / "SRC/Tavorin/locked";
+        if (c.tooDeep) {
+            // Made one level at a time, below what any full path can name.
+            fs::create_directories(locked);
+            int fd = open(locked.c_str(), O_RDONLY | O_DIRECTORY);
+            ASSERT_GE(fd, 0);
+            for (std::size_t depth = locked.size(); depth <= PATH_MAX + 200; depth += 201) {
+                const std::string name(200, 'z');
+                ASSERT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
+                const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+                close(fd);
+                ASSERT_GE(next, 0);
+                fd = next;
+            }
+            const int file = openat(fd, "deep.txt", O_WRONLY | O_CREAT, 0644);
+            ASSERT_GE(file, 0);
+            close(file);
+            close(fd);
+        } else {
+            Put(locked + "/inside.txt", "inside");
+            chmod(locked.c_str(), 0);
+            // Root reads every folder; the run drops the capabilities that
+            // let it, as an ordinary user has none of them.
+            if (geteuid() == 0) {
+                if (access("/usr/bin/setpriv", X_OK) != 0)
+                    GTEST_SKIP() << "running as root without setpriv";
+                command.insert(command.begin(),
+                               {"/usr/bin/setpriv", "--bounding-set", "-dac_override,-dac_read_search"});
+            }
+        }
+
+        const std::string program = command.front();
+        command.erase(command.begin());
+        EXPECT_EQ(testsupport::RunProgram(program, command, f.targets.path()), kCopyFailed);
+
+        EXPECT_FALSE(Exists(f.Marker()));
+        f.ExpectNothingLostOrTorn();
+        chmod(locked.c_str(), 0755);
+        RemoveDeepTree(locked);
+    }
+}
+
+namespace {
+
+// The installer started by hand, so that the test can signal it.
+struct RunningInstaller {
+    RunningInstaller(const std::string& program, const std::string& folder,
+                     const std::string& workingFolder) {
+        pid = fork();
+        if (pid == 0) {
+            if (chdir(workingFolder.c_str()) != 0)
+                _exit(127);
+            execl(program.c_str(), program.c_str(), ("/p" + folder).c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~RunningInstaller() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    // The size of the file that the installer has open below `folder`, or -1.
+    long OpenFileSizeBelow(const std::string& folder) const {
+        const std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(fds, ec)) {
+            const std::string link = fs::read_symlink(entry.path(), ec).string();
+            struct stat st {};
+            if (!ec && link.compare(0, folder.size(), folder) == 0 && stat(entry.path().c_str(), &st) == 0 &&
+                S_ISREG(st.st_mode))
+                return static_cast<long>(st.st_size);
+        }
+        return -1;
+    }
+    pid_t pid = -1;
+};
+
+} // namespace
+
+TEST(EdgeRuns, CopyKilledPartWayLeavesNoTemporaryFileAndNoMarker) {
+    // A FIFO in the package holds the copy of its data until the test has
+    // written half of it; then the installer is killed.
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(signal == SIGKILL ? "SIGKILL" : "SIGTERM");
+        Fixture f;
+        Put(f.Marker(), ""); // an earlier run's success
+        const std::string fifo = f.package / "SRC/Tavorin/Protocol/ZORVA/stream.bin";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+
+        RunningInstaller run(f.program, f.target, f.targets.path());
+        ASSERT_GT(run.pid, 0);
+        int writer = -1;
+        for (int i = 0; i < 3000 && writer < 0; ++i) {
+            writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_GE(writer, 0) << "the installer never opened the FIFO";
+        const std::string half(64 * 1024, 'h');
+        fcntl(writer, F_SETFL, 0);
+        ASSERT_EQ(write(writer, half.data(), half.size()), static_cast<ssize_t>(half.size()));
+        bool written = false;
+        for (int i = 0; i < 3000 && !written; ++i) {
+            written = run.OpenFileSizeBelow(f.target) == static_cast<long>(half.size());
+            if (!written)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(written) << "the copy never held the first half";
+        EXPECT_FALSE(Exists(f.Marker())) << "the old marker is gone before the copy";
+
+        kill(run.pid, signal);
+        int status = 0;
+        waitpid(run.pid, &status, 0);
+        run.pid = -1;
+        close(writer);
+        EXPECT_TRUE(WIFSIGNALED(status));
+
+        EXPECT_FALSE(Exists(f.Marker()));
+        f.ExpectNothingLostOrTorn(); // no temporary file, nothing torn
+
+        unlink(fifo.c_str());
+        EXPECT_EQ(f.Install(), 0);
+        f.ExpectInstalled();
+    }
+}
+
+TEST(EdgeRuns, LaterRunRemovesStaleTemporaryFilesOfOursOnly) {
+    // What a copy killed on a file system without unnamed files leaves, what
+    // a copy still running holds (locked), and names that only look alike.
+    Fixture f;
+    const std::string stale = f.Target("Protocol/ZORVA/.quarnel-copy-AbC123");
+    const std::string staleTop = f.Target(".quarnel-copy-x1y2z3");
+    const std::string held = f.Target(".quarnel-copy-HELD42");
+    const std::string userShort = f.Target(".quarnel-copy-1");
+    const std::string userOther = f.Target("Projects/.quarnel-copy-AbC123");
+    for (const auto& path : {stale, staleTop, held, userShort, userOther})
+        Put(path, std::string(100, 't'));
+    const int lock = open(held.c_str(), O_RDONLY);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+
+    EXPECT_EQ(f.Install(), 0);
+
+    close(lock);
+    EXPECT_FALSE(Exists(stale));
+    EXPECT_FALSE(Exists(staleTop));
+    EXPECT_TRUE(Exists(held));
+    EXPECT_TRUE(Exists(userShort));
+    EXPECT_TRUE(Exists(userOther)) << "a folder the package does not reach is not walked";
+}

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# End to end in a real terminal: the shared documents folder, which every user
+# may write into, holds a link where the simulator data goes. The install run
+# (as an administrator would start it) must write nothing through the link.
+# Usage: terminal-shared-link.sh QUARNEL SCRIPTS_DIR
+set -euo pipefail
+quarnel=$1
+scripts=$2
+work=$(mktemp -d)
+socket=quarnel-e2e-link-$$
+cleanup() { tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+
+"$scripts/make-demo-package" "$work/demo" "$quarnel"
+demo=$work/demo
+mkdir -m 700 "$work/run"
+mkdir "$work/elsewhere"
+echo "someone else's data" > "$work/elsewhere/keep.txt"
+ln -s "$work/elsewhere" "$demo/shared/documents/Tavorin/Simulator"
+cat > "$work/env" <<ENV
+export QUARNEL_REGISTRY='$demo/registry.reg'
+export QUARNEL_COMMON_DOCUMENTS='$demo/shared/documents'
+export QUARNEL_COMMON_APPDATA='$demo/shared/appdata'
+export XDG_RUNTIME_DIR='$work/run'
+export LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color
+ENV
+
+fail() { echo "FAIL: $*"; echo "--- screen:"; tmux -L "$socket" capture-pane -t e2e -p || true; exit 1; }
+screen() { tmux -L "$socket" capture-pane -t e2e -p; }
+wait_for() {
+  for _ in $(seq 100); do screen | grep -qF -- "$1" && return 0; sleep 0.2; done
+  fail "never saw: $1"
+}
+keys() { tmux -L "$socket" send-keys -t e2e "$@"; sleep 0.3; }
+
+tmux -L "$socket" new-session -d -s e2e -x 120 -y 40 \
+  "bash -c '. $work/env; cd $demo/package; ./quarnel; echo \$? > $work/exit; sleep 30'"
+wait_for "[ Install ]"
+wait_for "Tavorin Editor 3"
+keys Tab Tab Enter          # the link, then Install, both copies checked
+wait_for "The installation ended normally."
+keys Enter                  # the summary's OK
+keys Tab Tab Tab Enter      # the link, Install, Close
+for _ in $(seq 50); do [ -f "$work/exit" ] && break; sleep 0.2; done
+[ -f "$work/exit" ] || fail "the dialog did not end"
+
+# The package itself is installed; the shared copy failed without a trace
+# outside the shared folder (its result is not part of the install's).
+[ -f "$demo/targets/Tavorin-Editor-3/Protocol/ZORVA/ZORVA.xml" ] || fail "the package was not installed"
+[ "$(ls -A "$work/elsewhere")" = "keep.txt" ] || fail "written through the link: $(ls -A "$work/elsewhere")"
+[ "$(cat "$work/elsewhere/keep.txt")" = "someone else's data" ] || fail "the file behind the link changed"
+[ -L "$demo/shared/documents/Tavorin/Simulator" ] || fail "the link was replaced"
+echo "PASS"

@@ -192,11 +192,15 @@ bool CopyFileOverwrite(const std::string& source, const std::string& destination
     // which grants everything to root.
     struct stat destinationStat {};
     if (stat(destination.c_str(), &destinationStat) == 0) {
-        if (S_ISDIR(destinationStat.st_mode))
+        if (S_ISDIR(destinationStat.st_mode)) {
+            errno = EISDIR;
             return false;
+        }
         if ((destinationStat.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-            access(destination.c_str(), W_OK) != 0)
+            access(destination.c_str(), W_OK) != 0) {
+            errno = EACCES;
             return false;
+        }
     }
 
     // The temporary file lives beside the destination so that the rename
@@ -213,8 +217,12 @@ bool CopyFileOverwrite(const std::string& source, const std::string& destination
               futimens(to.get(), times) == 0;
     ok = to.Close() && ok;
     ok = ok && rename(temp.c_str(), destination.c_str()) == 0;
-    if (!ok)
+    if (!ok) {
+        // The reason of the failure, not of the clean-up, is what LastErrorText tells.
+        const int reason = errno;
         unlink(temp.c_str());
+        errno = reason;
+    }
     return ok;
 }
 

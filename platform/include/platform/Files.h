@@ -63,7 +63,8 @@ bool IsNewerThan(const std::string& first, const std::string& second);
 // gives the destination the source's last-write time, fails on a read-only
 // destination file. On POSIX the data goes to a temporary file beside the
 // destination which is then renamed over it, so a failed copy leaves the old
-// destination whole and nothing else behind.
+// destination whole and nothing else behind. After a failure LastErrorText()
+// (ErrorText.h) says why.
 bool CopyFileOverwrite(const std::string& source, const std::string& destination);
 
 // Full path of the running executable (GetModuleFileNameA; /proc/self/exe).

@@ -68,6 +68,7 @@ public:
 private:
     void CheckApplication(unsigned app, SearchMethod method);
     void CheckList(unsigned app, unsigned keyId);
+    void CheckListKey(unsigned app, const std::string& key);
     void CheckVersion(const std::string& section, const std::string& key);
     void CheckSources(unsigned app);
     void CheckLanguageKey(const char* file, const std::string& path, const std::string& section,
@@ -152,11 +153,20 @@ void FileCheck::CheckApplication(unsigned app, SearchMethod method) {
     CheckSources(app);
 }
 
+// Both languages' lists: the package serves both, whichever one this
+// check runs in.
 void FileCheck::CheckList(unsigned app, unsigned keyId) {
-    const std::string section = AppSection(app);
     const std::string key = platform::LoadText(keyId);
     if (key.empty())
         return;
+    CheckListKey(app, key);
+    const std::string other = OtherLanguageKey(key);
+    if (!other.empty())
+        CheckListKey(app, other);
+}
+
+void FileCheck::CheckListKey(unsigned app, const std::string& key) {
+    const std::string section = AppSection(app);
     const std::vector<std::string> tokens = platform::SplitTokens(RawValue(installIni, section, key), ",");
     if (tokens.size() > CPackageSettings::kMaxListTokens) {
         std::string ignored;

@@ -155,11 +155,17 @@ TEST(PackageCheck, EachFixtureProducesItsCodes) {
         {"17 tokens",
          [&](Package& p) { p.install.Set("Install@0", "ExcludeString_en", seventeen); },
          {"too-many-search-tokens"}},
+        {"17 tokens in the other language's list",
+         [&](Package& p) { p.install.Set("Install@0", "SearchString_ja", seventeen); },
+         {"too-many-search-tokens"}},
         {"16 tokens",
          [&](Package& p) { p.install.Set("Install@0", "ExcludeString_en", seventeen.substr(0, 31)); },
          {}},
         {"blank after a comma",
          [](Package& p) { p.install.Set("Install@0", "SearchString_en", "Tavorin, Editor"); },
+         {"untrimmed-token"}},
+        {"blank in the other language's list",
+         [](Package& p) { p.install.Set("Install@1", "ExcludeString_ja", "Trial, Demo"); },
          {"untrimmed-token"}},
         {"blank before a comma",
          [](Package& p) { p.install.Set("Install@1", "ExcludeString_en", "Trial ,Demo"); },
@@ -241,7 +247,7 @@ TEST(PackageCheck, AProblemNamesItsFileSectionAndKey) {
     PackageFolder folder;
     Ini ini = CleanInstallIni();
     ini.Set("Install@1", "SearchString_en", "Tavorin ,Viewer");
-    ini.Set("Install@1", "SearchString_ja", "Tavorin ,Viewer");
+    ini.Set("Install@1", "SearchString_ja", "Tavorin,Viewer");
     ini.Set("Install@0SRC1", "SRC", "SRC\\Gone");
     folder.WriteInstallIni(ini.Text());
     testsupport::WriteFile(testsupport::TempFolder::Native(folder.ExeFolder() + "SRC/Tavorin/a"), "x");

@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr std::size_t kMaxNoMatchRows = 100;
+
 std::string JsonOptional(const std::optional<std::string>& text) {
     return text ? JsonString(*text) : "null";
 }
@@ -87,13 +89,21 @@ std::string FormatHuman(const CheckReport& report) {
     }
 
     out += "\nInstalled copies left out: " + std::to_string(report.dropped.size()) + "\n";
-    if (!report.dropped.empty()) {
-        std::vector<std::vector<std::string>> rows = {{"app", "subkey", "display name", "code", "reason"}};
-        for (const CheckDropped& d : report.dropped)
+    // On a busy machine nearly every entry is a no-match for every
+    // application: past a screenful those rows are only counted.
+    const auto isNoMatch = [](const CheckDropped& d) { return d.code == "no-match"; };
+    const std::size_t noMatch =
+        static_cast<std::size_t>(std::count_if(report.dropped.begin(), report.dropped.end(), isNoMatch));
+    const bool showNoMatch = noMatch <= kMaxNoMatchRows;
+    std::vector<std::vector<std::string>> rows = {{"app", "subkey", "display name", "code", "reason"}};
+    for (const CheckDropped& d : report.dropped)
+        if (showNoMatch || !isNoMatch(d))
             rows.push_back({d.application ? std::to_string(*d.application) : "-", d.key,
                             Quoted(d.displayName), d.code, d.message});
+    if (rows.size() > 1)
         out += Table(rows);
-    }
+    if (!showNoMatch)
+        out += "  (" + std::to_string(noMatch) + " no-match rows not shown; --json lists every one)\n";
     return out;
 }
 

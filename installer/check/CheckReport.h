@@ -52,7 +52,8 @@ struct CheckReport {
 
 // Problems one per line as "SEVERITY FILE [SECTION] KEY: message" (the
 // section and key parts left out where there are none), then the tables of
-// targets and of copies left out.
+// targets and of copies left out. More than 100 "no-match" rows are counted
+// instead of listed.
 std::string FormatHuman(const CheckReport& report);
 
 // {"package": ..., "problems": [...], "targets": [...], "dropped": [...]}

@@ -60,12 +60,17 @@ private:
         case SearchDecision::NoMatch: {
             std::vector<std::string> tokens;
             settings.ReadSearchStrings(number, tokens);
-            std::string missing;
+            std::vector<std::string> missing;
             for (const std::string& token : tokens)
                 if (entry.displayName.find(token) == std::string::npos)
-                    missing += (missing.empty() ? "" : ", ") + Quote(token);
-            return tokens.empty() ? "the application has no search token"
-                                  : "search token " + missing + " does not occur in the display name";
+                    missing.push_back(Quote(token));
+            if (tokens.empty())
+                return "the application has no search token";
+            std::string list;
+            for (const std::string& token : missing)
+                list += (list.empty() ? "" : ", ") + token;
+            return missing.size() == 1 ? "search token " + list + " does not occur in the display name"
+                                       : "search tokens " + list + " do not occur in the display name";
         }
         case SearchDecision::Excluded: {
             std::vector<std::string> tokens;

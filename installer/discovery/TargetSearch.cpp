@@ -23,14 +23,19 @@ int RangeUpper(unsigned long long units) {
     return upper > static_cast<unsigned long long>(INT_MAX) ? INT_MAX : static_cast<int>(upper);
 }
 
+void Decide(ISearchObserver* observer, unsigned n, const UninstallEntry& entry, SearchDecision decision) {
+    if (observer)
+        observer->OnDecision(n, entry, decision);
+}
+
 // The duplicate rule, then the version rule; a copy that passes becomes a
-// record with application `app`'s options.
-void AddIfTarget(CPackageSettings& settings, std::uint8_t app, const UninstallEntry& entry,
-                 TargetList& targets) {
+// record with the options of application `n` (section Install@`app`).
+void AddIfTarget(CPackageSettings& settings, unsigned n, std::uint8_t app, const UninstallEntry& entry,
+                 TargetList& targets, ISearchObserver* observer) {
     if (IsDuplicateTarget(entry.installLocation, entry.displayName, targets))
-        return;
+        return Decide(observer, n, entry, SearchDecision::Duplicate);
     if (!IsSupportedVersion(settings, app, entry.displayVersion))
-        return;
+        return Decide(observer, n, entry, SearchDecision::TooOld);
     TargetInfo target;
     target.displayName = entry.displayName;
     target.installFolder = entry.installLocation;
@@ -39,12 +44,18 @@ void AddIfTarget(CPackageSettings& settings, std::uint8_t app, const UninstallEn
     target.installManual = settings.ReadManual(app);
     settings.ReadShareFolder(app, target.shareFolder, CPackageSettings::kShareSize);
     settings.ReadShareSubfolder(app, target.shareSubfolder, CPackageSettings::kShareSize);
+    if (observer) {
+        observer->OnTarget(n, entry, target);
+        if (target.sourceFolder.empty())
+            observer->OnDecision(n, entry, SearchDecision::NoSourceFolder);
+    }
     targets.push_back(std::move(target));
 }
 
 } // namespace
 
-bool SearchByDisplayName(CPackageSettings& settings, TargetList& targets, ISearchProgress& progress) {
+bool SearchByDisplayName(CPackageSettings& settings, TargetList& targets, ISearchProgress& progress,
+                         ISearchObserver* observer) {
     std::vector<UninstallEntry> entries;
     {
         CPackageSettings registry;
@@ -66,16 +77,20 @@ bool SearchByDisplayName(CPackageSettings& settings, TargetList& targets, ISearc
         // Application numbers are 8-bit: the 257th application is Install@0 again.
         std::uint8_t app = static_cast<std::uint8_t>(n);
         for (const UninstallEntry& entry : entries) {
-            if (MatchesSearchStrings(settings, app, entry.displayName) &&
-                !MatchesExcludeStrings(settings, app, entry.displayName))
-                AddIfTarget(settings, app, entry, targets);
+            if (!MatchesSearchStrings(settings, app, entry.displayName))
+                Decide(observer, n, entry, SearchDecision::NoMatch);
+            else if (MatchesExcludeStrings(settings, app, entry.displayName))
+                Decide(observer, n, entry, SearchDecision::Excluded);
+            else
+                AddIfTarget(settings, n, app, entry, targets, observer);
             StepProgress(progress);
         }
     }
     return true;
 }
 
-bool SearchByGuid(CPackageSettings& settings, TargetList& targets, ISearchProgress& progress) {
+bool SearchByGuid(CPackageSettings& settings, TargetList& targets, ISearchProgress& progress,
+                  ISearchObserver* observer) {
     CPackageSettings registry;
     if (!registry.OpenUninstallKey())
         return false;
@@ -93,8 +108,12 @@ bool SearchByGuid(CPackageSettings& settings, TargetList& targets, ISearchProgre
         std::string guid;
         settings.ReadGuid(app, guid, CPackageSettings::kGuidSize);
         UninstallEntry entry;
-        if (registry.FindByGuid(guid, entry))
-            AddIfTarget(settings, app, entry, targets);
+        if (registry.FindByGuid(guid, entry)) {
+            AddIfTarget(settings, n, app, entry, targets, observer);
+        } else if (observer) {
+            entry.subkey = guid;
+            observer->OnDecision(n, entry, SearchDecision::GuidNotFound);
+        }
         StepProgress(progress);
     }
     registry.CloseUninstallKey();
@@ -121,13 +140,14 @@ bool LocateInstallIni(CPackageSettings& settings, const std::string& exeFolder) 
     return settings.Locate("", exeFolder, "Install", ".INI");
 }
 
-void SearchTargets(CPackageSettings& settings, TargetList& targets, ISearchProgress& progress) {
+void SearchTargets(CPackageSettings& settings, TargetList& targets, ISearchProgress& progress,
+                   ISearchObserver* observer) {
     switch (settings.ReadSearchMethod()) {
     case SearchMethod::Guid:
-        SearchByGuid(settings, targets, progress);
+        SearchByGuid(settings, targets, progress, observer);
         break;
     case SearchMethod::DisplayName:
-        SearchByDisplayName(settings, targets, progress);
+        SearchByDisplayName(settings, targets, progress, observer);
         break;
     case SearchMethod::None:
         break;
@@ -136,16 +156,17 @@ void SearchTargets(CPackageSettings& settings, TargetList& targets, ISearchProgr
 }
 
 bool AcquireTargets(CPackageSettings& settings, const std::string& exeFolder, TargetList& targets,
-                    ISearchProgress& progress) {
+                    ISearchProgress& progress, ISearchObserver* observer) {
     if (!LocateInstallIni(settings, exeFolder))
         return false;
     if (!progress.Begin(ReadPackageCaption(settings)))
         return false;
-    SearchTargets(settings, targets, progress);
+    SearchTargets(settings, targets, progress, observer);
     return true;
 }
 
-bool AcquireTargets(const std::string& exeFolder, TargetList& targets, ISearchProgress& progress) {
+bool AcquireTargets(const std::string& exeFolder, TargetList& targets, ISearchProgress& progress,
+                    ISearchObserver* observer) {
     CPackageSettings settings;
-    return AcquireTargets(settings, exeFolder, targets, progress);
+    return AcquireTargets(settings, exeFolder, targets, progress, observer);
 }

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "installer/discovery/SearchObserver.h"
 #include "installer/discovery/SearchProgress.h"
 #include "installer/discovery/TargetList.h"
 
@@ -20,9 +21,12 @@ class CPackageSettings;
 // discovery order (application first, then the Uninstall subkeys' order).
 // SearchByDisplayName: false when the Uninstall key cannot be opened or has
 // no subkey with a display name. SearchByGuid: false when the Uninstall key
-// cannot be opened.
-bool SearchByDisplayName(CPackageSettings& settings, TargetList& targets, ISearchProgress& progress);
-bool SearchByGuid(CPackageSettings& settings, TargetList& targets, ISearchProgress& progress);
+// cannot be opened. An `observer` hears every decision on every copy that an
+// application looks at; null (the installer's case) hears nothing.
+bool SearchByDisplayName(CPackageSettings& settings, TargetList& targets, ISearchProgress& progress,
+                         ISearchObserver* observer = nullptr);
+bool SearchByGuid(CPackageSettings& settings, TargetList& targets, ISearchProgress& progress,
+                  ISearchObserver* observer = nullptr);
 
 // Maker, protocol and version, each preceded by a blank unless it is the
 // first part; a missing maker leaves the caption starting with a blank.
@@ -35,12 +39,14 @@ bool LocateInstallIni(CPackageSettings& settings, const std::string& exeFolder);
 
 // Runs the search that SearchMethod selects (none for a method of neither
 // kind) and sorts `targets` by display name, whatever the search returned.
-void SearchTargets(CPackageSettings& settings, TargetList& targets, ISearchProgress& progress);
+void SearchTargets(CPackageSettings& settings, TargetList& targets, ISearchProgress& progress,
+                   ISearchObserver* observer = nullptr);
 
 // The acquisition without its window: LocateInstallIni, ReadPackageCaption,
 // progress.Begin(caption), SearchTargets. False, with nothing searched, when
 // Install.INI is missing or Begin refuses; true otherwise, also when nothing
 // was found.
 bool AcquireTargets(CPackageSettings& settings, const std::string& exeFolder, TargetList& targets,
-                    ISearchProgress& progress);
-bool AcquireTargets(const std::string& exeFolder, TargetList& targets, ISearchProgress& progress);
+                    ISearchProgress& progress, ISearchObserver* observer = nullptr);
+bool AcquireTargets(const std::string& exeFolder, TargetList& targets, ISearchProgress& progress,
+                    ISearchObserver* observer = nullptr);

@@ -1,6 +1,7 @@
 #include "installer/engine/DriverDatabase.h"
 
 #include "installer/engine/EngineHelpers.h"
+#include "installer/log/RunLog.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -94,14 +95,18 @@ bool UpdateDriverDatabase(const std::string& exeFolder, const std::string& insta
                                                 : FullRebuildCommand(tool, protocolFolder);
 
     platform::ChildProcess child;
-    if (!child.Start(commandLine))
+    if (!child.Start(commandLine)) {
+        runlog::Tool(commandLine, std::nullopt, false);
         return false;
+    }
 
     const std::uint32_t start = wait.tick();
     std::uint32_t code = 0;
     // An exit code that cannot be read even once counts as a failure.
-    if (!child.ReadExitCode(code))
+    if (!child.ReadExitCode(code)) {
+        runlog::Tool(commandLine, std::nullopt, false);
         return false;
+    }
     while (code == platform::kStillActive) {
         if (static_cast<std::uint32_t>(wait.tick() - start) > wait.limitMilliseconds)
             break;
@@ -112,5 +117,7 @@ bool UpdateDriverDatabase(const std::string& exeFolder, const std::string& insta
             break;
         code = next;
     }
+    const bool timedOut = code == platform::kStillActive;
+    runlog::Tool(commandLine, timedOut ? std::nullopt : std::optional<std::uint32_t>(code), timedOut);
     return code == 0;
 }

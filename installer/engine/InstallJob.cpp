@@ -2,7 +2,9 @@
 
 #include "installer/engine/EngineHelpers.h"
 #include "installer/engine/FolderWalk.h"
+#include "installer/log/RunLog.h"
 #include "installer/resources/resource.h"
+#include "platform/ErrorText.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -245,13 +247,19 @@ bool CInstallJob::ConfirmFileCopy(const std::string& source, const std::string& 
         return false;
     if (overwriteAll || !IsDestinationNewer(source, destination))
         return true;
-    return Ask(IDS_OVERWRITE_FILE, destination);
+    if (Ask(IDS_OVERWRITE_FILE, destination))
+        return true;
+    runlog::Copy(source, destination, runlog::CopyResult::Kept);
+    return false;
 }
 
 bool CInstallJob::ConfirmFolderOverwrite(const std::string& source, const std::string& destination) {
     if (!HasNewerInDestination(source, destination))
         return true;
-    return Ask(IDS_OVERWRITE_FOLDER, destination);
+    if (Ask(IDS_OVERWRITE_FOLDER, destination))
+        return true;
+    runlog::Copy(source, destination, runlog::CopyResult::Kept);
+    return false;
 }
 
 bool CInstallJob::HasNewerInDestination(std::string source, std::string destination) {
@@ -316,8 +324,12 @@ bool CInstallJob::RuleUnknown(const std::string& path) const {
 
 bool CInstallJob::CopyOneFile(const std::string& source, const std::string& destination) {
     // A path past the limit names no file the system can write.
-    if (!Fits(source) || !Fits(destination) || !platform::CopyFileOverwrite(source, destination))
+    if (!Fits(source) || !Fits(destination) || !platform::CopyFileOverwrite(source, destination)) {
+        if (runlog::IsOn())
+            runlog::Copy(source, destination, runlog::CopyResult::Failed, platform::LastErrorText());
         return false;
+    }
+    runlog::Copy(source, destination, runlog::CopyResult::Copied);
     if (dialog)
         dialog->StepProgress();
     return true;
@@ -327,6 +339,8 @@ bool CInstallJob::Ask(unsigned textId, const std::string& argument) {
     // Only a job with an owner asks; without one a newer destination is kept.
     if (!dialog)
         return false;
-    return dialog->ShowMessage(platform::FormatText(textId, argument), nullptr, kQuestionType) ==
-           platform::kIdYes;
+    const bool yes = dialog->ShowMessage(platform::FormatText(textId, argument), nullptr, kQuestionType) ==
+                     platform::kIdYes;
+    runlog::Question(textId, yes);
+    return yes;
 }

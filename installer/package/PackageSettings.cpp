@@ -54,14 +54,17 @@ bool QueryText(const platform::RegistryKey& key, const char* name, std::string& 
 // opened or has no usable DisplayName. The subkey is closed either way.
 bool ReadUninstallSubkey(const std::string& name, UninstallEntry& entry) {
     entry = UninstallEntry();
+    entry.subkey = name;
     std::string subkeyPath = std::string(CPackageSettings::kUninstallPath) + "\\" + name + "\\";
     if (subkeyPath.size() > platform::kMaxPath)
         return false;
     platform::RegistryKey subkey;
     if (!subkey.OpenMachineKey(subkeyPath))
         return false;
-    if (!QueryText(subkey, "DisplayName", entry.displayName))
+    if (!QueryText(subkey, "DisplayName", entry.displayName)) {
+        entry = UninstallEntry();
         return false;
+    }
     QueryText(subkey, "InstallLocation", entry.installLocation);
     QueryText(subkey, "DisplayVersion", entry.displayVersion);
     return true;

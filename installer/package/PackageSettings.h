@@ -29,6 +29,7 @@ struct UninstallEntry {
     std::string displayName;
     std::string installLocation; // empty when the subkey has none
     std::string displayVersion;  // empty when the subkey has none
+    std::string subkey;          // the subkey's name below the Uninstall key
 };
 
 // The pair "SupportVerOld" / "SupportVerLast" of one source section, as

@@ -4,6 +4,8 @@
 #include "installer/engine/EngineHelpers.h"
 #include "installer/engine/InstallJob.h"
 #include "installer/engine/InstallerFolder.h"
+#include "installer/log/RunLog.h"
+#include "installer/package/PackageSettings.h"
 #include "installer/startup/CommandLine.h"
 #include "installer/startup/DialogMode.h"
 #include "platform/Console.h"
@@ -72,6 +74,26 @@ int RunGuardedDialog() {
     return RunDialogMode();
 }
 
+namespace {
+
+// The run log's first line: the mode, the package folder and its version.
+void LogStart(const char* mode) {
+    const std::string exeFolder = InstallerFolder();
+    std::string version;
+    CPackageSettings settings;
+    if (!exeFolder.empty() && settings.Locate("", exeFolder, "Install", ".INI"))
+        settings.ReadVersion(version);
+    runlog::Start(mode, exeFolder, version);
+}
+
+// The run log's last line; the code goes on unchanged.
+int LogEnd(int exitCode) {
+    runlog::End(exitCode);
+    return exitCode;
+}
+
+} // namespace
+
 int QuarnelMain(int argc, char** argv) {
     // No exception leaves main: one that escapes (out of memory) ends the run
     // with the code of a failed start instead of an abort.
@@ -82,11 +104,15 @@ int QuarnelMain(int argc, char** argv) {
         case RunMode::Rejected:
             return kExitRejected;
         case RunMode::SilentInstall:
-            return RunSilentInstall(choice.folder);
+            if (runlog::OpenFromEnvironment())
+                LogStart("silent");
+            return LogEnd(RunSilentInstall(choice.folder));
         case RunMode::Dialog:
             break;
         }
-        return RunGuardedDialog();
+        if (runlog::OpenFromEnvironment())
+            LogStart("dialog");
+        return LogEnd(RunGuardedDialog());
     } catch (...) {
         return kExitRejected;
     }

@@ -1,6 +1,7 @@
 #include "installer/ui/DlgInit.h"
 
 #include "installer/discovery/TargetSearch.h"
+#include "installer/log/RunLog.h"
 #include "installer/resources/resource.h"
 #include "platform/Resources.h"
 
@@ -8,7 +9,8 @@ CDlgInit::CDlgInit(std::string exeFolder, window::Window* parent)
     : Dialog(IDD_INIT, parent), exeFolder(std::move(exeFolder)) {}
 
 bool CDlgInit::AcquireConfiguration() {
-    bool acquired = AcquireTargets(exeFolder, targets, *this);
+    ISearchObserver* observer = runlog::IsOn() ? this : nullptr;
+    bool acquired = AcquireTargets(exeFolder, targets, *this, observer);
     DestroyWindow();
     return acquired;
 }
@@ -40,4 +42,16 @@ void CDlgInit::SetPos(int pos) {
 }
 int CDlgInit::GetPos() const {
     return progressBar.GetPos();
+}
+
+void CDlgInit::OnDecision(unsigned, const UninstallEntry& entry, SearchDecision decision) {
+    // A copy without a source folder is still offered: OnTarget logged it.
+    if (decision != SearchDecision::NoSourceFolder)
+        runlog::Target(entry.displayName, entry.installLocation, false, SearchDecisionCode(decision));
+}
+
+void CDlgInit::OnTarget(unsigned, const UninstallEntry& entry, const TargetInfo& target) {
+    runlog::Target(entry.displayName, entry.installLocation, true,
+                   target.sourceFolder.empty() ? SearchDecisionCode(SearchDecision::NoSourceFolder)
+                                               : nullptr);
 }

@@ -5,6 +5,7 @@
 #include "installer/discovery/TargetSearch.h"
 #include "installer/engine/DriverDatabase.h"
 #include "installer/engine/EngineHelpers.h"
+#include "installer/log/RunLog.h"
 #include "installer/package/PackageSettings.h"
 #include "installer/resources/resource.h"
 #include "installer/ui/DlgInit.h"
@@ -208,7 +209,9 @@ void CDlgSetup::OnCloseButton() {
         return;
     }
     const unsigned question = platform::kMbYesNo | platform::kMbIconExclamation | platform::kMbDefButton2;
-    if (ShowMessage(platform::LoadText(IDS_ABORT_QUESTION), nullptr, question) == platform::kIdYes)
+    const bool yes = ShowMessage(platform::LoadText(IDS_ABORT_QUESTION), nullptr, question) == platform::kIdYes;
+    runlog::Question(IDS_ABORT_QUESTION, yes);
+    if (yes)
         OnCancel();
 }
 

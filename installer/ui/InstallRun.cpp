@@ -3,6 +3,7 @@
 #include "installer/engine/EngineHelpers.h"
 #include "installer/engine/InstallJob.h"
 #include "installer/engine/ShareFolder.h"
+#include "installer/log/RunLog.h"
 #include "installer/resources/resource.h"
 #include "installer/ui/DlgSetup.h"
 #include "platform/MessageBox.h"
@@ -45,7 +46,10 @@ void CDlgSetup::RunInstall() {
 
     if (checkedCount == 0) {
         const unsigned question = platform::kMbYesNo | platform::kMbIconQuestion | platform::kMbDefButton2;
-        if (ShowMessage(platform::LoadText(IDS_NO_DESTINATION_EXIT), nullptr, question) == platform::kIdYes)
+        const bool yes =
+            ShowMessage(platform::LoadText(IDS_NO_DESTINATION_EXIT), nullptr, question) == platform::kIdYes;
+        runlog::Question(IDS_NO_DESTINATION_EXIT, yes);
+        if (yes)
             OnCancel();
         return;
     }

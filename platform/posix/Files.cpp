@@ -317,8 +317,12 @@ bool CopyInto(int from, const struct stat& sourceStat, int folderFd, const std::
     flock(to.get(), LOCK_EX);
     bool ok = FillCopy(from, sourceStat, to.get());
     ok = ok && renameat(folderFd, temp.c_str(), folderFd, InFolder(folderFd, folder, name).c_str()) == 0;
-    if (!ok)
+    if (!ok) {
+        // The reason of the failure, not of the clean-up, is what LastErrorText tells.
+        const int reason = errno;
         unlinkat(folderFd, temp.c_str(), 0);
+        errno = reason;
+    }
     // Closed after the rename: the lock holds until the file has its name.
     return to.Close() && ok;
 }
@@ -331,10 +335,16 @@ bool MayReplace(int folderFd, const std::string& destination, bool followLinks) 
     struct stat st {};
     if (fstatat(folderFd, destination.c_str(), &st, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
-    if (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode))
+    if (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : ELOOP;
         return false;
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
-           faccessat(folderFd, destination.c_str(), W_OK, 0) == 0;
+    }
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+        faccessat(folderFd, destination.c_str(), W_OK, 0) != 0) {
+        errno = EACCES;
+        return false;
+    }
+    return true;
 }
 
 Fd OpenSource(const std::string& source, struct stat& sourceStat) {

@@ -142,8 +142,10 @@ bool IsNewerThan(const std::string& first, const std::string& second) {
 bool CopyFileOverwrite(const std::string& source, const std::string& destination) {
     const DWORD attributes = GetFileAttributesA(destination.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-        !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
         return false;
+    }
     return CopyFileA(source.c_str(), destination.c_str(), FALSE) != FALSE;
 }
 

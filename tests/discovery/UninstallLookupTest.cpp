@@ -96,9 +96,11 @@ TEST(UninstallLookup, FindByGuidReadsTheSubkeyNamedByTheText) {
     CPackageSettings settings; // FindByGuid does not need the Uninstall key open
     for (const Case& c : cases) {
         SCOPED_TRACE("GUID " + c.guid);
-        UninstallEntry entry{"stale", "stale", "stale"};
+        UninstallEntry entry{"stale", "stale", "stale", "stale"};
+        const std::string expectedSubkey = c.found ? c.guid : "";
         EXPECT_EQ(settings.FindByGuid(c.guid, entry), c.found);
         EXPECT_EQ(Describe(entry), c.entry);
+        EXPECT_EQ(entry.subkey, expectedSubkey);
     }
 }
 

@@ -2,7 +2,12 @@
 // package folder with its Install.INI and installed copies in the registry.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "discovery/UninstallFixture.h"
+#include "installer/log/RunLog.h"
 #include "installer/resources/resource.h"
 #include "installer/ui/DlgInit.h"
 #include "package/PackageFixtures.h"
@@ -117,6 +122,48 @@ TEST(DlgInit, TitleJoinsTheWindowTitleAndThePackageCaption) {
         ASSERT_EQ(driver.Destroyed().size(), 1u) << c.caption;
         EXPECT_EQ(driver.Destroyed()[0].title, platform::LoadText(IDS_WINDOW_TITLE) + " - " + c.caption);
     }
+}
+
+} // namespace
+
+namespace {
+
+// With QUARNEL_LOG on, the acquisition logs one "target" line per decision:
+// offered copies with found true, the others with found false and the
+// search's code.
+TEST(DlgInitRunLog, EveryCopyTheSearchLooksAtIsLogged) {
+    window::TestDriver driver;
+    testsupport::ScopedLanguage english(platform::Language::English);
+    UninstallFixture registry;
+    const std::string tag = registry.Tag();
+    registry.Add(UninstallValues("Editor " + tag, "C:\\A", "2.10"));
+    registry.Add(UninstallValues("Editor " + tag + " Trial", "C:\\B", "2.10"));
+    registry.Add(UninstallValues("Editor " + tag + " Old", "C:\\C", "1.00"));
+    Package package;
+    package.WriteInstallIni("[Install]\nAppCount=1\n[Install@0]\n" + BothLanguages("SearchString", tag) +
+                            BothLanguages("ExcludeString", "Trial") + "SupportVersion=2.00\n");
+    testsupport::TempFolder logs;
+    testsupport::ScopedEnv env("QUARNEL_LOG", logs / "run.log");
+    ASSERT_TRUE(runlog::OpenFromEnvironment());
+    CDlgInit init(package.ExeFolder());
+    EXPECT_TRUE(init.AcquireConfiguration());
+    runlog::Close();
+
+    std::vector<std::string> mine;
+    std::istringstream lines(testsupport::ReadFile(logs / "run.log").value_or(""));
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(tag) != std::string::npos)
+            mine.push_back(line.substr(line.find(",\"event\"")));
+    // Under an English user interface only: the fixture's keys are _en and _ja alike.
+    const std::vector<std::string> expected = {
+        ",\"event\":\"target\",\"displayName\":\"Editor " + tag +
+            "\",\"installFolder\":\"C:\\\\A\",\"found\":true,\"code\":\"no-source-folder\"}",
+        ",\"event\":\"target\",\"displayName\":\"Editor " + tag +
+            " Trial\",\"installFolder\":\"C:\\\\B\",\"found\":false,\"code\":\"excluded\"}",
+        ",\"event\":\"target\",\"displayName\":\"Editor " + tag +
+            " Old\",\"installFolder\":\"C:\\\\C\",\"found\":false,\"code\":\"too-old\"}",
+    };
+    EXPECT_EQ(mine, expected);
 }
 
 } // namespace

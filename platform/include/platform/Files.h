@@ -77,7 +77,8 @@ bool IsNewerThan(const std::string& first, const std::string& second);
 // a failed or killed copy leaves the old destination whole and nothing else
 // behind. Where the file system refuses unnamed files, a named temporary file
 // (".quarnel-copy-" and six characters) is used and renamed over the
-// destination; a copy killed then leaves it for RemoveStaleCopies.
+// destination; a copy killed then leaves it for RemoveStaleCopies. After a failure
+// LastErrorText() (ErrorText.h) says why.
 bool CopyFileOverwrite(const std::string& source, const std::string& destination);
 
 // Removes the temporary files that killed copies of ours left in `folder`

@@ -1,0 +1,142 @@
+#include "installer/check/CheckReport.h"
+
+#include <algorithm>
+
+#include "installer/log/JsonText.h"
+
+namespace {
+
+constexpr std::size_t kMaxNoMatchRows = 100;
+
+std::string JsonOptional(const std::optional<std::string>& text) {
+    return text ? JsonString(*text) : "null";
+}
+
+std::string JsonBool(bool value) {
+    return value ? "true" : "false";
+}
+
+std::string Member(const char* name, const std::string& json, bool first = false) {
+    return std::string(first ? "" : ",") + JsonString(name) + ":" + json;
+}
+
+// Cells padded to the widest of their column; the last column is not padded.
+std::string Table(const std::vector<std::vector<std::string>>& rows) {
+    std::vector<std::size_t> widths;
+    for (const auto& row : rows)
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (widths.size() <= i)
+                widths.push_back(0);
+            widths[i] = std::max(widths[i], row[i].size());
+        }
+    std::string out;
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            line += row[i];
+            if (i + 1 < row.size())
+                line += std::string(widths[i] - row[i].size() + 2, ' ');
+        }
+        out += "  " + line + "\n";
+    }
+    return out;
+}
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+} // namespace
+
+bool CheckReport::HasError() const {
+    return std::any_of(problems.begin(), problems.end(), [](const CheckProblem& p) { return p.error; });
+}
+
+void CheckReport::Error(std::string code, std::string file, std::optional<std::string> section,
+                        std::optional<std::string> key, std::string message) {
+    problems.push_back(
+        {true, std::move(code), std::move(file), std::move(section), std::move(key), std::move(message)});
+}
+
+void CheckReport::Warning(std::string code, std::string file, std::optional<std::string> section,
+                          std::optional<std::string> key, std::string message) {
+    problems.push_back(
+        {false, std::move(code), std::move(file), std::move(section), std::move(key), std::move(message)});
+}
+
+std::string FormatHuman(const CheckReport& report) {
+    std::string out = "Package: " + report.package + "\n";
+    if (report.problems.empty())
+        out += "No problems found.\n";
+    for (const CheckProblem& p : report.problems) {
+        out += std::string(p.error ? "error" : "warning") + " " + p.file;
+        if (p.section)
+            out += " [" + *p.section + "]";
+        if (p.key)
+            out += " " + *p.key;
+        out += ": " + p.message + " (" + p.code + ")\n";
+    }
+
+    out += "\nInstalled copies offered: " + std::to_string(report.targets.size()) + "\n";
+    if (!report.targets.empty()) {
+        std::vector<std::vector<std::string>> rows = {
+            {"app", "display name", "install folder", "source folder", "files"}};
+        for (const CheckTarget& t : report.targets)
+            rows.push_back({std::to_string(t.application), Quoted(t.target.displayName),
+                            Quoted(t.target.installFolder), Quoted(t.target.sourceFolder),
+                            std::to_string(t.target.fileCount)});
+        out += Table(rows);
+    }
+
+    out += "\nInstalled copies left out: " + std::to_string(report.dropped.size()) + "\n";
+    // On a busy machine nearly every entry is a no-match for every
+    // application: past a screenful those rows are only counted.
+    const auto isNoMatch = [](const CheckDropped& d) { return d.code == "no-match"; };
+    const std::size_t noMatch =
+        static_cast<std::size_t>(std::count_if(report.dropped.begin(), report.dropped.end(), isNoMatch));
+    const bool showNoMatch = noMatch <= kMaxNoMatchRows;
+    std::vector<std::vector<std::string>> rows = {{"app", "subkey", "display name", "code", "reason"}};
+    for (const CheckDropped& d : report.dropped)
+        if (showNoMatch || !isNoMatch(d))
+            rows.push_back({d.application ? std::to_string(*d.application) : "-", d.key,
+                            Quoted(d.displayName), d.code, d.message});
+    if (rows.size() > 1)
+        out += Table(rows);
+    if (!showNoMatch)
+        out += "  (" + std::to_string(noMatch) + " no-match rows not shown; --json lists every one)\n";
+    return out;
+}
+
+std::string FormatJson(const CheckReport& report) {
+    std::string out = "{" + Member("package", JsonString(report.package), true) + ",\"problems\":[";
+    for (std::size_t i = 0; i < report.problems.size(); ++i) {
+        const CheckProblem& p = report.problems[i];
+        out += std::string(i ? "," : "") + "{" +
+               Member("severity", JsonString(p.error ? "error" : "warning"), true) +
+               Member("code", JsonString(p.code)) + Member("file", JsonString(p.file)) +
+               Member("section", JsonOptional(p.section)) + Member("key", JsonOptional(p.key)) +
+               Member("message", JsonString(p.message)) + "}";
+    }
+    out += "],\"targets\":[";
+    for (std::size_t i = 0; i < report.targets.size(); ++i) {
+        const CheckTarget& t = report.targets[i];
+        out += std::string(i ? "," : "") + "{" + Member("application", std::to_string(t.application), true) +
+               Member("displayName", JsonString(t.target.displayName)) +
+               Member("installFolder", JsonString(t.target.installFolder)) +
+               Member("sourceFolder", JsonString(t.target.sourceFolder)) +
+               Member("fileCount", std::to_string(t.target.fileCount)) +
+               Member("updateDriverInfo", JsonBool(t.target.updateDriverInfo)) +
+               Member("installManual", JsonBool(t.target.installManual)) +
+               Member("shareFolder", JsonString(t.target.shareFolder)) +
+               Member("shareSubfolder", JsonString(t.target.shareSubfolder)) + "}";
+    }
+    out += "],\"dropped\":[";
+    for (std::size_t i = 0; i < report.dropped.size(); ++i) {
+        const CheckDropped& d = report.dropped[i];
+        out += std::string(i ? "," : "") + "{" +
+               Member("application", d.application ? std::to_string(*d.application) : "null", true) +
+               Member("key", JsonString(d.key)) + Member("displayName", JsonString(d.displayName)) +
+               Member("code", JsonString(d.code)) + Member("message", JsonString(d.message)) + "}";
+    }
+    return out + "]}\n";
+}

@@ -1,0 +1,61 @@
+// What quarnel-check found in a package: the problems of its files, the
+// installed copies that the installer would offer, and those it would leave
+// out with the reason; and the report's two forms (lines for people, JSON
+// for scripts).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "installer/discovery/TargetInfo.h"
+
+struct CheckProblem {
+    bool error = false; // else a warning
+    std::string code;   // stable: "missing-source-folder", ...
+    std::string file;   // "Install.INI", or a path inside the package with "/"
+    std::optional<std::string> section;
+    std::optional<std::string> key;
+    std::string message;
+};
+
+// One record of the target list, in the list's order, with the number of the
+// application whose search accepted it.
+struct CheckTarget {
+    unsigned application = 0;
+    TargetInfo target; // fileCount as the setup dialog counts it
+};
+
+// One installed copy that an application looked at and left out (or, with
+// "no-source-folder", kept without a source folder). `application` is empty
+// for a subkey that no application could look at.
+struct CheckDropped {
+    std::optional<unsigned> application;
+    std::string key; // the Uninstall subkey (for "guid-not-found": the GUID)
+    std::string displayName;
+    std::string code;
+    std::string message;
+};
+
+struct CheckReport {
+    std::string package;
+    std::vector<CheckProblem> problems;
+    std::vector<CheckTarget> targets;
+    std::vector<CheckDropped> dropped;
+
+    bool HasError() const;
+    void Error(std::string code, std::string file, std::optional<std::string> section,
+               std::optional<std::string> key, std::string message);
+    void Warning(std::string code, std::string file, std::optional<std::string> section,
+                 std::optional<std::string> key, std::string message);
+};
+
+// Problems one per line as "SEVERITY FILE [SECTION] KEY: message" (the
+// section and key parts left out where there are none), then the tables of
+// targets and of copies left out. More than 100 "no-match" rows are counted
+// instead of listed.
+std::string FormatHuman(const CheckReport& report);
+
+// {"package": ..., "problems": [...], "targets": [...], "dropped": [...]}
+// on one line, with a final line end.
+std::string FormatJson(const CheckReport& report);

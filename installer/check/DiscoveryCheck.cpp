@@ -1,0 +1,139 @@
+#include "installer/check/DiscoveryCheck.h"
+
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "installer/discovery/SearchObserver.h"
+#include "installer/discovery/TargetSearch.h"
+#include "installer/engine/EngineHelpers.h"
+#include "installer/package/PackageSettings.h"
+#include "installer/package/VersionNumber.h"
+#include "platform/Registry.h"
+
+namespace {
+
+class NoProgress : public ISearchProgress {
+public:
+    void SetRange(int, int) override {}
+    void SetPos(int newPos) override { pos = newPos; }
+    int GetPos() const override { return pos; }
+
+private:
+    int pos = 0;
+};
+
+std::string Quote(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+// Turns each decision into a dropped entry with a message that says what
+// exactly decided it, read through the same settings the search used.
+class DecisionRecorder : public ISearchObserver {
+public:
+    DecisionRecorder(CPackageSettings& settings, CheckReport& report) : settings(settings), report(report) {}
+
+    void OnDecision(unsigned app, const UninstallEntry& entry, SearchDecision decision) override {
+        report.dropped.push_back({app, entry.subkey, entry.displayName, SearchDecisionCode(decision),
+                                  Explain(app, entry, decision)});
+    }
+
+    void OnTarget(unsigned app, const UninstallEntry&, const TargetInfo& target) override {
+        accepted[target.displayName].push_back(app);
+    }
+
+    // The application of each record of the sorted list: the sort is stable,
+    // so records of one name keep the order in which they were accepted.
+    unsigned TakeApplication(const std::string& displayName) {
+        std::deque<unsigned>& apps = accepted[displayName];
+        if (apps.empty())
+            return 0;
+        const unsigned app = apps.front();
+        apps.pop_front();
+        return app;
+    }
+
+private:
+    std::string Explain(unsigned app, const UninstallEntry& entry, SearchDecision decision) {
+        const std::uint8_t number = static_cast<std::uint8_t>(app);
+        switch (decision) {
+        case SearchDecision::NoMatch: {
+            std::vector<std::string> tokens;
+            settings.ReadSearchStrings(number, tokens);
+            std::vector<std::string> missing;
+            for (const std::string& token : tokens)
+                if (entry.displayName.find(token) == std::string::npos)
+                    missing.push_back(Quote(token));
+            if (tokens.empty())
+                return "the application has no search token";
+            std::string list;
+            for (const std::string& token : missing)
+                list += (list.empty() ? "" : ", ") + token;
+            return missing.size() == 1 ? "search token " + list + " does not occur in the display name"
+                                       : "search tokens " + list + " do not occur in the display name";
+        }
+        case SearchDecision::Excluded: {
+            std::vector<std::string> tokens;
+            settings.ReadExcludeStrings(number, tokens);
+            for (const std::string& token : tokens)
+                if (entry.displayName.find(token) != std::string::npos)
+                    return "exclude token " + Quote(token) + " occurs in the display name";
+            return "an exclude token occurs in the display name";
+        }
+        case SearchDecision::TooOld:
+            return "version " + Quote(entry.displayVersion) + " (" +
+                   std::to_string(VersionNumber(entry.displayVersion)) + ") is below SupportVersion (" +
+                   std::to_string(settings.ReadSupportVersion(number)) + ")";
+        case SearchDecision::Duplicate:
+            return "its install folder and its display name are already listed";
+        case SearchDecision::NoSourceFolder:
+            return "no source section's range holds version " + Quote(entry.displayVersion) + " (" +
+                   std::to_string(VersionNumber(entry.displayVersion)) +
+                   "): the copy is still offered, with an empty source folder";
+        case SearchDecision::GuidNotFound:
+            return "no Uninstall subkey " + Quote(entry.subkey) + " with a DisplayName";
+        }
+        return std::string();
+    }
+
+    CPackageSettings& settings;
+    CheckReport& report;
+    std::map<std::string, std::deque<unsigned>> accepted;
+};
+
+// Subkeys that the display-name search never sees, because the lookup
+// skips a subkey without a DisplayName.
+void ReportUnnamedSubkeys(CPackageSettings& settings, CheckReport& report) {
+    platform::RegistryKey uninstall;
+    if (!uninstall.OpenMachineKey(CPackageSettings::kUninstallPath))
+        return;
+    std::string name;
+    for (std::uint32_t index = 0;; ++index) {
+        const auto result = uninstall.EnumerateSubkey(index, name);
+        if (result == platform::RegistryKey::EnumResult::NoMoreItems)
+            break;
+        UninstallEntry entry;
+        if (result == platform::RegistryKey::EnumResult::Ok && !settings.FindByGuid(name, entry))
+            report.dropped.push_back({std::nullopt, name, std::string(), "no-display-name",
+                                      "the subkey has no usable DisplayName, so no search looks at it"});
+    }
+}
+
+} // namespace
+
+void CheckDiscovery(const std::string& packageFolder, CheckReport& report) {
+    CPackageSettings settings;
+    if (!LocateInstallIni(settings, packageFolder))
+        return;
+    NoProgress progress;
+    DecisionRecorder recorder(settings, report);
+    TargetList targets;
+    SearchTargets(settings, targets, progress, &recorder);
+    if (settings.ReadSearchMethod() == SearchMethod::DisplayName)
+        ReportUnnamedSubkeys(settings, report);
+    for (TargetInfo& target : targets) {
+        target.fileCount = CountFiles(packageFolder + target.sourceFolder);
+        const unsigned app = recorder.TakeApplication(target.displayName);
+        report.targets.push_back({app, std::move(target)});
+    }
+}

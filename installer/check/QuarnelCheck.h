@@ -1,0 +1,16 @@
+// quarnel-check: the package author's and administrator's view of a
+// package: its problems, and what the installer would offer on this machine.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Exit codes.
+constexpr int kCheckClean = 0;      // no error (warnings allowed)
+constexpr int kCheckFoundError = 1; // at least one error
+constexpr int kCheckUsage = 2;      // the command line was not understood
+
+// `arguments` without the program name: [--json] [PACKAGE_FOLDER]. The
+// report goes to `out`, usage errors to `err`.
+int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

@@ -1,0 +1,16 @@
+// quarnel-check (QuarnelCheck.exe): see QuarnelCheck.h.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "installer/check/QuarnelCheck.h"
+
+int main(int argc, char** argv) {
+    try {
+        std::vector<std::string> arguments(argv + 1, argv + argc);
+        return RunCheck(arguments, std::cout, std::cerr);
+    } catch (const std::exception& e) {
+        std::cerr << "quarnel-check: " << e.what() << "\n";
+        return kCheckFoundError;
+    }
+}

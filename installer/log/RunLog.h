@@ -1,0 +1,47 @@
+// The opt-in run log: when the environment variable QUARNEL_LOG names a
+// file, the installer appends one JSON object per line to it, each with
+// "time" (ISO 8601, UTC, whole seconds) and "event". Unset, set but empty,
+// or a file that cannot be opened (a link, a folder, no rights): nothing is
+// written and nothing else changes. Every function here does nothing while
+// the log is not open.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace runlog {
+
+// Opens the file named by QUARNEL_LOG for appending (never through a link;
+// created with mode 0600 on POSIX). True when the log is on.
+bool OpenFromEnvironment();
+bool IsOn();
+// Closes the log (tests; the process end closes it as well).
+void Close();
+
+// "start": `mode` is "dialog" or "silent"; `package` the package folder;
+// `version` the package's Version from Install.INI.
+void Start(const char* mode, const std::string& package, const std::string& version);
+
+// "target": an installed copy that the search offered (`found`) or left out;
+// `code`, when not null, is the search's decision code (a copy offered
+// without a source folder has "no-source-folder").
+void Target(const std::string& displayName, const std::string& installFolder, bool found, const char* code);
+
+enum class CopyResult { Copied, Kept, Failed };
+// "copy": one file, or a folder that a No to a question kept; `error` is the
+// system's text of a failure.
+void Copy(const std::string& source, const std::string& destination, CopyResult result,
+          const std::string& error = std::string());
+
+// "question": string `stringId` asked, answered Yes or not.
+void Question(unsigned stringId, bool yes);
+
+// "tool": the rebuild tool's command line, its exit code (none when it could
+// not be started or read) and whether the wait ran out.
+void Tool(const std::string& commandLine, std::optional<std::uint32_t> exitCode, bool timedOut);
+
+// "end": the process exit code.
+void End(int exitCode);
+
+} // namespace runlog

@@ -2,18 +2,22 @@
 #include <deque>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "engine/TreeFixtures.h"
 #include "installer/engine/EngineHelpers.h"
 #include "installer/engine/InstallJob.h"
+#include "installer/log/JsonText.h"
+#include "installer/log/RunLog.h"
 #include "installer/resources/resource.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Resources.h"
 
 using namespace treefixtures;
+using testsupport::ScopedEnv;
 using testsupport::TempFolder;
 
 namespace {
@@ -425,4 +429,35 @@ TEST(EngineCountFiles, CountsEveryFileAtEveryDepth) {
     EXPECT_EQ(CountFiles(root.path()), 6);
     EXPECT_EQ(CountFiles(root / "Sub"), 2); // without a trailing separator
     EXPECT_EQ(CountFiles(root / "missing"), 0);
+}
+
+// With the run log on, every answer and every file's outcome is a line: a
+// Yes copies, a No keeps the newer file.
+TEST_F(JobTest, TheRunLogRecordsQuestionsAndWhatEachFileBecame) {
+    Put(Src("asked.txt"), "new", 0);
+    Put(Dst("asked.txt"), "newer", 5);
+    Put(Src("fresh.txt"), "fresh");
+    owner.answers = {platform::kIdNo};
+    TempFolder logs;
+    ScopedEnv env("QUARNEL_LOG", logs / "run.log");
+    ASSERT_TRUE(runlog::OpenFromEnvironment());
+
+    EXPECT_EQ(Install(), 0);
+    runlog::Close();
+
+    std::vector<std::string> events;
+    std::istringstream lines(Contents(logs / "run.log"));
+    for (std::string line; std::getline(lines, line);)
+        events.push_back(line.substr(line.find(",\"event\"")));
+    const std::string question =
+        ",\"event\":\"question\",\"stringId\":" + std::to_string(kFileQuestion) + ",\"answer\":\"no\"}";
+    const std::string kept = ",\"event\":\"copy\",\"source\":" + JsonString(Src("asked.txt")) +
+                             ",\"destination\":" + JsonString(Dst("asked.txt")) + ",\"result\":\"kept\"}";
+    const std::string copied = ",\"event\":\"copy\",\"source\":" + JsonString(Src("fresh.txt")) +
+                               ",\"destination\":" + JsonString(Dst("fresh.txt")) + ",\"result\":\"copied\"}";
+    // The listing decides which file comes first; the question comes right before its answer's line.
+    std::vector<std::string> expected = {question, kept, copied};
+    if (events.size() == 3 && events[0] == copied)
+        expected = {copied, question, kept};
+    EXPECT_EQ(events, expected);
 }

@@ -147,3 +147,23 @@ TEST_F(RunLogTest, ALogThatCannotBeOpenedChangesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// The rebuild tool's run: its command line and exit code.
+TEST_F(RunLogTest, TheRebuildToolsRunIsLogged) {
+    Put(package / "InstallList.txt", "ZORVA\n");
+    InstallFakeTool(target);
+    const std::string log = logs / "run.log";
+    ScopedEnv env("QUARNEL_LOG", log);
+    ScopedEnv code("FAKE_KELVOST_EXIT", std::string("7"));
+
+    EXPECT_EQ(RunSilent(), 0); // the tool's outcome does not change a /p run's code
+
+    const auto tools = Events(Lines(Contents(log)), "tool");
+    ASSERT_EQ(tools.size(), 1u);
+    EXPECT_TRUE(Has(tools[0], "\"commandLine\":\"\\\"")) << tools[0];
+    EXPECT_TRUE(Has(tools[0], " -Rebuild\",\"exitCode\":7,\"timedOut\":false}")) << tools[0];
+}
+
+} // namespace

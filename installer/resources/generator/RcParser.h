@@ -1,5 +1,9 @@
 // Reads the installer's resource script (Quarnel.rc with its resource.h) and
-// writes the C++ tables of the POSIX side (platform/ResourceData.h).
+// writes the C++ tables of the POSIX side (platform/ResourceData.h). The
+// reader comes in stages: the lexer carries out the preprocessor lines
+// (RcLexer.h), one evaluator reads the number expressions of #define and of
+// statements alike (RcExpression.h), the statement parser builds an RcFile
+// (RcParser.cpp) and the table writer turns it into C++ (TableWriter.cpp).
 //
 // The reader knows the subset of the resource-script language that
 // Quarnel.rc uses, and computes window styles the way windres does:

@@ -9,11 +9,12 @@
 #include "RcExpression.h"
 #include "RcLexer.h"
 #include "platform/ResourceData.h"
+#include "window/Types.h"
 
 namespace rcgen {
 namespace {
 
-namespace style = platform::resources::style;
+namespace style = window;
 
 // The constants of <windows.h> that a resource script of ours may name.
 // windres takes them from the real header; this tool has them built in.

@@ -15,10 +15,11 @@
 #include "RcParser.h"
 #include "platform/ResourceData.h"
 #include "support/Fixtures.h"
+#include "window/Types.h"
 
 namespace {
 
-namespace style = platform::resources::style;
+namespace style = window;
 
 const std::string kResourceFolder = QUARNEL_RESOURCE_FOLDER;
 

@@ -12,13 +12,14 @@
 #include "platform/Resources.h"
 #include "platform/Text.h"
 #include "support/Fixtures.h"
+#include "window/Types.h"
 
 namespace {
 
 using platform::Language;
 using testsupport::ScopedEnv;
 namespace res = platform::resources;
-namespace style = platform::resources::style;
+namespace style = window;
 
 using Env = std::optional<std::string>;
 

@@ -16,7 +16,9 @@
 #undef MessageBox
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +123,48 @@ std::vector<COLORREF> Pixels(HDC dc, HBITMAP bitmap, int cx, int cy) {
     return pixels;
 }
 
+// Saves what `window` shows on the display as NAME-LANGUAGE.bmp in the
+// folder named by QUARNEL_SCREENSHOTS, when it is set: the pictures a person
+// looks at when a check fails, or to see both languages side by side. (Only
+// for the setup dialog: read back this way, a message box under Wine comes
+// without its child windows.)
+void SaveScreenshot(HWND window, const std::string& name, const char* language) {
+    const char* folder = std::getenv("QUARNEL_SCREENSHOTS");
+    if (!folder || !*folder)
+        return;
+    RECT client{};
+    GetClientRect(window, &client);
+    const int cx = client.right, cy = client.bottom;
+    HDC screen = GetDC(window);
+    HDC shot = CreateCompatibleDC(screen);
+    HBITMAP bits = CreateCompatibleBitmap(screen, cx, cy);
+    HGDIOBJ old = SelectObject(shot, bits);
+    BitBlt(shot, 0, 0, cx, cy, screen, 0, 0, SRCCOPY);
+    SelectObject(shot, old);
+    std::vector<COLORREF> pixels = Pixels(shot, bits, cx, cy);
+    DeleteObject(bits);
+    DeleteDC(shot);
+    ReleaseDC(window, screen);
+
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = cx;
+    info.biHeight = -cy;
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    info.biCompression = BI_RGB;
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42; // "BM"
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size() * sizeof(COLORREF));
+    fs::create_directories(folder);
+    std::ofstream out(fs::path(folder) / (name + "-" + language + ".bmp"), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&info), sizeof info);
+    out.write(reinterpret_cast<const char*>(pixels.data()),
+              static_cast<std::streamsize>(pixels.size() * sizeof(COLORREF)));
+}
+
 // Compares what the static control shows on the display with the control's
 // text drawn in its font, colours and layout, and returns how many pixels
 // differ. The control is painted first, so the display is up to date.
@@ -130,6 +174,8 @@ int DiffersFromRendering(HWND control) {
     RECT client{};
     GetClientRect(control, &client);
     const int cx = client.right, cy = client.bottom;
+    // The control's own pixels as the display shows them (a sibling that
+    // overlaps it does not count).
     HDC screen = GetDC(control);
     HDC shot = CreateCompatibleDC(screen);
     HBITMAP shotBits = CreateCompatibleBitmap(screen, cx, cy);
@@ -273,6 +319,7 @@ TEST_F(TextsOnScreen, SetupDialogShowsEveryTextWhole) {
         EXPECT_EQ(GetNextDlgTabItem(top, nullptr, FALSE), list);
         EXPECT_EQ(GetNextDlgTabItem(top, list, FALSE), GetDlgItem(top, IDOK));
         ExpectListDrawn(list);
+        SaveScreenshot(top, "setup-dialog", language);
         checked = true;
         driver.AnswerMessageBox(platform::kIdYes); // Close asks whether to end
         driver.Click(platform::kIdCancel);

@@ -278,6 +278,15 @@ void ExpectListDrawn(HWND list) {
     }
 }
 
+// EnumThreadWindows: the visible message box (dialog class) of the thread.
+BOOL CALLBACK FindMessageBox(HWND window, LPARAM out) {
+    if (ClassName(window) == "#32770" && IsWindowVisible(window)) {
+        *reinterpret_cast<HWND*>(out) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 class TextsOnScreen : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -360,16 +369,7 @@ TEST_F(TextsOnScreen, MessageBoxesShowEveryTextWhole) {
             for (int tries = 0; tries < 200 && !seen; ++tries) {
                 Sleep(50);
                 HWND found = nullptr;
-                EnumThreadWindows(
-                    thread,
-                    [](HWND window, LPARAM out) {
-                        if (ClassName(window) == "#32770" && IsWindowVisible(window)) {
-                            *reinterpret_cast<HWND*>(out) = window;
-                            return FALSE;
-                        }
-                        return TRUE;
-                    },
-                    reinterpret_cast<LPARAM>(&found));
+                EnumThreadWindows(thread, &FindMessageBox, reinterpret_cast<LPARAM>(&found));
                 if (!found)
                     continue;
                 Sleep(200); // let it paint

@@ -48,18 +48,34 @@ constexpr int kBnClicked = 0;
 constexpr int kStnClicked = 0;
 constexpr int kLvnItemChanged = -101;
 
-// Window and control styles.
+// Window, dialog and control styles: the one list of them, for the window
+// layer and for the resource generator, which computes the styles of the
+// POSIX side's dialog templates from the same names.
+constexpr unsigned long kWsPopup = 0x80000000;
+constexpr unsigned long kWsChild = 0x40000000;
 constexpr unsigned long kWsVisible = 0x10000000;
 constexpr unsigned long kWsDisabled = 0x08000000;
+constexpr unsigned long kWsCaption = 0x00C00000;
 constexpr unsigned long kWsBorder = 0x00800000;
+constexpr unsigned long kWsSysMenu = 0x00080000;
 constexpr unsigned long kWsGroup = 0x00020000;
 constexpr unsigned long kWsTabStop = 0x00010000;
+constexpr unsigned long kDsFixedSys = 0x0008;
+constexpr unsigned long kDsSetFont = 0x0040;
+constexpr unsigned long kDsModalFrame = 0x0080;
+constexpr unsigned long kDsCenter = 0x0800;
+constexpr unsigned long kSsLeft = 0x0;
 constexpr unsigned long kSsCenter = 0x1;
 constexpr unsigned long kSsRight = 0x2;
+constexpr unsigned long kSsTypeMask = 0x1F; // SS_LEFT, SS_CENTER, SS_RIGHT... are values, not bits
 constexpr unsigned long kSsNotify = 0x100;
 constexpr unsigned long kSsCenterImage = 0x200;
+constexpr unsigned long kBsPushButton = 0x0;
 constexpr unsigned long kBsDefPushButton = 0x1;
-constexpr unsigned long kDsCenter = 0x0800;
+constexpr unsigned long kBsTypeMask = 0xF;
+constexpr unsigned long kLvsReport = 0x0001;
+constexpr unsigned long kLvsSingleSel = 0x0004;
+constexpr unsigned long kLvsAlignLeft = 0x0800;
 
 // ShowWindow codes.
 constexpr int kSwHide = 0;

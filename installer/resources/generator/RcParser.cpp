@@ -1,21 +1,25 @@
+// The statement parser of the resource-script reader: the tokens of the
+// lexer (RcLexer.h) to the string tables and dialog templates of RcFile.
 #include "RcParser.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <set>
 #include <utility>
 
+#include "RcExpression.h"
+#include "RcLexer.h"
 #include "platform/ResourceData.h"
+#include "window/Types.h"
 
 namespace rcgen {
 namespace {
 
-namespace style = platform::resources::style;
+namespace style = window;
 
 // The constants of <windows.h> that a resource script of ours may name.
 // windres takes them from the real header; this tool has them built in.
-const std::map<std::string, long long>& SystemConstants() {
-    static const std::map<std::string, long long> constants = {
+const Names& SystemConstants() {
+    static const Names constants = {
         {"WS_POPUP", style::kWsPopup},
         {"WS_CHILD", style::kWsChild},
         {"WS_VISIBLE", style::kWsVisible},
@@ -56,402 +60,10 @@ const std::map<std::string, long long>& SystemConstants() {
     return constants;
 }
 
-// Limits that keep hostile input from exhausting the stack or memory.
-constexpr int kMaxExpressionDepth = 32;
-constexpr int kMaxIncludeDepth = 8;
-constexpr std::size_t kMaxStringLength = 4097; // the string-table limit plus one
-
-enum class TokenKind { Identifier, Number, String, Punct, End };
-
-struct Token {
-    TokenKind kind;
-    std::string text;  // identifier, punctuation, or the string's value
-    long long number;  // value of a number
-    std::string where; // "file:line"
-};
-
-bool IsIdentStart(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-bool IsIdentChar(char c) {
-    return IsIdentStart(c) || (c >= '0' && c <= '9');
-}
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
-}
-
-bool EqualsKeyword(const std::string& a, const char* keyword) {
-    std::size_t i = 0;
-    for (; i < a.size() && keyword[i]; ++i) {
-        char c = a[i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (c != keyword[i])
-            return false;
-    }
-    return i == a.size() && keyword[i] == '\0';
-}
-
-// True when `s` is well-formed UTF-8 (no overlong forms, no surrogates).
-bool IsValidUtf8(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t n;
-        std::uint32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            n = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            n = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (s.size() - i <= n) // the character runs past the end
-            return false;
-        for (std::size_t k = 1; k <= n; ++k) {
-            unsigned char t = static_cast<unsigned char>(s[i + k]);
-            if ((t & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (t & 0x3F);
-        }
-        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += n + 1;
-    }
-    return true;
-}
-
-class Lexer {
-public:
-    Lexer(const std::map<std::string, std::string>& includes, std::map<std::string, long long>& defines,
-          std::string& error)
-        : includes(includes), defines(defines), error(error) {}
-
-    // Appends the tokens of `text` to `tokens`, carrying out its directives.
-    bool Run(const std::string& text, const std::string& fileName, int depth, std::vector<Token>& tokens) {
-        if (depth > kMaxIncludeDepth)
-            return Fail(fileName + ":1: includes nested too deeply");
-        std::size_t pos = 0;
-        int line = 1;
-        bool lineStart = true;
-        while (pos < text.size()) {
-            char c = text[pos];
-            std::string where = fileName + ":" + std::to_string(line);
-            if (c == '\n') {
-                ++line;
-                ++pos;
-                lineStart = true;
-                continue;
-            }
-            if (IsSpace(c)) {
-                ++pos;
-                continue;
-            }
-            if (c == '/' && pos + 1 < text.size() && text[pos + 1] == '/') {
-                while (pos < text.size() && text[pos] != '\n')
-                    ++pos;
-                continue;
-            }
-            if (c == '/' && pos + 1 < text.size() && text[pos + 1] == '*') {
-                std::size_t close = text.find("*/", pos + 2);
-                if (close == std::string::npos)
-                    return Fail(where + ": comment not closed");
-                for (std::size_t i = pos; i < close; ++i)
-                    if (text[i] == '\n')
-                        ++line;
-                pos = close + 2;
-                continue;
-            }
-            if (c == '#') {
-                if (!lineStart)
-                    return Fail(where + ": '#' inside a line");
-                std::size_t end = text.find('\n', pos);
-                if (end == std::string::npos)
-                    end = text.size();
-                if (!Directive(text.substr(pos + 1, end - pos - 1), fileName, where, depth, tokens))
-                    return false;
-                pos = end;
-                continue;
-            }
-            lineStart = false;
-            Token token{TokenKind::Punct, "", 0, where};
-            if (IsIdentStart(c)) {
-                std::size_t start = pos;
-                while (pos < text.size() && IsIdentChar(text[pos]))
-                    ++pos;
-                token.kind = TokenKind::Identifier;
-                token.text = text.substr(start, pos - start);
-                // L"..." is a wide string: the same text for us.
-                if (token.text == "L" && pos < text.size() && text[pos] == '"') {
-                    if (!String(text, pos, where, token))
-                        return false;
-                }
-            } else if (c >= '0' && c <= '9') {
-                if (!Number(text, pos, where, token))
-                    return false;
-            } else if (c == '"') {
-                if (!String(text, pos, where, token))
-                    return false;
-            } else if (c == ',' || c == '|' || c == '(' || c == ')' || c == '-' || c == '+' || c == '~' ||
-                       c == '{' || c == '}') {
-                token.text = std::string(1, c);
-                ++pos;
-            } else {
-                char buffer[8];
-                std::snprintf(buffer, sizeof buffer, "0x%02X", static_cast<unsigned char>(c));
-                return Fail(where + ": unexpected character " + buffer);
-            }
-            tokens.push_back(std::move(token));
-        }
-        return true;
-    }
-
-private:
-    bool Fail(const std::string& message) {
-        error = message;
-        return false;
-    }
-
-    bool Number(const std::string& text, std::size_t& pos, const std::string& where, Token& token) {
-        unsigned long long value = 0;
-        unsigned base = 10;
-        if (text[pos] == '0' && pos + 1 < text.size() && (text[pos + 1] == 'x' || text[pos + 1] == 'X')) {
-            base = 16;
-            pos += 2;
-        }
-        std::size_t digits = 0;
-        for (; pos < text.size(); ++pos, ++digits) {
-            char c = text[pos];
-            unsigned d;
-            if (c >= '0' && c <= '9')
-                d = static_cast<unsigned>(c - '0');
-            else if (base == 16 && c >= 'a' && c <= 'f')
-                d = static_cast<unsigned>(c - 'a' + 10);
-            else if (base == 16 && c >= 'A' && c <= 'F')
-                d = static_cast<unsigned>(c - 'A' + 10);
-            else
-                break;
-            value = value * base + d;
-            if (value > 0xFFFFFFFFULL)
-                return Fail(where + ": number too large");
-        }
-        while (pos < text.size() &&
-               (text[pos] == 'L' || text[pos] == 'l' || text[pos] == 'U' || text[pos] == 'u'))
-            ++pos;
-        if (digits == 0 || (pos < text.size() && IsIdentChar(text[pos])))
-            return Fail(where + ": malformed number");
-        token.kind = TokenKind::Number;
-        token.number = static_cast<long long>(value);
-        token.text = "number";
-        return true;
-    }
-
-    bool String(const std::string& text, std::size_t& pos, const std::string& where, Token& token) {
-        if (text[pos] != '"')
-            return Fail(where + ": string expected");
-        ++pos;
-        std::string value;
-        for (;;) {
-            if (pos >= text.size() || text[pos] == '\n')
-                return Fail(where + ": string not closed on its line");
-            char c = text[pos++];
-            if (c == '"') {
-                if (pos < text.size() && text[pos] == '"') { // "" is one quote
-                    value += '"';
-                    ++pos;
-                    continue;
-                }
-                break;
-            }
-            if (c == '\\') {
-                if (pos >= text.size())
-                    return Fail(where + ": string not closed on its line");
-                char e = text[pos++];
-                switch (e) {
-                case 'n':
-                    value += '\n';
-                    break;
-                case 't':
-                    value += '\t';
-                    break;
-                case 'r':
-                    value += '\r';
-                    break;
-                case '\\':
-                    value += '\\';
-                    break;
-                case '"':
-                    value += '"';
-                    break;
-                case '\'':
-                    value += '\'';
-                    break;
-                default:
-                    return Fail(where + ": unknown escape \\" + std::string(1, e) + " in a string");
-                }
-                continue;
-            }
-            value += c;
-            if (value.size() > kMaxStringLength)
-                return Fail(where + ": string too long");
-        }
-        if (!IsValidUtf8(value))
-            return Fail(where + ": string is not valid UTF-8");
-        token.kind = TokenKind::String;
-        token.text = std::move(value);
-        return true;
-    }
-
-    bool Directive(const std::string& body, const std::string& fileName, const std::string& where, int depth,
-                   std::vector<Token>& tokens) {
-        std::size_t start = 0;
-        while (start < body.size() && IsSpace(body[start]))
-            ++start;
-        std::size_t stop = start;
-        while (stop < body.size() && IsIdentChar(body[stop]))
-            ++stop;
-        const std::string name = body.substr(start, stop - start);
-        if (name.empty())
-            return Fail(where + ": directive name expected after '#'");
-        if (name == "include")
-            return Include(body.substr(stop), where, depth, tokens);
-        // The directive's own words, lexed without further directives.
-        if (body.find('#') != std::string::npos)
-            return Fail(where + ": '#' inside a directive");
-        std::vector<Token> words;
-        Lexer inner(includes, defines, error);
-        if (!inner.Run(body, fileName, kMaxIncludeDepth, words)) {
-            error = where + ": " + StripWhere(error);
-            return false;
-        }
-        if (name == "pragma") {
-            if (words.size() == 2 && words[1].text == "once")
-                return true;
-            if (words.size() == 5 && words[1].text == "code_page" && words[2].text == "(" &&
-                words[3].kind == TokenKind::Number && words[4].text == ")") {
-                if (words[3].number != 65001)
-                    return Fail(where + ": only code page 65001 (UTF-8) is supported");
-                return true;
-            }
-            return Fail(where + ": unsupported #pragma");
-        }
-        if (name == "define") {
-            if (words.size() < 3 || words[1].kind != TokenKind::Identifier)
-                return Fail(where + ": #define needs a name and a value");
-            std::size_t next = 2;
-            long long value = 0;
-            if (!Evaluate(words, next, value, 0) || next != words.size())
-                return Fail(where + ": the value of #define " + words[1].text + " is not a number");
-            auto known = defines.find(words[1].text);
-            if (known != defines.end() && known->second != value)
-                return Fail(where + ": " + words[1].text + " defined again with another value");
-            defines[words[1].text] = value;
-            return true;
-        }
-        return Fail(where + ": unsupported directive #" + name);
-    }
-
-    bool Include(const std::string& rest, const std::string& where, int depth, std::vector<Token>& tokens) {
-        std::size_t open = rest.find_first_not_of(" \t\r");
-        if (open == std::string::npos || (rest[open] != '"' && rest[open] != '<'))
-            return Fail(where + ": #include needs a file name");
-        char closeChar = rest[open] == '"' ? '"' : '>';
-        std::size_t close = rest.find(closeChar, open + 1);
-        if (close == std::string::npos)
-            return Fail(where + ": #include file name not closed");
-        std::string file = rest.substr(open + 1, close - open - 1);
-        if (rest.find_first_not_of(" \t\r", close + 1) != std::string::npos)
-            return Fail(where + ": text after the #include file name");
-        if (closeChar == '>') {
-            if (file == "windows.h" || file == "winres.h" || file == "winresrc.h")
-                return true;
-            return Fail(where + ": unknown system header <" + file + ">");
-        }
-        auto found = includes.find(file);
-        if (found == includes.end())
-            return Fail(where + ": cannot find include file \"" + file + "\"");
-        if (Run(found->second, file, depth + 1, tokens))
-            return true;
-        error = where + ": in " + error; // the line that included the file comes first
-        return false;
-    }
-
-    static std::string StripWhere(const std::string& message) {
-        std::size_t colon = message.find(": ");
-        return colon == std::string::npos ? message : message.substr(colon + 2);
-    }
-
-    // value := term (('|' | '+' | '-') term)*; term := ('-' | '~') term |
-    // number | defined name | '(' value ')'
-    bool Evaluate(const std::vector<Token>& words, std::size_t& next, long long& value, int depth) {
-        if (!Term(words, next, value, depth))
-            return false;
-        while (next < words.size() &&
-               (words[next].text == "|" || words[next].text == "+" || words[next].text == "-") &&
-               words[next].kind == TokenKind::Punct) {
-            char op = words[next].text[0];
-            ++next;
-            long long rhs = 0;
-            if (!Term(words, next, rhs, depth))
-                return false;
-            value = op == '|' ? (value | rhs) : op == '+' ? value + rhs : value - rhs;
-            value = static_cast<long long>(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
-        }
-        return true;
-    }
-
-    bool Term(const std::vector<Token>& words, std::size_t& next, long long& value, int depth) {
-        if (depth > kMaxExpressionDepth || next >= words.size())
-            return false;
-        const Token& t = words[next++];
-        if (t.kind == TokenKind::Number) {
-            value = t.number;
-            return true;
-        }
-        if (t.kind == TokenKind::Identifier) {
-            auto found = defines.find(t.text);
-            if (found == defines.end())
-                return false;
-            value = found->second;
-            return true;
-        }
-        if (t.kind == TokenKind::Punct && (t.text == "-" || t.text == "~")) {
-            if (!Term(words, next, value, depth + 1))
-                return false;
-            value = t.text == "-" ? -value : ~value;
-            value = static_cast<long long>(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
-            return true;
-        }
-        if (t.kind == TokenKind::Punct && t.text == "(") {
-            if (!Evaluate(words, next, value, depth + 1))
-                return false;
-            if (next >= words.size() || words[next].text != ")")
-                return false;
-            ++next;
-            return true;
-        }
-        return false;
-    }
-
-    const std::map<std::string, std::string>& includes;
-    std::map<std::string, long long>& defines;
-    std::string& error;
-};
-
 // The statements of the script, read from its tokens.
 class Parser {
 public:
-    Parser(std::vector<Token> tokens, const std::map<std::string, long long>& defines, RcFile& out,
-           std::string& error)
+    Parser(std::vector<Token> tokens, const Names& defines, RcFile& out, std::string& error)
         : tokens(std::move(tokens)), defines(defines), out(out), error(error) {
         end = Token{TokenKind::End, "end of file", 0, this->tokens.empty() ? "" : this->tokens.back().where};
     }
@@ -512,59 +124,14 @@ private:
         return true;
     }
 
-    // A number expression with the resource compiler's operators; NOT only
-    // where `allowNot` (style expressions), where it clears bits.
-    bool Value(long long& value, int depth = 0) {
-        if (!Primary(value, depth))
-            return false;
-        while (IsPunct("|") || IsPunct("+") || IsPunct("-")) {
-            char op = Peek().text[0];
-            ++pos;
-            long long rhs = 0;
-            if (!Primary(rhs, depth))
-                return false;
-            value = op == '|' ? (value | rhs) : op == '+' ? value + rhs : value - rhs;
-            value = Wrap(value);
-        }
-        return true;
+    // A number expression (RcExpression.h), or a single term of one.
+    bool Value(long long& value) {
+        Expression expression(tokens, pos, defines);
+        return expression.Value(value) || Fail(expression.Error());
     }
-
-    bool Primary(long long& value, int depth) {
-        if (depth > kMaxExpressionDepth)
-            return Fail("expression nested too deeply");
-        const Token& t = Peek();
-        if (t.kind == TokenKind::Number) {
-            ++pos;
-            value = t.number;
-            return true;
-        }
-        if (t.kind == TokenKind::Identifier && !EqualsKeyword(t.text, "NOT")) {
-            auto found = defines.find(t.text);
-            if (found == defines.end())
-                return Fail("unknown name " + t.text);
-            ++pos;
-            value = found->second;
-            return true;
-        }
-        if (IsPunct("-") || IsPunct("~")) {
-            bool negate = IsPunct("-");
-            ++pos;
-            if (!Primary(value, depth + 1))
-                return false;
-            value = Wrap(negate ? -value : ~value);
-            return true;
-        }
-        if (IsPunct("(")) {
-            ++pos;
-            if (!Value(value, depth + 1))
-                return false;
-            return Expect(")");
-        }
-        return Fail("number expected");
-    }
-
-    static long long Wrap(long long v) {
-        return static_cast<long long>(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
+    bool Term(long long& value) {
+        Expression expression(tokens, pos, defines);
+        return expression.Term(value) || Fail(expression.Error());
     }
 
     // styles := ['NOT'] value ('|' ['NOT'] value)*, starting from `style`.
@@ -576,7 +143,7 @@ private:
                 ++pos;
             }
             long long v = 0;
-            if (!Primary(v, 0))
+            if (!Term(v))
                 return false;
             unsigned long bits = static_cast<unsigned long>(static_cast<std::uint32_t>(v));
             if (clear)
@@ -893,7 +460,7 @@ private:
     std::vector<Token> tokens;
     std::size_t pos = 0;
     Token end;
-    const std::map<std::string, long long>& defines;
+    const Names& defines;
     RcFile& out;
     std::string& error;
     unsigned language = platform::resources::kEnglish; // windres's default
@@ -901,38 +468,13 @@ private:
     std::set<std::pair<unsigned, unsigned>> dialogIds;
 };
 
-// `text` as a C++ string literal. Bytes outside printable ASCII are written
-// as three-digit octal escapes, which never run into a following digit.
-std::string Literal(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c >= 0x20 && c < 0x7F && c != '?') { // '?' would risk trigraphs
-            out += static_cast<char>(c);
-        } else {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\%03o", c);
-            out += buffer;
-        }
-    }
-    return out + "\"";
-}
-
-std::string Hex(unsigned long value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%08lXUL", value);
-    return buffer;
-}
-
 } // namespace
 
 bool ParseRc(const std::string& text, const std::string& fileName,
              const std::map<std::string, std::string>& includes, RcFile& out, std::string& error) {
     out = RcFile{};
     error.clear();
-    std::map<std::string, long long> defines = SystemConstants();
+    Names defines = SystemConstants();
     std::vector<Token> tokens;
     Lexer lexer(includes, defines, error);
     if (!lexer.Run(text, fileName, 0, tokens)) {
@@ -942,46 +484,6 @@ bool ParseRc(const std::string& text, const std::string& fileName,
     }
     Parser parser(std::move(tokens), defines, out, error);
     return parser.Run();
-}
-
-std::string WriteTables(const RcFile& file) {
-    std::string s;
-    s += "// Generated by rcgen from Quarnel.rc. Do not edit.\n";
-    s += "#include \"platform/ResourceData.h\"\n\n";
-    s += "namespace platform {\nnamespace resources {\n\n";
-    s += "const StringEntry kStrings[] = {\n";
-    for (const RcString& e : file.strings)
-        s += "    {" + std::to_string(e.language) + ", " + std::to_string(e.id) + ", " + Literal(e.text) +
-             "},\n";
-    if (file.strings.empty())
-        s += "    {0, 0, \"\"},\n";
-    s += "};\nconst std::size_t kStringCount = " + std::to_string(file.strings.size()) + ";\n\n";
-
-    for (std::size_t d = 0; d < file.dialogs.size(); ++d) {
-        const RcDialog& dialog = file.dialogs[d];
-        s += "static const ControlTemplate kControls" + std::to_string(d) + "[] = {\n";
-        for (const RcControl& c : dialog.controls)
-            s += "    {" + std::to_string(c.id) + "u, " + Literal(c.className) + ", " + Literal(c.text) +
-                 ", " + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " + std::to_string(c.cx) +
-                 ", " + std::to_string(c.cy) + ", " + Hex(c.style) + ", " + Hex(c.exStyle) + "},\n";
-        if (dialog.controls.empty())
-            s += "    {0u, \"\", \"\", 0, 0, 0, 0, 0UL, 0UL},\n";
-        s += "};\n";
-    }
-    s += "\nconst DialogTemplate kDialogs[] = {\n";
-    for (std::size_t d = 0; d < file.dialogs.size(); ++d) {
-        const RcDialog& g = file.dialogs[d];
-        s += "    {" + std::to_string(g.language) + ", " + std::to_string(g.id) + ", " + Literal(g.title) +
-             ", " + std::to_string(g.x) + ", " + std::to_string(g.y) + ", " + std::to_string(g.cx) + ", " +
-             std::to_string(g.cy) + ", " + Hex(g.style) + ", " + Hex(g.exStyle) + ", " + Literal(g.fontName) +
-             ", " + std::to_string(g.fontPoints) + ", " + std::to_string(g.fontWeight) + ", kControls" +
-             std::to_string(d) + ", " + std::to_string(g.controls.size()) + "},\n";
-    }
-    if (file.dialogs.empty())
-        s += "    {0, 0, \"\", 0, 0, 0, 0, 0UL, 0UL, \"\", 0, 0, nullptr, 0},\n";
-    s += "};\nconst std::size_t kDialogCount = " + std::to_string(file.dialogs.size()) + ";\n\n";
-    s += "} // namespace resources\n} // namespace platform\n";
-    return s;
 }
 
 } // namespace rcgen

@@ -1,12 +1,18 @@
 // Reads the installer's resource script (Quarnel.rc with its resource.h) and
-// writes the C++ tables of the POSIX side (platform/ResourceData.h).
+// writes the C++ tables of the POSIX side (platform/ResourceData.h, in the
+// POSIX-only folder platform/posix/include). The reader comes in stages: the
+// lexer carries out the preprocessor lines (RcLexer.h), one evaluator reads
+// the number expressions of #define and of statements alike
+// (RcExpression.h), the statement parser builds an RcFile (RcParser.cpp) and
+// the table writer turns it into C++ (TableWriter.cpp).
 //
 // The reader knows the subset of the resource-script language that
 // Quarnel.rc uses, and computes window styles the way windres does:
 // - directives: #include "file" (from the given include texts), #include of
 //   <windows.h> or <winres.h> (their constants are built in, see
-//   RcParser.cpp), #define NAME expression, #pragma code_page(65001),
-//   #pragma once; comments // and /* */
+//   RcParser.cpp; the style values are those of window/Types.h),
+//   #define NAME expression, #pragma code_page(65001), #pragma once;
+//   comments // and /* */
 // - LANGUAGE primary, sub
 // - STRINGTABLE BEGIN id[,] "text" ... END
 // - name DIALOGEX x, y, cx, cy with STYLE, EXSTYLE, CAPTION, FONT and the

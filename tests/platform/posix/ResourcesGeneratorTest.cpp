@@ -15,10 +15,11 @@
 #include "RcParser.h"
 #include "platform/ResourceData.h"
 #include "support/Fixtures.h"
+#include "window/Types.h"
 
 namespace {
 
-namespace style = platform::resources::style;
+namespace style = window;
 
 const std::string kResourceFolder = QUARNEL_RESOURCE_FOLDER;
 
@@ -100,6 +101,38 @@ TEST(ResourcesGenerator, ResolvesStringEscapesAndLanguages) {
     EXPECT_EQ(file.strings[1].text, "wide");
     EXPECT_EQ(file.strings[2].language, 1041u);
     EXPECT_EQ(file.strings[2].text, "日本 ");
+}
+
+// #define values and the numbers of statements are read by the same rules:
+// the same expression gives the same number in both places.
+TEST(ResourcesGenerator, EvaluatesExpressionsAlikeInDefinesAndStatements) {
+    const struct {
+        const char* expression;
+        unsigned value;
+    } cases[] = {
+        {"1 + 2 | 4", 7},    {"0x10 - 1", 15},  {"-(~0)", 1},     {"(2 + 3) - (1)", 4},
+        {"~0xFFFFFFF0", 15}, {"- -7", 7},       {"IDC_X + 1", 6}, {"0x8000 | 0x0001", 0x8001},
+        {"((((9))))", 9},    {"10 - 2 - 3", 5}, {"~~12", 12},     {"100L + 1u", 101},
+    };
+    for (const auto& c : cases) {
+        const std::string script = std::string("#define IDC_X 5\n#define V ") + c.expression +
+                                   "\nSTRINGTABLE\nBEGIN\n V \"defined\"\nEND\n"
+                                   "LANGUAGE LANG_JAPANESE, SUBLANG_DEFAULT\nSTRINGTABLE\nBEGIN\n " +
+                                   c.expression + " \"inline\"\nEND\n";
+        rcgen::RcFile file;
+        std::string error;
+        ASSERT_TRUE(Parse(script, file, error)) << c.expression << ": " << error;
+        ASSERT_EQ(file.strings.size(), 2u) << c.expression;
+        EXPECT_EQ(file.strings[0].id, c.value) << c.expression << " in #define";
+        EXPECT_EQ(file.strings[1].id, c.value) << c.expression << " in a statement";
+    }
+    // The same faults refused in both places.
+    for (const char* bad : {"(1", "UNKNOWN", "1 +", "NOT 1"}) {
+        rcgen::RcFile file;
+        std::string error;
+        EXPECT_FALSE(Parse(std::string("#define V ") + bad + "\n", file, error)) << bad;
+        EXPECT_FALSE(Parse(std::string("STRINGTABLE\nBEGIN\n ") + bad + " \"a\"\nEND\n", file, error)) << bad;
+    }
 }
 
 TEST(ResourcesGenerator, RefusesMalformedScriptsWithTheLine) {

@@ -12,13 +12,14 @@
 #include "platform/Resources.h"
 #include "platform/Text.h"
 #include "support/Fixtures.h"
+#include "window/Types.h"
 
 namespace {
 
 using platform::Language;
 using testsupport::ScopedEnv;
 namespace res = platform::resources;
-namespace style = platform::resources::style;
+namespace style = window;
 
 using Env = std::optional<std::string>;
 
@@ -126,8 +127,8 @@ struct ExpectedDialog {
 constexpr unsigned long kChild = style::kWsChild | style::kWsVisible;
 constexpr unsigned long kText = kChild | style::kWsGroup | style::kSsLeft;
 constexpr unsigned long kRightText = kChild | style::kWsGroup | style::kSsRight;
-constexpr unsigned long kList =
-    kChild | style::kWsBorder | style::kLvsReport | style::kLvsSingleSel | style::kLvsAlignLeft;
+constexpr unsigned long kList = kChild | style::kWsBorder | style::kWsTabStop | style::kLvsReport |
+                                style::kLvsSingleSel | style::kLvsAlignLeft;
 constexpr unsigned long kProgress = kChild | style::kWsBorder;
 constexpr unsigned long kDefault = kChild | style::kWsTabStop | style::kBsDefPushButton;
 constexpr unsigned long kPush = kChild | style::kWsTabStop | style::kBsPushButton;
@@ -158,17 +159,17 @@ TEST(ResourcesPosix, DialogTemplatesMatchTheLayouts) {
          101,
          "Dialog",
          386,
-         186,
+         194,
          kSetup,
          {
              {1009, "Static", "スタティック", 7, 4, 372, 35, kText},
-             {1001, "Static", "スタティック", 7, 38, 372, 18, kText},
-             {1000, "SysListView32", "", 7, 57, 371, 74, kList},
-             {1004, "Static", "スタティック", 21, 137, 324, 9, kText},
-             {1002, "msctls_progress32", "", 15, 150, 354, 11, kProgress},
-             {1010, "Static", "弊社サポートサイトに接続", 17, 169, 83, 10, kText},
-             {1, "Button", "インストール", 220, 168, 69, 14, kDefault},
-             {2, "Button", "閉じる", 300, 168, 69, 14, kPush},
+             {1001, "Static", "スタティック", 7, 38, 372, 26, kText},
+             {1000, "SysListView32", "", 7, 65, 371, 74, kList},
+             {1004, "Static", "スタティック", 21, 145, 324, 9, kText},
+             {1002, "msctls_progress32", "", 15, 158, 354, 11, kProgress},
+             {1010, "Static", "弊社サポートサイトに接続", 17, 177, 83, 10, kText},
+             {1, "Button", "インストール", 220, 176, 69, 14, kDefault},
+             {2, "Button", "閉じる", 300, 176, 69, 14, kPush},
          }},
         {res::kEnglish,
          137,

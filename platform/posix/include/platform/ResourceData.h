@@ -5,7 +5,10 @@
 // All texts are UTF-8 as written in the .rc file, with its escapes resolved.
 // Styles are the bits windres puts into the Windows templates, including the
 // implicit WS_CHILD | WS_VISIBLE of every control and the defaults of the
-// LTEXT, RTEXT, PUSHBUTTON... statements.
+// LTEXT, RTEXT, PUSHBUTTON... statements; window/Types.h names them.
+//
+// The tables exist on the POSIX side only (Windows programs link the compiled
+// script), hence this header's place outside the portable include folder.
 #pragma once
 
 #include <cstddef>
@@ -16,34 +19,6 @@ namespace resources {
 // A LANGUAGE block of the .rc file: 1033 (English) or 1041 (Japanese).
 constexpr unsigned kEnglish = 1033;
 constexpr unsigned kJapanese = 1041;
-
-// The style bits that the templates use, with their Win32 values.
-namespace style {
-constexpr unsigned long kWsPopup = 0x80000000UL;
-constexpr unsigned long kWsChild = 0x40000000UL;
-constexpr unsigned long kWsVisible = 0x10000000UL;
-constexpr unsigned long kWsDisabled = 0x08000000UL;
-constexpr unsigned long kWsCaption = 0x00C00000UL;
-constexpr unsigned long kWsBorder = 0x00800000UL;
-constexpr unsigned long kWsSysMenu = 0x00080000UL;
-constexpr unsigned long kWsGroup = 0x00020000UL;
-constexpr unsigned long kWsTabStop = 0x00010000UL;
-constexpr unsigned long kDsSetFont = 0x0040UL;
-constexpr unsigned long kDsModalFrame = 0x0080UL;
-constexpr unsigned long kDsFixedSys = 0x0008UL;
-constexpr unsigned long kDsCenter = 0x0800UL;
-constexpr unsigned long kSsLeft = 0x0000UL;
-constexpr unsigned long kSsCenter = 0x0001UL;
-constexpr unsigned long kSsRight = 0x0002UL;
-constexpr unsigned long kSsTypeMask = 0x001FUL; // SS_LEFT, SS_CENTER, SS_RIGHT... are values, not bits
-constexpr unsigned long kSsNotify = 0x0100UL;
-constexpr unsigned long kBsPushButton = 0x0000UL;
-constexpr unsigned long kBsDefPushButton = 0x0001UL;
-constexpr unsigned long kBsTypeMask = 0x000FUL;
-constexpr unsigned long kLvsReport = 0x0001UL;
-constexpr unsigned long kLvsSingleSel = 0x0004UL;
-constexpr unsigned long kLvsAlignLeft = 0x0800UL;
-} // namespace style
 
 struct StringEntry {
     unsigned language;

@@ -1,0 +1,388 @@
+// The setup dialog and the message boxes as they appear on screen, in the
+// language of the process (CTest runs this program once per language under
+// Wine, see CMakeLists.txt). A text must be drawn with glyphs of its font,
+// not the empty boxes of a missing glyph, and must fit its control. The
+// control's pixels, read back from the display, are compared with a
+// rendering of the expected text in the control's font, so what is checked
+// is what the user sees.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+// <windows.h> renames MessageBox to MessageBoxA; the window layer's own
+// function keeps its name.
+#undef MessageBox
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "discovery/UninstallFixture.h"
+#include "installer/engine/InstallerFolder.h"
+#include "installer/resources/resource.h"
+#include "installer/ui/DlgSetup.h"
+#include "package/PackageFixtures.h"
+#include "platform/MessageBox.h"
+#include "platform/Resources.h"
+#include "window/Dialog.h"
+#include "window/TestDriver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::wstring Text(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, &text[0], static_cast<int>(text.size()))));
+    return text;
+}
+
+std::string Narrow(const std::wstring& text) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], size, nullptr, nullptr);
+    out.resize(out.empty() ? 0 : out.size() - 1);
+    return out;
+}
+
+std::string ClassName(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+HFONT FontOf(HWND window) {
+    return reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+}
+
+// The characters of `text` that `font` draws as the missing-glyph box.
+// Line breaks and tabs are layout, not glyphs.
+std::wstring MissingGlyphs(HFONT font, const std::wstring& text) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    std::vector<WORD> glyphs(text.size() + 1);
+    GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                     GGI_MARK_NONEXISTING_GLYPHS);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    std::wstring missing;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] >= L' ' && glyphs[i] == 0xFFFF)
+            missing += text[i];
+    return missing;
+}
+
+// How a static control of `style` lays out its text (as DrawText flags).
+UINT StaticFormat(LONG style) {
+    UINT format = DT_EXPANDTABS | DT_WORDBREAK;
+    switch (style & SS_TYPEMASK) {
+    case SS_CENTER:
+        format |= DT_CENTER;
+        break;
+    case SS_RIGHT:
+        format |= DT_RIGHT;
+        break;
+    default:
+        format |= DT_LEFT;
+        break;
+    }
+    if (style & SS_NOPREFIX)
+        format |= DT_NOPREFIX;
+    return format;
+}
+
+// The size `text` takes in `font` when it wraps at `width` (`format` without
+// DT_WORDBREAK: on one line).
+SIZE TextExtent(HFONT font, const std::wstring& text, int width, UINT format) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT rect{0, 0, width, 0};
+    DrawTextW(dc, text.c_str(), -1, &rect, format | DT_CALCRECT);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// The pixels of a bitmap, top row first.
+std::vector<COLORREF> Pixels(HDC dc, HBITMAP bitmap, int cx, int cy) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = cx;
+    info.bmiHeader.biHeight = -cy;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<COLORREF> pixels(static_cast<std::size_t>(cx) * static_cast<std::size_t>(cy));
+    GetDIBits(dc, bitmap, 0, static_cast<UINT>(cy), pixels.data(), &info, DIB_RGB_COLORS);
+    return pixels;
+}
+
+// Saves what `window` shows on the display as NAME-LANGUAGE.bmp in the
+// folder named by QUARNEL_SCREENSHOTS, when it is set: the pictures a person
+// looks at when a check fails, or to see both languages side by side. (Only
+// for the setup dialog: read back this way, a message box under Wine comes
+// without its child windows.)
+void SaveScreenshot(HWND window, const std::string& name, const char* language) {
+    const char* folder = std::getenv("QUARNEL_SCREENSHOTS");
+    if (!folder || !*folder)
+        return;
+    RECT client{};
+    GetClientRect(window, &client);
+    const int cx = client.right, cy = client.bottom;
+    HDC screen = GetDC(window);
+    HDC shot = CreateCompatibleDC(screen);
+    HBITMAP bits = CreateCompatibleBitmap(screen, cx, cy);
+    HGDIOBJ old = SelectObject(shot, bits);
+    BitBlt(shot, 0, 0, cx, cy, screen, 0, 0, SRCCOPY);
+    SelectObject(shot, old);
+    std::vector<COLORREF> pixels = Pixels(shot, bits, cx, cy);
+    DeleteObject(bits);
+    DeleteDC(shot);
+    ReleaseDC(window, screen);
+
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = cx;
+    info.biHeight = -cy;
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    info.biCompression = BI_RGB;
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42; // "BM"
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size() * sizeof(COLORREF));
+    fs::create_directories(folder);
+    std::ofstream out(fs::path(folder) / (name + "-" + language + ".bmp"), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof file);
+    out.write(reinterpret_cast<const char*>(&info), sizeof info);
+    out.write(reinterpret_cast<const char*>(pixels.data()),
+              static_cast<std::streamsize>(pixels.size() * sizeof(COLORREF)));
+}
+
+// Compares what the static control shows on the display with the control's
+// text drawn in its font, colours and layout, and returns how many pixels
+// differ. The control is painted first, so the display is up to date.
+int DiffersFromRendering(HWND control) {
+    RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    GdiFlush();
+    RECT client{};
+    GetClientRect(control, &client);
+    const int cx = client.right, cy = client.bottom;
+    // The control's own pixels as the display shows them (a sibling that
+    // overlaps it does not count).
+    HDC screen = GetDC(control);
+    HDC shot = CreateCompatibleDC(screen);
+    HBITMAP shotBits = CreateCompatibleBitmap(screen, cx, cy);
+    HGDIOBJ oldShot = SelectObject(shot, shotBits);
+    BitBlt(shot, 0, 0, cx, cy, screen, 0, 0, SRCCOPY);
+
+    HDC expected = CreateCompatibleDC(screen);
+    HBITMAP expectedBits = CreateCompatibleBitmap(screen, cx, cy);
+    HGDIOBJ oldExpected = SelectObject(expected, expectedBits);
+    // The parent chooses the colours, as for the control's own painting.
+    auto brush = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(control), WM_CTLCOLORSTATIC,
+                                                       reinterpret_cast<WPARAM>(expected),
+                                                       reinterpret_cast<LPARAM>(control)));
+    FillRect(expected, &client, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
+    HGDIOBJ oldFont = SelectObject(expected, FontOf(control));
+    const std::wstring text = Text(control);
+    RECT rect = client;
+    DrawTextW(expected, text.c_str(), -1, &rect, StaticFormat(GetWindowLongW(control, GWL_STYLE)));
+    SelectObject(expected, oldFont);
+
+    SelectObject(shot, oldShot);
+    SelectObject(expected, oldExpected);
+    const std::vector<COLORREF> a = Pixels(shot, shotBits, cx, cy);
+    const std::vector<COLORREF> b = Pixels(expected, expectedBits, cx, cy);
+    int differ = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        differ += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF);
+    DeleteObject(shotBits);
+    DeleteObject(expectedBits);
+    DeleteDC(shot);
+    DeleteDC(expected);
+    ReleaseDC(control, screen);
+    return differ;
+}
+
+// Every text of the window `parent` (its static controls and buttons):
+// drawn with real glyphs, whole within the control, and, for static
+// controls, on screen as rendered.
+void ExpectTextsWholeAndDrawn(HWND parent, bool compareScreen) {
+    int checked = 0;
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const std::wstring text = Text(child);
+        const std::string className = ClassName(child);
+        if (text.empty() || !IsWindowVisible(child) || (className != "Static" && className != "Button"))
+            continue;
+        SCOPED_TRACE("control " + std::to_string(GetDlgCtrlID(child)) + " \"" + Narrow(text) + "\"");
+        ++checked;
+        HFONT font = FontOf(child);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(Narrow(MissingGlyphs(font, text)), "") << "drawn as boxes";
+        RECT client{};
+        GetClientRect(child, &client);
+        const LONG style = GetWindowLongW(child, GWL_STYLE);
+        if (className == "Static") {
+            const SIZE size = TextExtent(font, text, client.right, StaticFormat(style));
+            EXPECT_LE(size.cy, client.bottom) << "lines cut off at the bottom";
+            EXPECT_LE(size.cx, client.right) << "a word wider than the control";
+            // The support link (SS_NOTIFY) paints itself in its own font
+            // and colour; its text is still checked above.
+            if (compareScreen && !(style & SS_NOTIFY)) {
+                EXPECT_EQ(DiffersFromRendering(child), 0) << "the screen differs from the text's rendering";
+            }
+        } else {
+            // A push button draws its label on one line inside its frame.
+            const SIZE size = TextExtent(font, text, client.right, DT_SINGLELINE);
+            EXPECT_LE(size.cx, client.right - 2 * GetSystemMetrics(SM_CXEDGE)) << "label cut";
+            EXPECT_LE(size.cy, client.bottom - 2 * GetSystemMetrics(SM_CYEDGE)) << "label cut";
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// The list's headings and cells in the list's font.
+void ExpectListDrawn(HWND list) {
+    HFONT font = FontOf(list);
+    ASSERT_NE(font, nullptr);
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    EXPECT_GT(columns, 0);
+    EXPECT_GT(rows, 0);
+    for (int column = 0; column < columns; ++column) {
+        wchar_t buffer[256] = {};
+        HDITEMW item{};
+        item.mask = HDI_TEXT;
+        item.pszText = buffer;
+        item.cchTextMax = 256;
+        SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
+        HFONT headerFont = FontOf(header);
+        EXPECT_EQ(Narrow(MissingGlyphs(headerFont ? headerFont : font, buffer)), "") << "heading " << column;
+        for (int row = 0; row < rows; ++row) {
+            wchar_t cell[512] = {};
+            LVITEMW lv{};
+            lv.iSubItem = column;
+            lv.pszText = cell;
+            lv.cchTextMax = 512;
+            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&lv));
+            EXPECT_EQ(Narrow(MissingGlyphs(font, cell)), "") << "row " << row << " column " << column;
+        }
+    }
+}
+
+// EnumThreadWindows: the visible message box (dialog class) of the thread.
+BOOL CALLBACK FindMessageBox(HWND window, LPARAM out) {
+    if (ClassName(window) == "#32770" && IsWindowVisible(window)) {
+        *reinterpret_cast<HWND*>(out) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+class TextsOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The environment chooses the language for the whole process.
+        language = platform::UiLanguage() == platform::Language::Japanese ? "Japanese" : "English";
+        std::printf("interface language: %s\n", language);
+    }
+    const char* language = "";
+};
+
+TEST_F(TextsOnScreen, SetupDialogShowsEveryTextWhole) {
+    SCOPED_TRACE(language);
+    testsupport::PackageFolder package;
+    testsupport::UninstallFixture registry;
+    testsupport::TempFolder targets;
+    OverrideInstallerFolder(package.ExeFolder());
+    package.WriteInstallIni("[Install]\nVersion=1.00\nAppCount=1\nSearchMethod=DisplayName\n"
+                            "Maker_en=M1\nMaker_ja=M1\nProtocol_en=Serial\nProtocol_ja=Serial\n"
+                            "[Install@0]\nSearchString_en=" +
+                            registry.Tag() + "\nSearchString_ja=" + registry.Tag() +
+                            "\nSRCCount=1\n[Install@0SRC0]\nSRC=SRC/V1\n");
+    const std::string folder = (fs::path(targets.path()) / "Editor").string();
+    fs::create_directories(folder);
+    registry.Add(testsupport::UninstallValues("Editor " + registry.Tag(), folder, "1.00"));
+
+    window::TestDriver driver;
+    CDlgSetup dialog;
+    bool checked = false;
+    driver.Then([&] {
+        HWND top = reinterpret_cast<HWND>(driver.TopDialog());
+        ASSERT_NE(top, nullptr);
+        ASSERT_TRUE(IsWindowVisible(top)) << "the dialog must be on screen";
+        SetForegroundWindow(top);
+        RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        EXPECT_EQ(driver.Control(IDC_GUIDE).text, platform::LoadText(IDS_GUIDE_SELECT));
+        ExpectTextsWholeAndDrawn(top, true);
+        // A keyboard user reaches the list first with Tab, then the buttons.
+        HWND list = GetDlgItem(top, IDC_TARGET_LIST);
+        EXPECT_EQ(GetNextDlgTabItem(top, nullptr, FALSE), list);
+        EXPECT_EQ(GetNextDlgTabItem(top, list, FALSE), GetDlgItem(top, IDOK));
+        ExpectListDrawn(list);
+        SaveScreenshot(top, "setup-dialog", language);
+        checked = true;
+        driver.AnswerMessageBox(platform::kIdYes); // Close asks whether to end
+        driver.Click(platform::kIdCancel);
+    });
+    dialog.DoModal();
+    OverrideInstallerFolder("");
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(driver.Stalled());
+}
+
+// Real message boxes (no test driver): a thread of the test finds each box
+// when it is on screen, checks it and answers it.
+TEST_F(TextsOnScreen, MessageBoxesShowEveryTextWhole) {
+    SCOPED_TRACE(language);
+    const struct {
+        unsigned text;
+        unsigned flags;
+    } boxes[] = {
+        {IDS_SUMMARY_SUCCESS, platform::kMbIconInformation},
+        {IDS_SUMMARY_ERROR, platform::kMbIconExclamation},
+        {IDS_ABORT_QUESTION, platform::kMbYesNo | platform::kMbIconQuestion},
+        {IDS_NO_TARGET_FOUND, platform::kMbIconExclamation},
+    };
+    const DWORD thread = GetCurrentThreadId();
+    const std::wstring caption = [] {
+        const std::string text = platform::LoadText(IDS_MESSAGE_CAPTION);
+        int size = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+        std::wstring wide(static_cast<std::size_t>(size), L'\0');
+        MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], size);
+        wide.resize(wide.empty() ? 0 : wide.size() - 1);
+        return wide;
+    }();
+    for (const auto& box : boxes) {
+        const std::string text = platform::LoadText(box.text);
+        SCOPED_TRACE("string " + std::to_string(box.text));
+        std::atomic<bool> seen{false};
+        std::thread watcher([&] {
+            for (int tries = 0; tries < 200 && !seen; ++tries) {
+                Sleep(50);
+                HWND found = nullptr;
+                EnumThreadWindows(thread, &FindMessageBox, reinterpret_cast<LPARAM>(&found));
+                if (!found)
+                    continue;
+                Sleep(200); // let it paint
+                EXPECT_EQ(Text(found), caption);
+                ExpectTextsWholeAndDrawn(found, true);
+                seen = true;
+                PostMessageW(found, WM_COMMAND, GetDlgItem(found, IDOK) ? IDOK : IDYES, 0);
+            }
+        });
+        window::MessageBox(nullptr, text, platform::LoadText(IDS_MESSAGE_CAPTION), box.flags);
+        watcher.join();
+        EXPECT_TRUE(seen) << "the message box did not appear";
+    }
+}
+
+} // namespace

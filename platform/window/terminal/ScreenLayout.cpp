@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "platform/MessageBox.h"
+#include "posix/CodePage.h"
 
 namespace window {
 namespace terminal {
@@ -42,7 +43,7 @@ bool Overlap(const Area& p, const Area& q) {
 }
 
 std::u32string Decode(const std::string& text) {
-    return DecodeUtf8(text);
+    return platform::codepage::ActiveToCodePoints(text);
 }
 
 int Cells(const std::u32string& text) {

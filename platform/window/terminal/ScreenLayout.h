@@ -34,7 +34,8 @@ struct Area {
 
 bool Overlap(const Area& p, const Area& q);
 
-// A narrow text (the active encoding) as code points.
+// A narrow text in the active encoding (UTF-8, or Shift-JIS under code page
+// 932) as code points. Curses writes them in the locale's encoding.
 std::u32string Decode(const std::string& text);
 // Display cells of a decoded text.
 int Cells(const std::u32string& text);

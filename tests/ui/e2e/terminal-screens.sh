@@ -14,6 +14,7 @@ socket=quarnel-screens-$$
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 # tmux itself: UTF-8 and wide characters
 cleanup() { tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
+mkdir -p "$work/locales" # Shift-JIS and EUC-JP locales made for the run (LOCPATH)
 
 screen() { tmux -L "$socket" capture-pane -t e2e -p; }
 styled() { tmux -L "$socket" capture-pane -t e2e -p -e; }
@@ -47,7 +48,7 @@ click() {
   fail "nothing to click: $1"
 }
 
-run() { # run COLUMNS LINES LOCALE
+run() { # run COLUMNS LINES LOCALE [RAW]: with RAW, the pane's output bytes go there too
   case="$3 $1x$2"
   rm -rf "$work/demo" "$work/run" "$work/exit"
   "$scripts/make-demo-package" "$work/demo" "$quarnel" >/dev/null
@@ -58,10 +59,12 @@ export QUARNEL_COMMON_DOCUMENTS='$work/demo/shared/documents'
 export QUARNEL_COMMON_APPDATA='$work/demo/shared/appdata'
 export XDG_RUNTIME_DIR='$work/run'
 export LANG=$3 LC_ALL=$3 TERM=xterm-256color
+${4:+export LOCPATH='$work/locales'}
 ENV
   tmux -L "$socket" kill-session -t e2e 2>/dev/null || true
   tmux -L "$socket" new-session -d -s e2e -x "$1" -y "$2" \
-    "bash -c '. $work/env; cd $work/demo/package; ./quarnel; echo \$? > $work/exit; sleep 30'"
+    "bash -c '${4:+sleep 0.5; }. $work/env; cd $work/demo/package; ./quarnel; echo \$? > $work/exit; sleep 30'"
+  [ -z "${4:-}" ] || tmux -L "$socket" pipe-pane -t e2e -o "cat >> $4"
 }
 
 check() { # check COLUMNS LINES LOCALE, with the texts of that language in T_...
@@ -124,5 +127,39 @@ if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   check 120 40 ja_JP.UTF-8
 else
   echo "no ja_JP.UTF-8 locale: the Japanese screens were not checked"
+fi
+# Japanese locales in Shift-JIS and EUC-JP: what the dialog writes to the
+# terminal is in the locale's encoding. tmux shows UTF-8 only, so the bytes
+# the program writes are read from the pane's output stream.
+encoded() { # encoded LOCALE CHARMAP
+  case="$1"
+  LOCPATH=$work/locales localedef -c -i ja_JP -f "$2" "$work/locales/$1" 2>/dev/null || true
+  if [ ! -d "$work/locales/$1" ]; then
+    echo "localedef cannot make $1: not checked"
+    return 0
+  fi
+  : > "$work/raw"
+  run 80 24 "$1" "$work/raw"
+  local word utf8
+  # The button label comes from the template, the others from the string table.
+  for text in "$T_INSTALL ]" "$T_STATUS" "$T_CLOSE"; do
+    word=$(printf '%s' "$text" | iconv -f UTF-8 -t "$2")
+    utf8=$(printf '%s' "$text")
+    for _ in $(seq 50); do LC_ALL=C grep -qF -- "$word" "$work/raw" && break; sleep 0.2; done
+    LC_ALL=C grep -qF -- "$word" "$work/raw" || fail "$text is not written in $2"
+    ! LC_ALL=C grep -qF -- "$utf8" "$work/raw" || fail "$text is written in UTF-8"
+  done
+  keys Escape
+  word=$(printf '%s' "$T_ABORT_QUESTION" | iconv -f UTF-8 -t "$2")
+  for _ in $(seq 50); do LC_ALL=C grep -qF -- "$word" "$work/raw" && break; sleep 0.2; done
+  LC_ALL=C grep -qF -- "$word" "$work/raw" || fail "the question is not written in $2"
+  keys y
+  for _ in $(seq 50); do [ -f "$work/exit" ] && break; sleep 0.2; done
+  [ -f "$work/exit" ] || fail "the dialog did not end"
+  echo "ok: $case"
+}
+if [ "${T_STATUS}" = "ステータス" ]; then
+  encoded ja_JP.SJIS SHIFT_JIS
+  encoded ja_JP.eucJP EUC-JP
 fi
 echo "PASS"

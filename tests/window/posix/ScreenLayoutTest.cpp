@@ -8,6 +8,7 @@
 
 #include "installer/resources/resource.h"
 #include "platform/Resources.h"
+#include "platform/Text.h"
 #include "support/Fixtures.h"
 #include "window/Dialog.h"
 #include "window/TestDriver.h"
@@ -45,6 +46,46 @@ TEST(ScreenLayoutText, FitMarksWhatItCutsAndWrapBreaksAtBlanks) {
               (std::vector<std::u32string>{U"Connect to ", U"Support ", U"Site"}));
     EXPECT_EQ(Wrap(U"a\n\nb", 5), (std::vector<std::u32string>{U"a", U"", U"b"}));
     EXPECT_EQ(Wrap(U"インストール", 5), (std::vector<std::u32string>{U"イン", U"スト", U"ール"}));
+}
+
+// Texts come in the active encoding: a Shift-JIS text must be measured and
+// drawn as the characters it holds, not as UTF-8 garbage.
+TEST(ScreenLayoutText, DecodesTheActiveEncoding) {
+    struct Case {
+        unsigned codePage;
+        std::string bytes;
+        std::u32string text;
+    };
+    const Case cases[] = {
+        {65001, "\xE3\x82\xA4\xE3\x83\xB3\xE3\x82\xB9\xE3\x83\x88\xE3\x83\xBC\xE3\x83\xAB", U"インストール"},
+        {932, "\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5B\x83\x8B", U"インストール"},
+        {932, "C:\\\x95\x5C\\", U"C:\\表\\"}, // 0x5C as a trail byte
+        {932, "[ \x82\xCD\x82\xA2 ]", U"[ はい ]"},
+    };
+    for (const Case& c : cases) {
+        platform::SetActiveCodePage(c.codePage);
+        EXPECT_EQ(Decode(c.bytes), c.text) << c.codePage;
+        EXPECT_EQ(TextCells(c.bytes), Cells(c.text)) << c.codePage;
+    }
+    platform::SetActiveCodePage(0);
+}
+
+// Template texts reach the windows in the active encoding, as the string
+// table's texts do, so that the screen decodes both alike.
+TEST(ScreenLayoutText, TemplateTextsComeInTheActiveEncoding) {
+    testsupport::ScopedEnv lcAll("LC_ALL", std::string("ja_JP.UTF-8"));
+    for (unsigned codePage : {932u, 65001u}) {
+        platform::SetActiveCodePage(codePage);
+        window::TestDriver driver;
+        window::Dialog dialog(IDD_SETUP);
+        ASSERT_TRUE(dialog.Create());
+        const std::string install = dialog.GetDlgItem(1)->text;
+        EXPECT_EQ(install, codePage == 932 ? "\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5B\x83\x8B"
+                                           : "\xE3\x82\xA4\xE3\x83\xB3\xE3\x82\xB9\xE3\x83\x88\xE3\x83\xBC"
+                                             "\xE3\x83\xAB");
+        EXPECT_EQ(Decode(install), U"インストール");
+    }
+    platform::SetActiveCodePage(0);
 }
 
 TEST(ScreenLayoutColumns, ShareTheWidthByPixelsKeepingHeadingsWhole) {

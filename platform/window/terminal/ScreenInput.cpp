@@ -120,6 +120,8 @@ void Mouse(NativeWindow& dialog, const DialogLayout& layout, int listTop, int y,
 }
 
 After Handle(NativeWindow& dialog, const Input& input, const DialogLayout& layout, int listTop) {
+    if (input.key == Key::None)
+        return After::Paint;
     WindowSystem& system = WindowSystem::Get();
     NativeWindow* focus = Focus(dialog);
     if (dialog.dialog && input.key != Key::Click && input.key != Key::Redraw) {

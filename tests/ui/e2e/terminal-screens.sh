@@ -80,6 +80,13 @@ check() { # check COLUMNS LINES LOCALE, with the texts of that language in T_...
   reversed "$T_LINK"
   keys BTab
   reversed "Tavorin Editor 2"
+  # Something else writes over the dialog (as a browser once did): Ctrl-L
+  # brings the dialog back whole.
+  printf '\e[12;5HNOISE OVER THE DIALOG' > "$(tmux -L "$socket" display -p -t e2e '#{pane_tty}')"
+  wait_for "NOISE OVER THE DIALOG"
+  keys C-l
+  wait_gone "NOISE OVER THE DIALOG"
+  whole "[ $T_INSTALL ]"
 
   # Close asks; the mouse answers No, and the dialog stays.
   keys Escape

@@ -70,3 +70,10 @@
 #define IDS_MANUAL_NOT_INSTALLED     141
 #define IDS_KEY_EXPLANATION          142
 #define IDS_NO_TARGET_FOUND          143
+
+// The buttons of the terminal side's message boxes; Windows draws its own
+// boxes with the system's texts. The window layer knows them by number
+// (platform/window/terminal/ScreenInput.h).
+#define IDS_TERMINAL_YES             901
+#define IDS_TERMINAL_NO              902
+#define IDS_TERMINAL_OK              903

@@ -65,7 +65,8 @@ int OpenWithBrowserVariable(const std::string& address) {
     }
     if (!placed)
         argv.push_back(address);
-    pid_t pid = SpawnProgram(argv, true);
+    // Quiet, as xdg-open: a browser's messages would land on the terminal dialog.
+    pid_t pid = SpawnProgram(argv, true, true);
     if (pid <= 0)
         return kFileNotFound;
     ReapWhenDone(pid);

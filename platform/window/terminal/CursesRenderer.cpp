@@ -1,13 +1,8 @@
 // The curses screen of the terminal side: the only file that calls curses.
-//
-// Dialogs are drawn from their windows in memory, dialog pixels mapped to
-// cells (6 x 12 pixels a cell) and scaled down to fit the terminal. Keys and
-// mouse clicks become the window system's user actions: Tab and the arrows
-// move the focus (up and down move the row inside the list), Space toggles
-// the check box of the list's current row or presses a button, Enter presses
-// the focused button, opens the focused link, and otherwise presses the
-// default button; Escape presses Cancel. The link is drawn underlined and its
-// tool tip is shown while it has the focus.
+// It draws what ScreenLayout places and hands keys and clicks, as Inputs, to
+// ScreenInput. The focused control is drawn reversed (the link too, and the
+// list's current row); the link is underlined and its tool tip is shown
+// while it has the focus.
 #include <curses.h>
 #include <unistd.h>
 
@@ -17,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/MessageBox.h"
+#include "window/terminal/ScreenInput.h"
+#include "window/terminal/ScreenLayout.h"
 #include "window/terminal/WindowSystem.h"
 
 namespace window {
@@ -26,6 +22,8 @@ namespace terminal {
 namespace {
 
 enum Pair : short { kPairLink = 1, kPairBar = 2, kPairTip = 3 };
+
+constexpr int kCtrlL = 12;
 
 // Writes at most `width` cells of `text` at (y, x); returns the cells written.
 int Put(int y, int x, const std::u32string& text, int width, attr_t attributes = A_NORMAL, short pair = 0) {
@@ -48,58 +46,13 @@ int Put(int y, int x, const std::u32string& text, int width, attr_t attributes =
     return used;
 }
 
-// Lines of `text` wrapped to `width` cells, breaking at blanks where one is near.
-std::vector<std::u32string> Wrap(const std::string& text, int width) {
-    std::vector<std::u32string> lines;
-    std::u32string all = DecodeUtf8(text);
-    std::size_t start = 0;
-    while (start <= all.size()) {
-        std::size_t end = all.find(U'\n', start);
-        std::u32string paragraph =
-            all.substr(start, end == std::u32string::npos ? std::u32string::npos : end - start);
-        do {
-            int used = 0;
-            std::size_t cut = 0;
-            std::size_t lastBlank = std::u32string::npos;
-            while (cut < paragraph.size() && used + CharCells(paragraph[cut]) <= width) {
-                if (paragraph[cut] == U' ')
-                    lastBlank = cut;
-                used += CharCells(paragraph[cut]);
-                ++cut;
-            }
-            if (cut < paragraph.size() && lastBlank != std::u32string::npos && lastBlank > 0)
-                cut = lastBlank + 1;
-            if (cut == 0 && !paragraph.empty())
-                cut = 1;
-            lines.push_back(paragraph.substr(0, cut));
-            paragraph.erase(0, cut);
-        } while (!paragraph.empty());
-        if (end == std::u32string::npos)
-            break;
-        start = end + 1;
-    }
-    return lines;
-}
-
-struct Area {
-    int y = 0, x = 0, height = 0, width = 0;
-    bool Contains(int row, int column) const {
-        return row >= y && row < y + height && column >= x && column < x + width;
-    }
-};
-
-bool Focusable(const NativeWindow* w) {
-    if (!w->alive || !w->visible || !w->enabled)
-        return false;
-    return w->className == "Button" || w->className == "SysListView32" ||
-           (w->className == "Static" && (w->style & kSsNotify));
-}
-
-int CurrentRow(const NativeWindow* list) {
-    for (int r = 0; r < static_cast<int>(list->rows.size()); ++r)
-        if (list->rows[r].state & kLvisFocused)
-            return r;
-    return -1;
+// `text` cut to `width` cells (marked), then blanks to the full width.
+void PutCell(int y, int x, const std::u32string& text, int width, attr_t attributes) {
+    if (width <= 0)
+        return;
+    std::u32string shown = Fit(text, width);
+    shown.append(static_cast<std::size_t>(std::max(0, width - Cells(shown))), U' ');
+    Put(y, x, shown, width, attributes);
 }
 
 class CursesScreen : public Frontend {
@@ -147,179 +100,97 @@ public:
     }
 
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override {
-        bool yesNo = (flags & 0xF) == platform::kMbYesNo;
-        std::vector<std::pair<std::string, int>> buttons;
-        if (yesNo)
-            buttons = {{"Yes", platform::kIdYes}, {"No", platform::kIdNo}};
-        else
-            buttons = {{"OK", platform::kIdOk}};
-        std::size_t chosen = (yesNo && (flags & 0xF00) == platform::kMbDefButton2) ? 1 : 0;
+        MessageBoxChoice box = MessageBoxButtons(flags);
         for (;;) {
             Paint();
-            int width = std::min(COLS - 4, 60);
-            std::vector<std::u32string> lines = Wrap(text, width - 4);
-            int height = static_cast<int>(lines.size()) + 4;
-            int y = std::max(0, (LINES - height) / 2);
-            int x = std::max(0, (COLS - width) / 2);
-            DrawFrame({y, x, height, width}, DecodeUtf8(caption));
-            for (std::size_t i = 0; i < lines.size(); ++i)
-                Put(y + 1 + static_cast<int>(i), x + 2, lines[i], width - 4);
-            int bx = x + (width - static_cast<int>(buttons.size()) * 10) / 2;
-            for (std::size_t i = 0; i < buttons.size(); ++i)
-                Put(y + height - 2, bx + static_cast<int>(i) * 10, DecodeUtf8("[ " + buttons[i].first + " ]"), 9,
-                    i == chosen ? A_REVERSE : A_NORMAL);
+            MessageBoxLayout m = LayOutMessageBox(Decode(text), IconMarker(flags), box.buttons, LINES, COLS);
+            DrawFrame(m.frame, Decode(caption));
+            if (!m.marker.empty())
+                Put(m.textY, m.markerX, m.marker, Cells(m.marker), A_BOLD);
+            for (std::size_t i = 0; i < m.lines.size(); ++i)
+                Put(m.textY + static_cast<int>(i), m.textX, m.lines[i],
+                    m.frame.x + m.frame.width - 2 - m.textX);
+            for (std::size_t i = 0; i < m.buttons.size(); ++i) {
+                const Area& b = m.buttons[i];
+                Put(b.y, b.x, U"[ " + box.buttons[i].label + U" ]", b.width,
+                    i == box.chosen ? A_REVERSE : A_NORMAL);
+            }
             refresh();
             timeout(-1);
             int key = getch();
             if (key == ERR)
-                return buttons[chosen].second;
-            if (key == KEY_LEFT || key == KEY_BTAB)
-                chosen = chosen == 0 ? buttons.size() - 1 : chosen - 1;
-            else if (key == KEY_RIGHT || key == '\t')
-                chosen = (chosen + 1) % buttons.size();
-            else if (key == '\r' || key == '\n' || key == KEY_ENTER || key == ' ')
-                return buttons[chosen].second;
-            else if (yesNo && (key == 'y' || key == 'Y'))
-                return platform::kIdYes;
-            else if (yesNo && (key == 'n' || key == 'N'))
-                return platform::kIdNo;
+                return box.buttons[box.chosen].answer;
+            const Input input = Translate(key);
+            if (input.key == Key::Redraw)
+                clearok(curscr, TRUE);
+            if (int answer = AnswerMessageBox(box, input, m))
+                return answer;
         }
     }
 
 private:
-    struct Layout {
-        NativeWindow* dialog = nullptr;
-        Area frame;
-        std::vector<std::pair<NativeWindow*, Area>> controls;
-    };
-
-    NativeWindow* Focus(NativeWindow* dialog) {
-        WindowSystem& system = WindowSystem::Get();
-        NativeWindow*& focus = system.focus[dialog];
-        if (!focus || !Focusable(focus) || focus->parent != dialog) {
-            focus = nullptr;
-            for (NativeWindow* child : dialog->children)
-                if (Focusable(child)) {
-                    focus = child;
-                    break;
-                }
-        }
-        return focus;
-    }
-
-    void MoveFocus(NativeWindow* dialog, int step) {
-        std::vector<NativeWindow*> order;
-        for (NativeWindow* child : dialog->children)
-            if (Focusable(child))
-                order.push_back(child);
-        if (order.empty())
-            return;
-        auto it = std::find(order.begin(), order.end(), Focus(dialog));
-        int index = it == order.end() ? 0 : static_cast<int>(it - order.begin());
-        int count = static_cast<int>(order.size());
-        WindowSystem::Get().focus[dialog] = order[((index + step) % count + count) % count];
-    }
-
-    void Press(NativeWindow* dialog, int id) {
-        for (NativeWindow* child : dialog->children)
-            if (child->id == id && child->className == "Button") {
-                WindowSystem::Get().Click(child);
-                return;
-            }
-        if (id == platform::kIdCancel && dialog->dialog)
-            dialog->dialog->HandleCommand(nullptr, id, kBnClicked);
-    }
-
-    void Handle(int key) {
-        WindowSystem& system = WindowSystem::Get();
-        NativeWindow* dialog = system.TopDialog();
-        if (!dialog)
-            return;
-        NativeWindow* focus = Focus(dialog);
-        if (dialog->dialog) {
-            Message message;
-            message.window = focus ? focus : dialog;
-            message.id = kWmKeyDown;
-            message.wParam = static_cast<std::uintptr_t>(key);
-            if (dialog->dialog->WalkPreTranslate(message))
-                return;
-        }
-        bool inList = focus && focus->className == "SysListView32";
+    // A curses key as the screen's input; a mouse event is read here.
+    static Input Translate(int key) {
+        Input input;
         switch (key) {
         case '\t':
-        case KEY_RIGHT:
-            MoveFocus(dialog, 1);
+            input.key = Key::Tab;
             break;
         case KEY_BTAB:
+            input.key = Key::BackTab;
+            break;
         case KEY_LEFT:
-            MoveFocus(dialog, -1);
+            input.key = Key::Left;
+            break;
+        case KEY_RIGHT:
+            input.key = Key::Right;
             break;
         case KEY_UP:
-        case KEY_DOWN: {
-            int step = key == KEY_UP ? -1 : 1;
-            if (inList && !focus->rows.empty()) {
-                int row = std::clamp(CurrentRow(focus) + step, 0, static_cast<int>(focus->rows.size()) - 1);
-                system.SelectRow(focus, row);
-            } else {
-                MoveFocus(dialog, step);
-            }
+            input.key = Key::Up;
             break;
-        }
+        case KEY_DOWN:
+            input.key = Key::Down;
+            break;
         case ' ':
-            if (inList) {
-                int row = CurrentRow(focus);
-                if (row < 0 && !focus->rows.empty())
-                    system.SelectRow(focus, row = 0);
-                system.ToggleCheck(focus, row);
-            } else if (focus) {
-                system.Click(focus);
-            }
+            input.key = Key::Space;
             break;
         case '\r':
         case '\n':
         case KEY_ENTER:
-            if (focus && !inList) {
-                system.Click(focus);
-            } else {
-                for (NativeWindow* child : dialog->children)
-                    if (child->className == "Button" && (child->style & 0xF) == kBsDefPushButton)
-                        system.Click(child);
-            }
+            input.key = Key::Enter;
             break;
         case 27:
-            Press(dialog, platform::kIdCancel);
+            input.key = Key::Escape;
             break;
-        case KEY_MOUSE:
-            Mouse(dialog);
+        case kCtrlL:
+        case KEY_RESIZE:
+            input.key = Key::Redraw;
             break;
-        default:
+        case KEY_MOUSE: {
+            MEVENT event;
+            if (getmouse(&event) == OK && (event.bstate & (BUTTON1_CLICKED | BUTTON1_PRESSED))) {
+                input.key = Key::Click;
+                input.y = event.y;
+                input.x = event.x;
+            }
             break;
         }
+        default:
+            if (key >= 0x20 && key < 0x7F) {
+                input.key = Key::Character;
+                input.character = static_cast<char32_t>(key);
+            }
+            break;
+        }
+        return input;
     }
 
-    void Mouse(NativeWindow* dialog) {
-        MEVENT event;
-        if (getmouse(&event) != OK || layout.dialog != dialog)
+    void Handle(int key) {
+        NativeWindow* dialog = WindowSystem::Get().TopDialog();
+        if (!dialog)
             return;
-        WindowSystem& system = WindowSystem::Get();
-        for (auto& [control, area] : layout.controls) {
-            if (!area.Contains(event.y, event.x) || !system.IsLive(control))
-                continue;
-            if (Focusable(control))
-                system.focus[dialog] = control;
-            if (control->className == "SysListView32") {
-                int row = event.y - area.y - 1 - ((control->style & kWsBorder) ? 1 : 0) + listTop;
-                if (row >= 0 && row < static_cast<int>(control->rows.size())) {
-                    system.SelectRow(control, row);
-                    int firstCell = area.x + ((control->style & kWsBorder) ? 1 : 0);
-                    if ((control->extendedStyle & kLvsExCheckBoxes) && event.x < firstCell + 3)
-                        system.ToggleCheck(control, row);
-                }
-            } else {
-                system.Click(control);
-            }
-            return;
-        }
+        if (terminal::Handle(*dialog, Translate(key), layout, listTop) == After::RedrawAll)
+            clearok(curscr, TRUE);
     }
 
     void DrawFrame(const Area& a, const std::u32string& title) {
@@ -334,7 +205,7 @@ private:
         mvhline(a.y + a.height - 1, a.x + 1, ACS_HLINE, a.width - 2);
         mvaddch(a.y + a.height - 1, a.x + a.width - 1, ACS_LRCORNER);
         if (!title.empty())
-            Put(a.y, a.x + 2, U" " + title + U" ", a.width - 4, A_BOLD);
+            Put(a.y, a.x + 2, Fit(U" " + title + U" ", a.width - 4), a.width - 4, A_BOLD);
     }
 
     void Paint() {
@@ -346,119 +217,65 @@ private:
             if (w->alive && w->dialog && w->visible)
                 PaintDialog(w, w == top);
         if (top && !top->visible)
-            layout = Layout();
+            layout = DialogLayout();
         refresh();
     }
 
     void PaintDialog(NativeWindow* dialog, bool isTop) {
-        // Dialog pixels to cells, scaled down to fit the terminal with its frame.
-        int cellsX = std::max(1, dialog->rect.Width() / kCellWidth);
-        int cellsY = std::max(1, dialog->rect.Height() / kCellHeight);
-        double sx = std::min(1.0, (COLS - 2) / static_cast<double>(cellsX));
-        double sy = std::min(1.0, (LINES - 2) / static_cast<double>(cellsY));
-        int width = static_cast<int>(cellsX * sx) + 2;
-        int height = static_cast<int>(cellsY * sy) + 2;
-        Area frame{std::max(0, (LINES - height) / 2), std::max(0, (COLS - width) / 2), height, width};
-        DrawFrame(frame, DecodeUtf8(dialog->text));
-        NativeWindow* focus = isTop ? Focus(dialog) : nullptr;
-        Layout current;
-        current.dialog = dialog;
-        current.frame = frame;
-        NativeWindow* tipOwner = nullptr;
-        Area tipArea;
-        std::vector<std::pair<NativeWindow*, Area>> placed;
-        for (NativeWindow* c : dialog->children) {
-            if (!c->visible)
-                continue;
-            Area a;
-            a.x = frame.x + 1 + static_cast<int>(c->rect.left / kCellWidth * sx);
-            a.y = frame.y + 1 + static_cast<int>(c->rect.top / kCellHeight * sy);
-            a.width = std::max(1, static_cast<int>(c->rect.Width() / kCellWidth * sx));
-            a.height = std::max(1, static_cast<int>(c->rect.Height() / kCellHeight * sy + 0.5));
-            a.width = std::min(a.width, frame.x + frame.width - 1 - a.x);
-            a.height = std::min(a.height, frame.y + frame.height - 1 - a.y);
-            if (a.width <= 0 || a.height <= 0)
-                continue;
-            placed.push_back({c, a});
-        }
-        GrowTexts(placed, frame);
-        for (auto& [c, a] : placed) {
-            current.controls.push_back({c, a});
-            bool focused = c == focus;
+        DialogLayout current = LayOutDialog(*dialog, LINES, COLS);
+        DrawFrame(current.frame, Decode(dialog->text));
+        NativeWindow* focus = isTop ? Focus(*dialog) : nullptr;
+        const PlacedControl* tip = nullptr;
+        for (const PlacedControl& placed : current.controls) {
+            NativeWindow* c = placed.control;
+            const bool focused = c == focus;
             if (c->className == "Button")
-                PaintButton(c, a, focused);
+                PaintButton(c, placed.area, focused);
             else if (c->className == "SysListView32")
-                PaintList(c, a, focused);
+                PaintList(c, placed.area, focused);
             else if (c->className == "msctls_progress32")
-                PaintProgress(c, a);
+                PaintProgress(c, placed.area);
             else
-                PaintStatic(c, a, focused);
-            if (focused && c->underlined) {
-                tipOwner = c;
-                tipArea = a;
-            }
+                PaintStatic(c, placed.area, focused);
+            if (focused && c->underlined)
+                tip = &placed;
         }
-        if (tipOwner)
-            PaintTip(tipOwner, tipArea);
+        if (tip)
+            PaintTip(tip->control, tip->area);
         if (isTop)
-            layout = current;
-    }
-
-    // Cells are coarser than pixels, so a text that fits its control on
-    // Windows may wrap to more lines here. Such a text grows downwards into
-    // rows of the dialog that no other control takes.
-    static void GrowTexts(std::vector<std::pair<NativeWindow*, Area>>& placed, const Area& frame) {
-        for (auto& [c, a] : placed) {
-            if (c->className != "Static")
-                continue;
-            const int needed = static_cast<int>(Wrap(c->text, a.width).size());
-            while (a.height < needed && a.y + a.height < frame.y + frame.height - 1) {
-                const Area row{a.y + a.height, a.x, 1, a.width};
-                bool taken = false;
-                for (const auto& other : placed)
-                    if (other.first != c && Overlap(row, other.second))
-                        taken = true;
-                if (taken)
-                    break;
-                ++a.height;
-            }
-        }
-    }
-
-    static bool Overlap(const Area& p, const Area& q) {
-        return p.y < q.y + q.height && q.y < p.y + p.height && p.x < q.x + q.width && q.x < p.x + p.width;
+            layout = std::move(current);
     }
 
     void PaintStatic(NativeWindow* c, const Area& a, bool focused) {
-        std::vector<std::u32string> lines = Wrap(c->text, a.width);
+        std::vector<std::u32string> lines = Wrap(Decode(c->text), a.width);
         attr_t attributes = c->underlined ? A_UNDERLINE : A_NORMAL;
         if (focused)
-            attributes |= A_BOLD;
-        short pair = c->underlined && has_colors() ? kPairLink : 0;
+            attributes |= A_REVERSE;
+        short pair = c->underlined && has_colors() && !focused ? kPairLink : 0;
         for (int i = 0; i < a.height && i < static_cast<int>(lines.size()); ++i) {
-            int cells = 0;
-            for (char32_t ch : lines[i])
-                cells += CharCells(ch);
+            std::u32string line = lines[i];
+            // The last line that fits ends with the mark when more would follow.
+            if (i + 1 == a.height && static_cast<int>(lines.size()) > a.height)
+                line = Fit(line + std::u32string(static_cast<std::size_t>(a.width), U' '), a.width);
+            const int cells = Cells(line);
             int x = a.x;
             if (c->style & kSsRight)
                 x = a.x + std::max(0, a.width - cells);
             else if (c->style & kSsCenter)
                 x = a.x + std::max(0, (a.width - cells) / 2);
-            Put(a.y + i, x, lines[i], a.width, attributes, pair);
+            Put(a.y + i, x, line, a.width, attributes, pair);
         }
     }
 
     void PaintButton(NativeWindow* c, const Area& a, bool focused) {
-        std::u32string label = U"[ " + DecodeUtf8(c->text) + U" ]";
-        int cells = 0;
-        for (char32_t ch : label)
-            cells += CharCells(ch);
+        const std::u32string label = Decode(c->text);
+        std::u32string shown = U"[ " + Fit(label, std::max(1, a.width - 4)) + U" ]";
         attr_t attributes = focused ? A_REVERSE : A_NORMAL;
         if (!c->enabled)
             attributes |= A_DIM;
         if ((c->style & 0xF) == kBsDefPushButton)
             attributes |= A_BOLD;
-        Put(a.y + a.height / 2, a.x + std::max(0, (a.width - cells) / 2), label, a.width, attributes);
+        Put(a.y + a.height / 2, a.x + std::max(0, (a.width - Cells(shown)) / 2), shown, a.width, attributes);
     }
 
     void PaintProgress(NativeWindow* c, const Area& a) {
@@ -476,50 +293,39 @@ private:
     }
 
     void PaintList(NativeWindow* c, const Area& box, bool focused) {
-        Area a = box;
-        if ((c->style & kWsBorder) && a.width > 2 && a.height > 2) {
-            DrawFrame(a, U"");
-            a = {a.y + 1, a.x + 1, a.height - 2, a.width - 2};
-        }
-        bool checks = (c->extendedStyle & kLvsExCheckBoxes) != 0;
-        int prefix = checks ? 4 : 0;
-        std::vector<int> widths;
-        for (const ListColumnState& column : c->columns)
-            widths.push_back(std::max(1, column.width / kCellWidth));
-        int x = a.x + prefix;
-        for (std::size_t i = 0; i < c->columns.size() && x < a.x + a.width; ++i) {
-            Put(a.y, x, DecodeUtf8(c->columns[i].heading), std::min(widths[i] - 1, a.x + a.width - x), A_BOLD);
-            x += widths[i];
-        }
-        int visible = a.height - 1;
-        int current = CurrentRow(c);
-        if (current >= 0 && current < listTop)
-            listTop = current;
-        if (current >= listTop + visible)
-            listTop = current - visible + 1;
-        listTop = std::clamp(listTop, 0, std::max(0, static_cast<int>(c->rows.size()) - visible));
-        for (int i = 0; i < visible && listTop + i < static_cast<int>(c->rows.size()); ++i) {
-            const ListRowState& row = c->rows[listTop + i];
-            int y = a.y + 1 + i;
-            bool selected = (row.state & kLvisSelected) != 0;
-            attr_t attributes = selected && focused ? A_REVERSE : (selected ? A_BOLD : A_NORMAL);
+        if ((c->style & kWsBorder) && box.width > 2 && box.height > 2)
+            DrawFrame(box, U"");
+        const ListLayout l = LayOutList(*c, box, listTop);
+        listTop = l.top;
+        for (std::size_t i = 0; i < l.columns.size() && i < c->columns.size(); ++i)
+            Put(l.headingY, l.columns[i].x, Fit(Decode(c->columns[i].heading), l.columns[i].room),
+                l.columns[i].room, A_BOLD);
+        const bool checks = l.prefix > 0;
+        const int shown = ShownRow(*c);
+        for (int i = 0; i < l.rows.height && l.top + i < static_cast<int>(c->rows.size()); ++i) {
+            const int index = l.top + i;
+            const ListRowState& row = c->rows[index];
+            const int y = l.rows.y + i;
+            const bool current = index == shown;
+            const bool selected = (row.state & kLvisSelected) != 0;
+            // The focused list shows its current row reversed, from the start.
+            attr_t attributes = current && focused ? A_REVERSE : (selected ? A_BOLD : A_NORMAL);
             if (checks) {
                 unsigned image = (row.state & kLvisStateImageMask) >> 12;
-                Put(y, a.x, DecodeUtf8(image == 2 ? "[x] " : (image == 1 ? "[ ] " : "    ")), 4, attributes);
+                Put(y, l.inner.x, image == 2 ? U"[x] " : (image == 1 ? U"[ ] " : U"    "), l.prefix,
+                    attributes);
             }
-            x = a.x + prefix;
-            for (std::size_t col = 0; col < c->columns.size() && x < a.x + a.width; ++col) {
-                std::string text = col < row.cells.size() ? row.cells[col] : std::string();
-                int room = std::min(widths[col], a.x + a.width - x);
-                // A long text stops one cell short of the next column.
-                bool last = col + 1 == c->columns.size();
-                int textRoom = last ? room : std::max(0, room - 1);
-                int used = Put(y, x, DecodeUtf8(text) + std::u32string(room, U' '), textRoom, attributes);
-                if (used < room)
-                    Put(y, x + used, std::u32string(room - used, U' '), room - used, attributes);
-                x += widths[col];
+            for (std::size_t col = 0; col < l.columns.size(); ++col) {
+                const ListColumnCells& cell = l.columns[col];
+                const std::u32string text =
+                    col < row.cells.size() ? Decode(row.cells[col]) : std::u32string();
+                PutCell(y, cell.x, text, cell.room, attributes);
+                if (cell.width > cell.room)
+                    Put(y, cell.x + cell.room, U" ", cell.width - cell.room, attributes);
             }
         }
+        for (std::size_t i = 0; i < l.detailLines.size(); ++i)
+            Put(l.detail.y + static_cast<int>(i), l.detail.x, l.detailLines[i], l.detail.width, A_DIM);
     }
 
     void PaintTip(NativeWindow* owner, const Area& a) {
@@ -529,7 +335,7 @@ private:
             for (const ToolState& tool : w->tools) {
                 if (tool.text.empty())
                     continue;
-                std::u32string text = U" " + DecodeUtf8(tool.text) + U" ";
+                std::u32string text = U" " + Decode(tool.text) + U" ";
                 int y = a.y + 1 < LINES ? a.y + 1 : a.y - 1;
                 Put(y, a.x, text, COLS - a.x, A_NORMAL, has_colors() ? kPairTip : 0);
                 return;
@@ -538,7 +344,7 @@ private:
     }
 
     SCREEN* screen;
-    Layout layout;
+    DialogLayout layout;
     int listTop = 0;
     std::chrono::steady_clock::time_point lastPaint;
 };

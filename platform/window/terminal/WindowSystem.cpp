@@ -5,6 +5,8 @@
 #include "platform/MessagePump.h"
 #include "platform/ResourceData.h"
 #include "platform/Resources.h"
+#include "platform/Text.h"
+#include "posix/CodePage.h"
 #include "window/Native.h"
 #include "window/Operator.h"
 
@@ -16,6 +18,16 @@ namespace {
 // Dialog units to pixels: 4 units are a 6-pixel cell across, 8 units a 12-pixel cell down.
 int UnitsToPixels(int units) {
     return units * 3 / 2;
+}
+
+// A template's texts are UTF-8 in the tables; windows hold texts in the
+// active encoding, as LoadText gives them (Shift-JIS under code page 932).
+std::string TemplateText(const char* utf8) {
+    if (!utf8)
+        return std::string();
+    if (platform::ActiveCodePage() != 932)
+        return utf8;
+    return platform::codepage::Convert(utf8, platform::codepage::kUtf8, platform::codepage::ActiveEncoding());
 }
 
 void DrainForPump() {
@@ -41,30 +53,6 @@ const platform::resources::DialogTemplate* FindTemplate(unsigned id) {
     return any;
 }
 
-std::u32string DecodeUtf8(const std::string& text) {
-    std::u32string out;
-    for (std::size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        char32_t code = c;
-        std::size_t length = 1;
-        if (c >= 0xF0) {
-            length = 4;
-            code = c & 0x07;
-        } else if (c >= 0xE0) {
-            length = 3;
-            code = c & 0x0F;
-        } else if (c >= 0xC0) {
-            length = 2;
-            code = c & 0x1F;
-        }
-        for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
-            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        i += length;
-        out.push_back(code);
-    }
-    return out;
-}
-
 int CharCells(char32_t code) {
     if (code < 0x20)
         return 0;
@@ -77,7 +65,7 @@ int CharCells(char32_t code) {
 
 int TextCells(const std::string& text) {
     int cells = 0;
-    for (char32_t code : DecodeUtf8(text))
+    for (char32_t code : platform::codepage::ActiveToCodePoints(text))
         cells += CharCells(code);
     return cells;
 }
@@ -107,7 +95,7 @@ NativeWindow* WindowSystem::CreateDialogWindow(Dialog& dialog, NativeWindow* par
     w->owner = parent;
     w->templateId = t->id;
     w->className = "#32770";
-    w->text = t->title ? t->title : "";
+    w->text = TemplateText(t->title);
     w->style = t->style & ~kWsVisible;
     w->rect = {UnitsToPixels(t->x), UnitsToPixels(t->y), UnitsToPixels(t->x + t->cx),
                UnitsToPixels(t->y + t->cy)};
@@ -118,7 +106,7 @@ NativeWindow* WindowSystem::CreateDialogWindow(Dialog& dialog, NativeWindow* par
         child->parent = w;
         child->id = static_cast<int>(c.id);
         child->className = c.className ? c.className : "";
-        child->text = c.text ? c.text : "";
+        child->text = TemplateText(c.text);
         child->style = c.style;
         child->rect = {UnitsToPixels(c.x), UnitsToPixels(c.y), UnitsToPixels(c.x + c.cx),
                        UnitsToPixels(c.y + c.cy)};

@@ -78,12 +78,10 @@ namespace terminal {
 constexpr int kCellWidth = 6;
 constexpr int kCellHeight = 12;
 
-// The code points of a UTF-8 text (a cut sequence ends the text's last one).
-std::u32string DecodeUtf8(const std::string& text);
 // Display cells of one code point: East Asian wide characters take two,
 // control characters none.
 int CharCells(char32_t code);
-// Display cells of a UTF-8 text.
+// Display cells of a text in the active encoding.
 int TextCells(const std::string& text);
 
 // Who shows the windows to a person: the curses screen.

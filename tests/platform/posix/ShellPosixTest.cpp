@@ -43,10 +43,15 @@ protected:
     testsupport::ScopedEnv path{"PATH", bin};
     testsupport::ScopedEnv browser{"BROWSER", std::nullopt};
 
-    void AddProgram(const std::string& name, int exitCode) {
+    // A stand-in that records its arguments; a noisy one first writes to its
+    // standard output and error, as browsers do.
+    void AddProgram(const std::string& name, int exitCode, bool noisy = false) {
         const std::string file = bin + "/" + name;
-        testsupport::WriteFile(file, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                                         file + ".args.part\"\n/bin/mv \"" + file + ".args.part\" \"" + file +
+        const std::string noise =
+            noisy ? "echo \"" + name + " says\"; echo \"" + name + " warns\" >&2\n" : "";
+        testsupport::WriteFile(file, "#!/bin/sh\n" + noise +
+                                         "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + file +
+                                         ".args.part\"\n/bin/mv \"" + file + ".args.part\" \"" + file +
                                          ".args\"\nexit " + std::to_string(exitCode) + "\n");
         chmod(file.c_str(), 0755);
     }
@@ -119,6 +124,30 @@ TEST_F(OpenAddress, FailsWhenNothingCanOpenIt) {
     EXPECT_LE(platform::OpenAddress(kAddress, 5), 32) << "no BROWSER";
     testsupport::ScopedEnv missing("BROWSER", "no-such-browser %s");
     EXPECT_LE(platform::OpenAddress(kAddress, 5), 32) << "a BROWSER that is not there";
+}
+
+// The terminal dialog stays on the screen: what an opener writes goes nowhere.
+TEST_F(OpenAddress, TheOpenersOutputDoesNotReachTheTerminal) {
+    for (bool xdgOpenThere : {true, false}) {
+        SCOPED_TRACE(xdgOpenThere ? "xdg-open" : "BROWSER");
+        std::filesystem::remove_all(bin);
+        std::filesystem::create_directories(bin);
+        if (xdgOpenThere)
+            AddProgram("xdg-open", 0, true);
+        AddProgram("browser", 0, true);
+        testsupport::ScopedEnv withBrowser("BROWSER", "browser %s");
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int result = platform::OpenAddress(kAddress, 5);
+        const bool ran = ArgumentsOf(xdgOpenThere ? "xdg-open" : "browser").has_value();
+        platform::SleepMilliseconds(50); // the opener ends after it wrote its arguments
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_GT(result, 32);
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err, "");
+    }
 }
 
 } // namespace

@@ -1,0 +1,243 @@
+#include "window/terminal/ScreenInput.h"
+
+#include <algorithm>
+
+#include "platform/MessageBox.h"
+#include "platform/Resources.h"
+
+namespace window {
+namespace terminal {
+
+namespace {
+
+bool Focusable(const NativeWindow* w) {
+    if (!w->alive || !w->visible || !w->enabled)
+        return false;
+    return w->className == "Button" || w->className == "SysListView32" ||
+           (w->className == "Static" && (w->style & kSsNotify));
+}
+
+bool IsList(const NativeWindow* w) {
+    return w && w->className == "SysListView32";
+}
+
+// The virtual-key code that PreTranslateMessage sees for an input, as on
+// Windows; 0 for what has none.
+unsigned VirtualKey(const Input& input) {
+    switch (input.key) {
+    case Key::Tab:
+    case Key::BackTab:
+        return 0x09;
+    case Key::Enter:
+        return 0x0D;
+    case Key::Escape:
+        return 0x1B;
+    case Key::Space:
+        return 0x20;
+    case Key::Left:
+        return 0x25;
+    case Key::Up:
+        return 0x26;
+    case Key::Right:
+        return 0x27;
+    case Key::Down:
+        return 0x28;
+    case Key::Character:
+        return input.character >= U'a' && input.character <= U'z' ? input.character - U'a' + U'A'
+               : input.character < 0x80                           ? input.character
+                                                                  : 0;
+    default:
+        return 0;
+    }
+}
+
+std::u32string Label(unsigned id, const char* english) {
+    const std::string text = platform::LoadText(id);
+    return Decode(text.empty() ? english : text);
+}
+
+} // namespace
+
+NativeWindow* Focus(NativeWindow& dialog) {
+    NativeWindow*& focus = WindowSystem::Get().focus[&dialog];
+    if (!focus || !Focusable(focus) || focus->parent != &dialog) {
+        focus = nullptr;
+        for (NativeWindow* child : dialog.children)
+            if (Focusable(child)) {
+                focus = child;
+                break;
+            }
+    }
+    return focus;
+}
+
+void MoveFocus(NativeWindow& dialog, int step) {
+    std::vector<NativeWindow*> order;
+    for (NativeWindow* child : dialog.children)
+        if (Focusable(child))
+            order.push_back(child);
+    if (order.empty())
+        return;
+    auto it = std::find(order.begin(), order.end(), Focus(dialog));
+    const int index = it == order.end() ? 0 : static_cast<int>(it - order.begin());
+    const int count = static_cast<int>(order.size());
+    WindowSystem::Get().focus[&dialog] = order[((index + step) % count + count) % count];
+}
+
+void Press(NativeWindow& dialog, int id) {
+    for (NativeWindow* child : dialog.children)
+        if (child->id == id && child->className == "Button") {
+            WindowSystem::Get().Click(child);
+            return;
+        }
+    if (id == platform::kIdCancel && dialog.dialog)
+        dialog.dialog->HandleCommand(nullptr, id, kBnClicked);
+}
+
+void Mouse(NativeWindow& dialog, const DialogLayout& layout, int listTop, int y, int x) {
+    if (layout.dialog != &dialog)
+        return;
+    WindowSystem& system = WindowSystem::Get();
+    for (const PlacedControl& placed : layout.controls) {
+        NativeWindow* control = placed.control;
+        if (!placed.area.Contains(y, x) || !system.IsLive(control))
+            continue;
+        if (Focusable(control))
+            system.focus[&dialog] = control;
+        if (IsList(control)) {
+            const ListLayout list = LayOutList(*control, placed.area, listTop);
+            const int row = list.RowAt(y, static_cast<int>(control->rows.size()));
+            if (row >= 0) {
+                system.SelectRow(control, row);
+                if (list.prefix > 0 && x < list.inner.x + list.prefix - 1)
+                    system.ToggleCheck(control, row);
+            }
+        } else {
+            system.Click(control);
+        }
+        return;
+    }
+}
+
+After Handle(NativeWindow& dialog, const Input& input, const DialogLayout& layout, int listTop) {
+    if (input.key == Key::None)
+        return After::Paint;
+    WindowSystem& system = WindowSystem::Get();
+    NativeWindow* focus = Focus(dialog);
+    if (dialog.dialog && input.key != Key::Click && input.key != Key::Redraw) {
+        Message message;
+        message.window = focus ? focus : &dialog;
+        message.id = kWmKeyDown;
+        message.wParam = VirtualKey(input);
+        if (dialog.dialog->WalkPreTranslate(message))
+            return After::Paint;
+    }
+    const bool inList = IsList(focus);
+    switch (input.key) {
+    case Key::Tab:
+    case Key::Right:
+        MoveFocus(dialog, 1);
+        break;
+    case Key::BackTab:
+    case Key::Left:
+        MoveFocus(dialog, -1);
+        break;
+    case Key::Up:
+    case Key::Down: {
+        const int step = input.key == Key::Up ? -1 : 1;
+        if (inList && !focus->rows.empty()) {
+            const int last = static_cast<int>(focus->rows.size()) - 1;
+            const int shown = ShownRow(*focus);
+            const bool current = (focus->rows[shown].state & kLvisFocused) != 0;
+            // The first row is shown as current before any is: Down from
+            // there goes on to the second.
+            system.SelectRow(focus, current ? std::clamp(shown + step, 0, last) : std::clamp(step, 0, last));
+        } else {
+            MoveFocus(dialog, step);
+        }
+        break;
+    }
+    case Key::Space:
+        if (inList) {
+            const int row = ShownRow(*focus);
+            if (row >= 0) {
+                system.SelectRow(focus, row);
+                system.ToggleCheck(focus, row);
+            }
+        } else if (focus) {
+            system.Click(focus);
+        }
+        break;
+    case Key::Enter:
+        if (focus && !inList) {
+            system.Click(focus);
+        } else {
+            for (NativeWindow* child : dialog.children)
+                if (child->className == "Button" && (child->style & 0xF) == kBsDefPushButton) {
+                    system.Click(child);
+                    break;
+                }
+        }
+        break;
+    case Key::Escape:
+        Press(dialog, platform::kIdCancel);
+        break;
+    case Key::Click:
+        Mouse(dialog, layout, listTop, input.y, input.x);
+        break;
+    case Key::Redraw:
+        return After::RedrawAll;
+    default:
+        break;
+    }
+    return After::Paint;
+}
+
+MessageBoxChoice MessageBoxButtons(unsigned flags) {
+    MessageBoxChoice box;
+    box.yesNo = (flags & 0xF) == platform::kMbYesNo;
+    if (box.yesNo) {
+        box.buttons = {{Label(kTextYes, "Yes"), platform::kIdYes}, {Label(kTextNo, "No"), platform::kIdNo}};
+        box.chosen = (flags & 0xF00) == platform::kMbDefButton2 ? 1 : 0;
+    } else {
+        box.buttons = {{Label(kTextOk, "OK"), platform::kIdOk}};
+    }
+    return box;
+}
+
+int AnswerMessageBox(MessageBoxChoice& box, const Input& input, const MessageBoxLayout& layout) {
+    const std::size_t count = box.buttons.size();
+    if (count == 0)
+        return platform::kIdOk;
+    switch (input.key) {
+    case Key::Left:
+    case Key::BackTab:
+        box.chosen = box.chosen == 0 ? count - 1 : box.chosen - 1;
+        return 0;
+    case Key::Right:
+    case Key::Tab:
+        box.chosen = (box.chosen + 1) % count;
+        return 0;
+    case Key::Enter:
+    case Key::Space:
+        return box.buttons[box.chosen].answer;
+    case Key::Click: {
+        const int hit = layout.ButtonAt(input.y, input.x);
+        if (hit < 0 || static_cast<std::size_t>(hit) >= count)
+            return 0;
+        box.chosen = static_cast<std::size_t>(hit);
+        return box.buttons[box.chosen].answer;
+    }
+    case Key::Character:
+        if (box.yesNo && (input.character == U'y' || input.character == U'Y'))
+            return platform::kIdYes;
+        if (box.yesNo && (input.character == U'n' || input.character == U'N'))
+            return platform::kIdNo;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace terminal
+} // namespace window

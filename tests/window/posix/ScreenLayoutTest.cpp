@@ -1,0 +1,279 @@
+// The terminal screen's layout: a screen size in, cell rectangles out. The
+// setup dialog at the sizes people use, in both languages, must show every
+// heading, label and button whole, and mark what it cuts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "installer/resources/resource.h"
+#include "platform/Resources.h"
+#include "platform/Text.h"
+#include "support/Fixtures.h"
+#include "window/Dialog.h"
+#include "window/TestDriver.h"
+#include "window/terminal/ScreenLayout.h"
+
+namespace {
+
+using namespace window::terminal;
+using window::NativeWindow;
+
+std::u32string U(const std::string& utf8) {
+    return Decode(utf8);
+}
+
+TEST(ScreenLayoutText, FitMarksWhatItCutsAndWrapBreaksAtBlanks) {
+    struct FitCase {
+        std::u32string text;
+        int width;
+        std::u32string fitted;
+    };
+    const FitCase fits[] = {
+        {U"Status", 6, U"Status"},
+        {U"Status", 5, U"Stat…"},
+        {U"The installation was completed.", 20, U"The installation wa…"},
+        {U"ステータス", 10, U"ステータス"},
+        {U"ステータス", 9, U"ステータ…"},
+        {U"ステータス", 8, U"ステー…"}, // a wide character never straddles the edge
+        {U"abc", 0, U""},
+    };
+    for (const FitCase& c : fits) {
+        EXPECT_EQ(Fit(c.text, c.width), c.fitted) << c.width;
+        EXPECT_LE(Cells(Fit(c.text, c.width)), std::max(0, c.width));
+    }
+    EXPECT_EQ(Wrap(U"Connect to Support Site", 11),
+              (std::vector<std::u32string>{U"Connect to ", U"Support ", U"Site"}));
+    EXPECT_EQ(Wrap(U"a\n\nb", 5), (std::vector<std::u32string>{U"a", U"", U"b"}));
+    EXPECT_EQ(Wrap(U"インストール", 5), (std::vector<std::u32string>{U"イン", U"スト", U"ール"}));
+}
+
+// Texts come in the active encoding: a Shift-JIS text must be measured and
+// drawn as the characters it holds, not as UTF-8 garbage.
+TEST(ScreenLayoutText, DecodesTheActiveEncoding) {
+    struct Case {
+        unsigned codePage;
+        std::string bytes;
+        std::u32string text;
+    };
+    const Case cases[] = {
+        {65001, "\xE3\x82\xA4\xE3\x83\xB3\xE3\x82\xB9\xE3\x83\x88\xE3\x83\xBC\xE3\x83\xAB", U"インストール"},
+        {932, "\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5B\x83\x8B", U"インストール"},
+        {932, "C:\\\x95\x5C\\", U"C:\\表\\"}, // 0x5C as a trail byte
+        {932, "[ \x82\xCD\x82\xA2 ]", U"[ はい ]"},
+    };
+    for (const Case& c : cases) {
+        platform::SetActiveCodePage(c.codePage);
+        EXPECT_EQ(Decode(c.bytes), c.text) << c.codePage;
+        EXPECT_EQ(TextCells(c.bytes), Cells(c.text)) << c.codePage;
+    }
+    platform::SetActiveCodePage(0);
+}
+
+// Template texts reach the windows in the active encoding, as the string
+// table's texts do, so that the screen decodes both alike.
+TEST(ScreenLayoutText, TemplateTextsComeInTheActiveEncoding) {
+    testsupport::ScopedEnv lcAll("LC_ALL", std::string("ja_JP.UTF-8"));
+    for (unsigned codePage : {932u, 65001u}) {
+        platform::SetActiveCodePage(codePage);
+        window::TestDriver driver;
+        window::Dialog dialog(IDD_SETUP);
+        ASSERT_TRUE(dialog.Create());
+        const std::string install = dialog.GetDlgItem(1)->text;
+        EXPECT_EQ(install, codePage == 932 ? "\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5B\x83\x8B"
+                                           : "\xE3\x82\xA4\xE3\x83\xB3\xE3\x82\xB9\xE3\x83\x88\xE3\x83\xBC"
+                                             "\xE3\x83\xAB");
+        EXPECT_EQ(Decode(install), U"インストール");
+    }
+    platform::SetActiveCodePage(0);
+}
+
+TEST(ScreenLayoutColumns, ShareTheWidthByPixelsKeepingHeadingsWhole) {
+    struct Case {
+        const char* what;
+        std::vector<window::ListColumnState> columns;
+        int width;
+        std::vector<int> cells;
+    };
+    const std::vector<window::ListColumnState> english = {
+        {"Software", 150, 0}, {"Installation destination", 242, 0}, {"Status", 160, 0}};
+    const std::vector<window::ListColumnState> japanese = {
+        {"アップデート対象ソフトウェア", 150, 0}, {"インストール先", 242, 0}, {"ステータス", 160, 0}};
+    const Case cases[] = {
+        {"proportional, the last takes the rest", english, 69, {18, 30, 21}},
+        {"proportional at 120 columns", english, 109, {29, 47, 33}},
+        {"a heading longer than its share keeps its width", japanese, 69, {29, 24, 16}},
+        {"every heading at its minimum", japanese, 54, {29, 15, 10}},
+        {"too narrow for the headings: proportional again", japanese, 40, {10, 17, 13}},
+        {"one column takes all", {{"Name", 10, 0}}, 30, {30}},
+        {"no width", english, 0, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ColumnCells(c.columns, c.width), c.cells) << c.what;
+    }
+}
+
+// The setup dialog of the language of `locale`, filled as the installer
+// fills it, on a screen of the given size.
+class SetupScreen {
+public:
+    SetupScreen(const std::string& locale) : lcAll("LC_ALL", locale) {
+        EXPECT_TRUE(dialog.Create());
+        window = dialog.Handle();
+        NativeWindow* list = dialog.GetDlgItem(IDC_TARGET_LIST);
+        list->extendedStyle |= window::kLvsExCheckBoxes;
+        list->columns = {{platform::LoadText(IDS_COLUMN_SOFTWARE), 150, 0},
+                         {platform::LoadText(IDS_COLUMN_DESTINATION), 242, 0},
+                         {platform::LoadText(IDS_COLUMN_STATUS), 160, 0}};
+        list->rows.push_back({{"Tavorin Editor 3", "/home/user/quarnel-demo/targets/Tavorin-Editor-3",
+                               platform::LoadText(IDS_INSTALL_COMPLETED)},
+                              2u << 12});
+        list->rows.push_back({{"Tavorin Editor 2", "/home/user/quarnel-demo/targets/Tavorin-Editor-2",
+                               platform::LoadText(IDS_INSTALL_ABORTED)},
+                              1u << 12});
+        dialog.GetDlgItem(IDC_EXPLANATION)->text =
+            platform::FormatText(IDS_EXPLANATION_FIRST_LINE, "Brellan ZORVA") +
+            platform::LoadText(IDS_MANUAL_NOT_INSTALLED);
+        dialog.GetDlgItem(IDC_GUIDE)->text = platform::LoadText(IDS_GUIDE_SELECT);
+        dialog.GetDlgItem(IDC_STATUS)->text = "";
+        WindowSystem::Get().ShowWindow(window, true);
+    }
+    NativeWindow* Item(int id) { return dialog.GetDlgItem(id); }
+
+    testsupport::ScopedEnv lcAll;
+    window::TestDriver driver;
+    window::Dialog dialog{IDD_SETUP};
+    NativeWindow* window = nullptr;
+};
+
+TEST(ScreenLayoutDialog, TheSetupDialogReadsWholeAtTheSizesPeopleUse) {
+    struct Case {
+        const char* locale;
+        int lines, columns;
+    };
+    const Case cases[] = {
+        {"C.UTF-8", 24, 80}, {"C.UTF-8", 40, 120}, {"ja_JP.UTF-8", 24, 80}, {"ja_JP.UTF-8", 40, 120}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.columns) + "x" + std::to_string(c.lines));
+        SetupScreen screen(c.locale);
+        const DialogLayout layout = LayOutDialog(*screen.window, c.lines, c.columns);
+        const Area& frame = layout.frame;
+        EXPECT_LE(frame.x + frame.width, c.columns);
+        EXPECT_LE(frame.y + frame.height, c.lines);
+        const Area inside{frame.y + 1, frame.x + 1, frame.height - 2, frame.width - 2};
+        for (const PlacedControl& p : layout.controls) {
+            SCOPED_TRACE("control " + std::to_string(p.control->id));
+            const Area& a = p.area;
+            EXPECT_TRUE(inside.Contains(a.y, a.x) && inside.Contains(a.y + a.height - 1, a.x + a.width - 1));
+            for (const PlacedControl& other : layout.controls)
+                if (other.control != p.control) {
+                    EXPECT_FALSE(Overlap(a, other.area)) << "overlaps " << other.control->id;
+                }
+        }
+        EXPECT_EQ(layout.controls.size(), 8u);
+
+        // Buttons: the label and its brackets, whole.
+        for (int id : {1, 2}) {
+            const Area* button = layout.Find(screen.Item(id));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->width, Cells(U(screen.Item(id)->text)) + 4) << id;
+        }
+        // The link on one line, whole.
+        const Area* link = layout.Find(screen.Item(IDC_SUPPORT_LINK));
+        ASSERT_NE(link, nullptr);
+        EXPECT_GE(link->width, Cells(U(screen.Item(IDC_SUPPORT_LINK)->text)));
+        // The guide text has the lines it needs.
+        const Area* guide = layout.Find(screen.Item(IDC_GUIDE));
+        ASSERT_NE(guide, nullptr);
+        EXPECT_GE(guide->height,
+                  static_cast<int>(Wrap(U(screen.Item(IDC_GUIDE)->text), guide->width).size()));
+
+        // The list: every heading whole; the current row's cut texts whole below the rows.
+        NativeWindow* list = screen.Item(IDC_TARGET_LIST);
+        const ListLayout l = LayOutList(*list, *layout.Find(list), 0);
+        ASSERT_EQ(l.columns.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_GE(l.columns[i].room, Cells(U(list->columns[i].heading))) << "heading " << i;
+        EXPECT_EQ(l.columns[2].x + l.columns[2].width, l.inner.x + l.inner.width)
+            << "the last column takes the rest";
+        // Each cut text whole on one line; nothing else there.
+        auto onOneLine = [&l](const std::u32string& text) {
+            for (const std::u32string& line : l.detailLines)
+                if (line.find(text) != std::u32string::npos)
+                    return true;
+            return false;
+        };
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::u32string text = U(list->rows[0].cells[i]);
+            EXPECT_EQ(onOneLine(text), Cells(text) > l.columns[i].room) << "column " << i;
+        }
+        EXPECT_FALSE(l.detailLines.empty()) << "the destination is cut at every size";
+        EXPECT_GE(l.rows.height, 2) << "both rows stay visible";
+        EXPECT_EQ(l.detail.y, l.rows.y + l.rows.height);
+    }
+}
+
+TEST(ScreenLayoutDialog, ExactCellsAt80x24InEnglish) {
+    SetupScreen screen("C.UTF-8");
+    const DialogLayout layout = LayOutDialog(*screen.window, 24, 80);
+    struct Expected {
+        int id;
+        Area area;
+    };
+    const Expected expected[] = {
+        // The template's pixels scaled to 78 of 96 cells across; the link
+        // widened to its text, the buttons to their labels around their centres.
+        {IDC_EXPLANATION, {1, 1, 3, 75}},
+        {IDC_GUIDE, {5, 1, 2, 75}},
+        {IDC_TARGET_LIST, {7, 1, 9, 74}},
+        {IDC_STATUS, {17, 5, 1, 65}},
+        {IDC_PROGRESS, {19, 5, 1, 66}},
+        {IDC_SUPPORT_LINK, {21, 4, 1, 23}},
+        {1, {21, 46, 1, 11}},
+        {2, {21, 63, 1, 9}},
+    };
+    EXPECT_EQ(layout.frame, (Area{0, 0, 24, 80}));
+    for (const Expected& e : expected) {
+        const Area* a = layout.Find(screen.Item(e.id));
+        ASSERT_NE(a, nullptr) << e.id;
+        EXPECT_EQ(*a, e.area) << e.id << ": " << a->y << " " << a->x << " " << a->height << " " << a->width;
+    }
+}
+
+TEST(ScreenLayoutMessageBox, TheMarkerTextAndButtonsFitTheBox) {
+    const std::vector<MessageBoxButton> yesNo = {{U"はい", 6}, {U"いいえ", 7}};
+    struct Case {
+        std::u32string text;
+        int lines, columns;
+        std::size_t textLines;
+    };
+    const Case cases[] = {
+        {U"インストールを中断してもよろしいですか？", 24, 80, 1},
+        {U"File /a/very/long/path/that/goes/on/and/on/and/on/and/on/Protocol/ZORVA/ZORVA.xml already "
+         U"exists\nDo "
+         U"you want to overwrite it?",
+         24, 80, 4},
+        {std::u32string(2000, U'x'), 24, 80, 18}, // cut to the screen, marked
+        {U"Short", 10, 30, 1},
+    };
+    for (const Case& c : cases) {
+        const MessageBoxLayout m = LayOutMessageBox(c.text, U"(?)", yesNo, c.lines, c.columns);
+        SCOPED_TRACE(c.columns);
+        EXPECT_EQ(m.lines.size(), c.textLines);
+        EXPECT_GE(m.frame.x, 0);
+        EXPECT_LE(m.frame.x + m.frame.width, c.columns);
+        EXPECT_LE(m.frame.y + m.frame.height, c.lines);
+        EXPECT_EQ(m.textX, m.markerX + 4) << "the text keeps a column of its own beside the marker";
+        for (const std::u32string& line : m.lines)
+            EXPECT_LE(m.textX + Cells(line), m.frame.x + m.frame.width - 2);
+        ASSERT_EQ(m.buttons.size(), 2u);
+        EXPECT_EQ(m.buttons[0].width, 8);
+        EXPECT_EQ(m.buttons[1].width, 10);
+        EXPECT_GT(m.buttons[1].x, m.buttons[0].x + m.buttons[0].width);
+        EXPECT_LE(m.buttons[1].x + m.buttons[1].width, m.frame.x + m.frame.width - 1);
+    }
+    const MessageBoxLayout cut = LayOutMessageBox(std::u32string(2000, U'x'), U"", yesNo, 24, 80);
+    EXPECT_EQ(cut.lines.back().back(), U'…');
+}
+
+} // namespace

@@ -82,16 +82,15 @@ bool RemoveFile(const std::string& path) {
     return DeleteFileA(path.c_str()) != FALSE;
 }
 
-// DeleteFileA removes a symbolic link itself. CREATE_NEW fails on anything
-// at the path, and FILE_FLAG_OPEN_REPARSE_POINT keeps a link planted in
-// between from being followed.
+// DeleteFileA removes a symbolic link itself, and CREATE_NEW fails on
+// anything at the path, a link planted in between included.
 bool CreateEmptyFile(const std::string& path) {
     if (path.empty())
         return false;
     if (!DeleteFileA(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
         return false;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_ARCHIVE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_ARCHIVE, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     CloseHandle(file);

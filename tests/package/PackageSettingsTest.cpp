@@ -8,6 +8,7 @@
 
 #include "installer/package/PackageSettings.h"
 #include "package/PackageFixtures.h"
+#include "platform/Paths.h"
 
 using testsupport::PackageFolder;
 
@@ -57,8 +58,9 @@ TEST(PackageSettings, LocateComposesThePathAndTellsWhetherTheFileExists) {
     EXPECT_FALSE(settings.Locate("", folder.ExeFolder(), "Extend", ".INI"));
     EXPECT_EQ(settings.Path(), folder.ExeFolder() + "Extend.INI");
 
-    // The composed path must fit in 260 characters.
-    EXPECT_FALSE(settings.Locate("", folder.ExeFolder() + std::string(300, 'd'), "Install", ".INI"));
+    // The composed path must fit the system's limit (260 characters on Windows).
+    EXPECT_FALSE(settings.Locate("", folder.ExeFolder() + std::string(platform::MaxPathLength(), 'd'),
+                                 "Install", ".INI"));
     EXPECT_EQ(settings.Path(), "");
 }
 

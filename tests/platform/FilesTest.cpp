@@ -106,11 +106,15 @@ TEST(Files, CreatesEmptyAndRemovesFiles) {
     EXPECT_TRUE(platform::CreateEmptyFile(marker)) << "an existing file is replaced";
     EXPECT_EQ(ReadFile(marker), std::string());
     EXPECT_FALSE(platform::CreateEmptyFile(temp / "missing/marker.txt"));
+
+    EXPECT_TRUE(platform::RemoveFile(marker));
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_FALSE(platform::RemoveFile(marker)) << "already gone";
+
     // A link at the path is replaced itself; what it points to is untouched.
     const std::string other = temp / "other.txt";
     WriteFile(other, "other content");
     std::error_code ec;
-    fs::remove(marker);
     fs::create_symlink(other, marker, ec);
     if (!ec) {
         EXPECT_TRUE(platform::CreateEmptyFile(marker));
@@ -118,10 +122,6 @@ TEST(Files, CreatesEmptyAndRemovesFiles) {
         EXPECT_EQ(ReadFile(marker), std::string());
         EXPECT_EQ(ReadFile(other), "other content");
     }
-
-    EXPECT_TRUE(platform::RemoveFile(marker));
-    EXPECT_FALSE(fs::exists(marker));
-    EXPECT_FALSE(platform::RemoveFile(marker)) << "already gone";
 }
 
 TEST(Files, NewerOnlyWhenBothOpenAndFirstIsStrictlyLater) {

@@ -58,8 +58,8 @@ TEST_F(FaultTest, UnreadableSourceFileFailsTheCopyAndTouchesNoDestination) {
 TEST(TargetFaults, TargetThatIsMissingOrCannotBeMadeFailsWithoutWritingElsewhere) {
     struct Case {
         const char* what;
-        const char* folder;     // the /p folder, below the fixture's folder of targets
-        const char* userFile;   // a file of the user's on the way, or ""
+        const char* folder;   // the /p folder, below the fixture's folder of targets
+        const char* userFile; // a file of the user's on the way, or ""
     };
     const Case cases[] = {
         {"missing target folder", "Gone", ""},
@@ -87,7 +87,8 @@ TEST_F(FaultTest, TargetThatVanishesDuringTheCopyEndsTheRunCleanly) {
     // is taken away under it again and again.
     for (int folder = 0; folder < 20; ++folder)
         for (int file = 0; file < 20; ++file)
-            Put(package / ("SRC/Tavorin/Data" + std::to_string(folder) + "/f" + std::to_string(file) + ".bin"),
+            Put(package /
+                    ("SRC/Tavorin/Data" + std::to_string(folder) + "/f" + std::to_string(file) + ".bin"),
                 std::string(512, 'd'));
     const auto before = Snapshot(targets.path());
 
@@ -177,7 +178,8 @@ TEST(NameFaults, NamesWithBlanksQuotesAndJapaneseCharactersInstallWhole) {
             EXPECT_TRUE(runs.empty());
         } else {
             ASSERT_EQ(runs.size(), 1u);
-            const std::vector<std::string> expected{f.Target("Protocol"), "-f", f.package / "InstallList.txt"};
+            const std::vector<std::string> expected{f.Target("Protocol"), "-f",
+                                                    f.package / "InstallList.txt"};
             EXPECT_EQ(runs[0].arguments, expected);
         }
     }
@@ -211,10 +213,12 @@ TEST(NameFaults, PathsAtAndPastTheLengthLimitInstallWholeOrFailCleanly) {
     }
 }
 
-TEST(NameFaults, InstallerInAFolderTooLongToNameInstallsNothingFromTheWorkingFolder) {
-    // The installer's own folder cannot be split from a path of more than
-    // 260 characters; the package must then not be looked for relative to
-    // the working folder, which here holds a package of its own.
+TEST(NameFaults, InstallerInADeepFolderInstallsOnlyItsOwnPackage) {
+    // 300 characters and more: past 260, the installer's own folder cannot be
+    // split on Windows, and the package must then not be looked for relative
+    // to the working folder, which here holds a package of its own. On POSIX
+    // paths are not capped below the system's limit: the installer installs
+    // its own package from there.
     // Windows starts no program from a path past its limit.
     if (platform::Separator() != '/')
         GTEST_SKIP() << "a program in so deep a folder cannot be started here";
@@ -230,9 +234,8 @@ TEST(NameFaults, InstallerInAFolderTooLongToNameInstallsNothingFromTheWorkingFol
         Put(TempFolder::Native(deep + "/SRC/Tavorin/" + name), bytes, -2);
     Put(f.targets / "SRC/Tavorin/decoy.txt", "not from this package");
 
-    EXPECT_EQ(testsupport::RunProgram(program, {"/p" + f.target}, f.targets.path()), kCopyFailed);
+    EXPECT_EQ(testsupport::RunProgram(program, {"/p" + f.target}, f.targets.path()), 0);
 
     EXPECT_FALSE(Exists(f.Target("decoy.txt")));
-    EXPECT_FALSE(Exists(f.Marker()));
-    f.ExpectNothingLostOrTorn();
+    f.ExpectInstalled();
 }

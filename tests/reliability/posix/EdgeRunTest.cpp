@@ -4,6 +4,7 @@
 // the user had is lost, no failure looks like success.
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -40,6 +41,10 @@ std::string FolderOfLength(const std::string& base, std::size_t length) {
     folder += std::string(length - folder.size() - 1, letter) + "/";
     fs::create_directories(folder);
     return folder;
+}
+
+std::size_t ListingOrderCount(const std::string& folder) {
+    return treefixtures::ListingOrder(folder).size();
 }
 
 // Removes a tree that may be deeper than the system's path limit, which
@@ -162,6 +167,24 @@ TEST(EdgeRuns, PackageFolderThatCannotBeListedFailsTheRun) {
         chmod(locked.c_str(), 0755);
         RemoveDeepTree(locked);
     }
+}
+
+TEST(EdgeRuns, ListingThatFailsPartWayFailsTheRun) {
+    Fixture f;
+    Put(f.Marker(), "");
+    for (int i = 0; i < 10; ++i)
+        Put(f.package / ("SRC/Tavorin/Broken/f" + std::to_string(i) + ".txt"), "f");
+    // An ASan build wants its runtime loaded first; the shim does not mind.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    testsupport::ScopedEnv asanOptions("ASAN_OPTIONS",
+                                       std::string(asan ? asan : "") + ":verify_asan_link_order=0");
+    testsupport::ScopedEnv preload("LD_PRELOAD", std::string(BREAK_LISTING_LIBRARY));
+    testsupport::ScopedEnv mark("QUARNEL_BREAK_LISTING", std::string("Tavorin/Broken"));
+
+    EXPECT_EQ(f.Install(), kCopyFailed);
+
+    EXPECT_FALSE(Exists(f.Marker()));
+    EXPECT_LT(ListingOrderCount(f.Target("Broken/")), 10u);
 }
 
 namespace {

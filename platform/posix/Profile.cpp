@@ -19,15 +19,14 @@
 // modification time (and the active code page) stay the same: the settings
 // are read many times in a row.
 #include "platform/Profile.h"
+#include "CodePage.h"
 #include "ProfileText.h"
 
 #include "platform/Text.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iconv.h>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -71,37 +70,10 @@ std::string_view Trim(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-// Converts `bytes` from `from` to the active encoding; empty when the
-// conversion is not possible (the file then reads as empty).
+// Converts `bytes` from `from` to the active encoding; what the active
+// encoding lacks, and broken sequences, become '?' as Windows makes them.
 std::string Convert(const std::string& bytes, const char* from) {
-    const char* to = ActiveCodePage() == 932 ? "CP932" : "UTF-8";
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return std::string();
-    std::string out;
-    std::vector<char> chunk(4096);
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    while (inLeft > 0) {
-        char* outPtr = chunk.data();
-        std::size_t outLeft = chunk.size();
-        std::size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(chunk.data(), chunk.size() - outLeft);
-        if (done == static_cast<std::size_t>(-1)) {
-            if (errno == E2BIG)
-                continue;
-            // A character that the active encoding lacks, or a broken
-            // sequence, becomes '?' as the Windows conversion would make it.
-            out += '?';
-            std::size_t unit = (std::strcmp(from, "UTF-8") == 0) ? 1 : 2;
-            if (inLeft < unit)
-                break;
-            in += unit;
-            inLeft -= unit;
-        }
-    }
-    iconv_close(cd);
-    return out;
+    return codepage::Convert(bytes, from, codepage::ActiveEncoding());
 }
 
 std::string Decode(const std::string& raw) {
@@ -109,12 +81,12 @@ std::string Decode(const std::string& raw) {
         return raw.size() >= n && raw.compare(0, n, mark, n) == 0;
     };
     if (starts("\xFF\xFE", 2))
-        return Convert(raw.substr(2), "UTF-16LE");
+        return Convert(raw.substr(2), codepage::kUtf16Le);
     if (starts("\xFE\xFF", 2))
-        return Convert(raw.substr(2), "UTF-16BE");
+        return Convert(raw.substr(2), codepage::kUtf16Be);
     if (starts("\xEF\xBB\xBF", 3)) {
         std::string text = raw.substr(3);
-        return ActiveCodePage() == 932 ? Convert(text, "UTF-8") : text;
+        return ActiveCodePage() == 932 ? Convert(text, codepage::kUtf8) : text;
     }
     return raw;
 }

@@ -1,8 +1,9 @@
 #include "RegistryFile.h"
 
-#include <cerrno>
-#include <iconv.h>
 #include <string_view>
+
+#include "CodePage.h"
+#include "platform/Text.h"
 
 namespace platform {
 
@@ -12,10 +13,6 @@ using Units = std::u16string;
 using UnitView = std::u16string_view;
 
 enum class Format { Regedit4, Regedit5, Wine };
-
-bool IsSjisLead(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
 
 char16_t FoldAscii(char16_t c) {
     return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
@@ -58,34 +55,10 @@ int HexDigit(char16_t c) {
 
 // Lenient UTF-8 decoding: a byte that starts no valid sequence becomes U+FFFD.
 Units DecodeUtf8(std::string_view bytes) {
-    static const std::uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
     Units out;
     out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        std::size_t need = c < 0x80             ? 0
-                           : (c & 0xE0) == 0xC0 ? 1
-                           : (c & 0xF0) == 0xE0 ? 2
-                           : (c & 0xF8) == 0xF0 ? 3
-                                                : 4;
-        std::uint32_t cp = 0xFFFD;
-        std::size_t length = 1;
-        if (need == 0) {
-            cp = c;
-        } else if (need <= 3 && i + need < bytes.size()) {
-            std::uint32_t value = c & (0x3F >> need);
-            bool ok = true;
-            for (std::size_t k = 1; ok && k <= need; ++k) {
-                unsigned char t = static_cast<unsigned char>(bytes[i + k]);
-                ok = (t & 0xC0) == 0x80;
-                value = (value << 6) | (t & 0x3F);
-            }
-            if (ok && value >= minimum[need] && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF)) {
-                cp = value;
-                length = need + 1;
-            }
-        }
+    for (std::size_t i = 0; i < bytes.size();) {
+        char32_t cp = codepage::NextUtf8(bytes, i);
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -93,7 +66,6 @@ Units DecodeUtf8(std::string_view bytes) {
         } else {
             out.push_back(static_cast<char16_t>(cp));
         }
-        i += length;
     }
     return out;
 }
@@ -107,38 +79,13 @@ Units DecodeUtf16Le(std::string_view bytes) {
     return out;
 }
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // UTF-16 to the narrow code page, as WideCharToMultiByte does with its
 // default character: what the code page cannot hold becomes '?'.
 class NarrowConverter {
 public:
-    NarrowConverter(unsigned codePage, bool unicodeSource) : unicode(unicodeSource) {
-        if (unicode && codePage == 932)
-            toSjis = iconv_open("CP932", "UTF-16LE");
+    NarrowConverter(unsigned codePage, bool unicodeSource)
+        : unicode(unicodeSource), shiftJis(codePage == 932), toSjis(codepage::kUtf16Le, codepage::kShiftJis) {
     }
-    ~NarrowConverter() {
-        if (toSjis != reinterpret_cast<iconv_t>(-1))
-            iconv_close(toSjis);
-    }
-    NarrowConverter(const NarrowConverter&) = delete;
-    NarrowConverter& operator=(const NarrowConverter&) = delete;
 
     std::string operator()(UnitView units) {
         std::string out;
@@ -148,7 +95,7 @@ public:
                 out += static_cast<char>(u & 0xFF);
             return out;
         }
-        if (toSjis != reinterpret_cast<iconv_t>(-1))
+        if (shiftJis)
             return ToSjis(units);
         for (std::size_t i = 0; i < units.size(); ++i) {
             std::uint32_t cp = units[i];
@@ -159,7 +106,7 @@ public:
             } else if (cp >= 0xD800 && cp <= 0xDFFF) {
                 cp = 0xFFFD;
             }
-            AppendUtf8(out, cp);
+            codepage::AppendUtf8(out, cp);
         }
         return out;
     }
@@ -172,31 +119,12 @@ private:
             in += static_cast<char>(u & 0xFF);
             in += static_cast<char>(u >> 8);
         }
-        std::string out;
-        char buffer[256];
-        char* inPtr = in.data();
-        std::size_t inLeft = in.size();
-        iconv(toSjis, nullptr, nullptr, nullptr, nullptr);
-        while (inLeft > 0) {
-            char* outPtr = buffer;
-            std::size_t outLeft = sizeof buffer;
-            std::size_t r = iconv(toSjis, &inPtr, &inLeft, &outPtr, &outLeft);
-            out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-            if (r != static_cast<std::size_t>(-1))
-                continue;
-            if (errno == E2BIG)
-                continue;
-            // An unconvertible or incomplete unit: one default character for it.
-            out += '?';
-            std::size_t skip = inLeft < 2 ? inLeft : 2;
-            inPtr += skip;
-            inLeft -= skip;
-        }
-        return out;
+        return toSjis(in);
     }
 
     bool unicode;
-    iconv_t toSjis = reinterpret_cast<iconv_t>(-1);
+    bool shiftJis;
+    codepage::Converter toSjis;
 };
 
 // Reads a quoted text that starts after the opening quote at `pos` and ends
@@ -533,7 +461,7 @@ std::string RegistryTree::Fold(const std::string& name) const {
     std::string folded = name;
     for (std::size_t i = 0; i < folded.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(folded[i]);
-        if (codePage == 932 && IsSjisLead(c) && i + 1 < folded.size()) {
+        if (codePage == 932 && IsShiftJisLeadByte(c) && i + 1 < folded.size()) {
             ++i; // the trail byte belongs to the character, whatever its value
             continue;
         }

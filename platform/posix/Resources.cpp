@@ -2,10 +2,9 @@
 // language of the locale variables, converted to the active encoding.
 #include "platform/Resources.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <iconv.h>
 
+#include "CodePage.h"
 #include "platform/ResourceData.h"
 #include "platform/Text.h"
 
@@ -31,25 +30,6 @@ const char* FindText(unsigned language, unsigned id) {
     return nullptr;
 }
 
-// UTF-8 to Shift-JIS (Windows code page 932). Every text of the table is
-// representable; should one not be, the text is empty rather than cut short.
-std::string ToCodePage932(const std::string& utf8) {
-    iconv_t cd = iconv_open("CP932", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return std::string();
-    std::string out(utf8.size() * 2 + 4, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    std::size_t inLeft = utf8.size();
-    char* outPtr = &out[0];
-    std::size_t outLeft = out.size();
-    std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (result == static_cast<std::size_t>(-1))
-        return std::string();
-    out.resize(out.size() - outLeft);
-    return out;
-}
-
 } // namespace
 
 Language UiLanguage() {
@@ -63,7 +43,7 @@ std::string LoadText(unsigned id) {
     if (!text)
         return std::string();
     if (ActiveCodePage() == 932)
-        return ToCodePage932(text);
+        return codepage::Convert(text, codepage::kUtf8, codepage::kShiftJis);
     return text;
 }
 

@@ -45,9 +45,7 @@ void SetActiveCodePage(unsigned codePage) {
 
 // Shift-JIS (code page 932) lead bytes; UTF-8 has no double-byte characters.
 bool IsLeadByte(unsigned char c) {
-    if (ActiveCodePage() != 932)
-        return false;
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    return ActiveCodePage() == 932 && IsShiftJisLeadByte(c);
 }
 
 } // namespace platform

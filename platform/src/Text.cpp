@@ -31,6 +31,10 @@ bool IsCSpace(unsigned char c) {
 
 } // namespace
 
+bool IsShiftJisLeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
 std::size_t CharLength(const std::string& text, std::size_t offset) {
     if (offset >= text.size())
         return 0;

@@ -24,6 +24,10 @@ void SetActiveCodePage(unsigned codePage);
 // True when `c` starts a double-byte character in the active code page.
 bool IsLeadByte(unsigned char c);
 
+// True when `c` starts a double-byte character of Shift-JIS (code page 932),
+// whatever code page is active: for texts known to be Shift-JIS.
+bool IsShiftJisLeadByte(unsigned char c);
+
 // Length in bytes of the character that starts at text[offset] (1 or 2 under
 // code page 932; 1 to 4 under UTF-8). A lead byte at the very end counts as
 // one byte. Never runs past text.size().
@@ -36,7 +40,9 @@ std::size_t LastCharOffset(const std::string& text);
 // Case-insensitive comparison that keeps double-byte characters whole
 // (_mbsicmp): <0, 0 or >0. Only ASCII letters fold.
 int CompareNoCase(const std::string& a, const std::string& b);
-inline bool EqualsNoCase(const std::string& a, const std::string& b) { return CompareNoCase(a, b) == 0; }
+inline bool EqualsNoCase(const std::string& a, const std::string& b) {
+    return CompareNoCase(a, b) == 0;
+}
 
 // Splits `text` at any of the bytes in `delimiters` as strtok does: runs of
 // delimiters, and leading or trailing ones, produce no empty token. Tokens are

@@ -1,0 +1,80 @@
+// Encodings on the POSIX side: the one place that calls iconv, decodes UTF-8
+// and knows the narrow encoding of the active code page.
+//
+// Everything that turns bytes of one encoding into another (the settings
+// reader, the resources loader, the registry-file reader, the terminal
+// renderer) goes through here, so that all of them treat bad input alike,
+// the way Windows' WideCharToMultiByte does with its default character: each
+// character that the target cannot hold, and each byte sequence that is not
+// valid in the source, becomes one '?'. Nothing is dropped silently and a
+// conversion never fails as a whole.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform::codepage {
+
+// iconv names of the encodings the program meets.
+constexpr const char* kUtf8 = "UTF-8";
+constexpr const char* kUtf16Le = "UTF-16LE";
+constexpr const char* kUtf16Be = "UTF-16BE";
+constexpr const char* kShiftJis = "CP932"; // Windows' Shift-JIS, with its extensions
+
+// The character put in place of one that cannot be converted (in the
+// target's own form: two bytes for UTF-16).
+constexpr char kDefaultChar = '?';
+
+// The iconv name of the narrow encoding of the active code page
+// (ActiveCodePage in platform/Text.h): kShiftJis under 932, else kUtf8.
+const char* ActiveEncoding();
+
+// An iconv descriptor from one encoding to another, closed on destruction.
+// Reusable: each call converts a whole text from the initial shift state.
+class Converter {
+public:
+    Converter(const char* from, const char* to);
+    ~Converter();
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // False when iconv knows one of the two encodings not; every conversion
+    // then yields one '?' per input character.
+    bool IsOpen() const;
+
+    // `bytes` converted, with the '?' rule above. An incomplete character at
+    // the end of `bytes` becomes one '?' too.
+    std::string operator()(std::string_view bytes);
+
+private:
+    void* cd; // iconv_t
+    std::string from;
+    std::string defaultChar; // kDefaultChar in the target encoding
+};
+
+// Convert(bytes, from, to) with a converter made for this one call.
+std::string Convert(std::string_view bytes, const char* from, const char* to);
+
+// Whether `bytes` is valid UTF-8 throughout (plain ASCII is); no overlong
+// forms, surrogates or code points past U+10FFFF.
+bool IsValidUtf8(std::string_view bytes);
+
+// The code point of the UTF-8 sequence at bytes[offset], moving `offset`
+// past it. A byte that starts no valid sequence (a stray continuation byte, a
+// cut or overlong sequence, a surrogate) gives U+FFFD and moves one byte on.
+// `offset` must be below bytes.size().
+char32_t NextUtf8(std::string_view bytes, std::size_t& offset);
+
+// Appends the UTF-8 form of `code` (U+FFFD for a surrogate or a value past
+// U+10FFFF).
+void AppendUtf8(std::string& out, char32_t code);
+
+// A text in the active encoding as UTF-8, and as code points: what the
+// terminal shows. Under UTF-8 the bytes are only checked (a broken sequence
+// gives U+FFFD per byte); under Shift-JIS they are converted with the '?'
+// rule.
+std::string ActiveToUtf8(std::string_view text);
+std::u32string ActiveToCodePoints(std::string_view text);
+
+} // namespace platform::codepage

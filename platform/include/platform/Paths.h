@@ -24,7 +24,9 @@ constexpr std::size_t kExtSize = 257;
 char Separator();
 
 // True for '\\' and '/'.
-inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+inline bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 struct PathParts {
     std::string drive; // "C:" on Windows; always empty on POSIX
@@ -46,6 +48,11 @@ bool SplitPath(const std::string& path, PathParts& parts, std::size_t driveSize 
 // than `size` - 1 characters.
 bool MakePath(std::string& path, const std::string& drive, const std::string& dir, const std::string& name,
               const std::string& ext, std::size_t size = kMaxPath + 1);
+
+// True when the last character of `path` (walked in the active code page,
+// so that the trail byte 0x5C of a Shift-JIS character does not count) is
+// `\` or `/`.
+bool EndsWithSeparator(const std::string& path);
 
 // Appends the native separator unless the last character (walked in the
 // active code page) is already `\` or `/`. An empty path becomes a lone

@@ -596,19 +596,41 @@ std::size_t RegistryTree::AddSubkey(std::size_t parent, const std::string& name)
     return it->second;
 }
 
+std::size_t RegistryTree::FindValue(std::size_t key, const std::string& folded) const {
+    const std::vector<RegistryValue>& values = keys[key].values;
+    if (values.size() > kIndexedValues) {
+        auto it = valueIndex.find({key, folded});
+        return it == valueIndex.end() ? npos : it->second;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (values[i].name.size() == folded.size() && Fold(values[i].name) == folded)
+            return i;
+    return npos;
+}
+
 const RegistryValue* RegistryTree::Value(std::size_t key, const std::string& name) const {
     if (key >= keys.size())
         return nullptr;
-    auto it = valueIndex.find({key, Fold(name)});
-    return it == valueIndex.end() ? nullptr : &keys[key].values[it->second];
+    const std::size_t found = FindValue(key, Fold(name));
+    return found == npos ? nullptr : &keys[key].values[found];
 }
 
 void RegistryTree::SetValue(std::size_t key, RegistryValue value) {
-    auto [it, added] = valueIndex.try_emplace({key, Fold(value.name)}, keys[key].values.size());
-    if (added)
-        keys[key].values.push_back(std::move(value));
-    else
-        keys[key].values[it->second] = std::move(value);
+    const std::string folded = Fold(value.name);
+    std::vector<RegistryValue>& values = keys[key].values;
+    const std::size_t found = FindValue(key, folded);
+    if (found != npos) {
+        values[found] = std::move(value);
+        return;
+    }
+    values.push_back(std::move(value));
+    if (values.size() == kIndexedValues + 1) {
+        // From here on the key is looked up through the index.
+        for (std::size_t i = 0; i < values.size(); ++i)
+            valueIndex.emplace(std::make_pair(key, Fold(values[i].name)), i);
+    } else if (values.size() > kIndexedValues + 1) {
+        valueIndex.emplace(std::make_pair(key, folded), values.size() - 1);
+    }
 }
 
 bool IsRegistryFileStart(std::string_view bytes) {

@@ -86,7 +86,11 @@ public:
 private:
     unsigned codePage;
     std::vector<RegistryTreeKey> keys;
-    std::map<std::pair<std::size_t, std::string>, std::size_t> byName;     // (parent, folded name) -> key
+    std::map<std::pair<std::size_t, std::string>, std::size_t> byName; // (parent, folded name) -> key
+    // Most keys hold a handful of values, searched one by one; the values of
+    // a key with more are indexed, so that reading stays linear in the size.
+    static constexpr std::size_t kIndexedValues = 16;
+    std::size_t FindValue(std::size_t key, const std::string& folded) const;
     std::map<std::pair<std::size_t, std::string>, std::size_t> valueIndex; // (key, folded name) -> value
 };
 

@@ -319,3 +319,32 @@ TEST(RegistryFile, NoInputCrashesTheReader) {
 }
 
 } // namespace
+
+namespace {
+
+// Keys with few values are searched one by one, keys with many through an
+// index: a later value of the same name (case not counting) replaces the
+// earlier one in its place either way.
+TEST(RegistryFile, ALaterValueReplacesTheEarlierOneInPlace) {
+    for (int count : {3, 16, 17, 40}) {
+        SCOPED_TRACE(count);
+        std::string file = "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\n";
+        for (int i = 0; i < count; ++i)
+            file += "\"Value" + std::to_string(i) + "\"=\"" + std::to_string(i) + "\"\n";
+        file += "\"VALUE1\"=\"again\"\n";
+        RegistryTree tree;
+        ASSERT_TRUE(ParseRegistryText(file, tree));
+        const std::size_t key = FindMachineKey32(tree, "SOFTWARE\\A");
+        ASSERT_NE(key, RegistryTree::npos);
+        ASSERT_EQ(tree.Key(key).values.size(), static_cast<std::size_t>(count));
+        EXPECT_EQ(tree.Key(key).values[1].data, Z("again"));
+        for (int i = 0; i < count; ++i) {
+            const platform::RegistryValue* value = tree.Value(key, "value" + std::to_string(i));
+            ASSERT_NE(value, nullptr) << i;
+            EXPECT_EQ(value->data, Z(i == 1 ? "again" : std::to_string(i).c_str())) << i;
+        }
+        EXPECT_EQ(tree.Value(key, "Value" + std::to_string(count)), nullptr);
+    }
+}
+
+} // namespace

@@ -346,8 +346,9 @@ TEST(TargetSearch, ApplicationLoopsStopAfterThe256th) {
             EXPECT_EQ(NamesAndFolders(targets), c.found);
             const int steps = guid ? c.apps : c.apps * entries;
             EXPECT_EQ(progress.Steps(), steps);
-            if (c.apps > 0)
+            if (c.apps > 0) {
                 EXPECT_EQ(progress.upper, steps + 2);
+            }
         }
     }
 }

@@ -43,6 +43,11 @@ protected:
         if (const char* expected = std::getenv("QUARNEL_TEST_CODE_PAGE")) {
             ASSERT_EQ(platform::ActiveCodePage(), std::strtoul(expected, nullptr, 10));
         }
+        // A Windows code page without Japanese (1252) turns the names into
+        // '?'; there the cases run in the Japanese locale run of ctest.
+        const unsigned codePage = platform::ActiveCodePage();
+        if (codePage != 932 && codePage != 65001)
+            GTEST_SKIP() << "code page " << codePage << " holds no Japanese";
         std::string why;
         ASSERT_TRUE(source.Ready(why)) << why;
     }

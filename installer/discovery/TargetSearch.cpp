@@ -1,5 +1,6 @@
 #include "installer/discovery/TargetSearch.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -67,14 +68,13 @@ bool SearchByDisplayName(CPackageSettings& settings, TargetList& targets, ISearc
     if (entries.empty())
         return false;
 
-    unsigned appCount = settings.ReadAppCount();
+    const unsigned appCount = std::min(settings.ReadAppCount(), CPackageSettings::kNumberCount);
     if (appCount == 0)
         return true;
     progress.SetRange(0, RangeUpper(static_cast<unsigned long long>(appCount) * entries.size()));
     progress.SetPos(0);
 
     for (unsigned n = 0; n < appCount; ++n) {
-        // Application numbers are 8-bit: the 257th application is Install@0 again.
         std::uint8_t app = static_cast<std::uint8_t>(n);
         for (const UninstallEntry& entry : entries) {
             if (!MatchesSearchStrings(settings, app, entry.displayName))
@@ -95,7 +95,7 @@ bool SearchByGuid(CPackageSettings& settings, TargetList& targets, ISearchProgre
     if (!registry.OpenUninstallKey())
         return false;
 
-    unsigned appCount = settings.ReadAppCount();
+    const unsigned appCount = std::min(settings.ReadAppCount(), CPackageSettings::kNumberCount);
     if (appCount == 0) {
         registry.CloseUninstallKey();
         return true;

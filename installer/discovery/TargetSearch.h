@@ -3,9 +3,11 @@
 //
 // The searches walk the Uninstall registry key, keep the copies that pass
 // the name, duplicate and version rules, and append one TargetInfo per copy.
-// Progress: the display-name search sets the range 0 .. AppCount x entries
-// + 2 and steps once per application-and-entry pair; the GUID search sets
-// 0 .. AppCount + 2 and steps once per application. After each step the
+// Applications are numbered in 8 bits, so only the first 256 of AppCount can
+// add anything: both searches stop there (a huge AppCount cannot stall them).
+// Progress: the display-name search sets the range 0 .. apps x entries + 2
+// and steps once per application-and-entry pair; the GUID search sets
+// 0 .. apps + 2 and steps once per application (apps: AppCount, at most 256). After each step the
 // thread's messages are pumped, so windows stay alive during long scans.
 #pragma once
 

@@ -13,6 +13,7 @@ namespace {
 std::string ListFilePath(const std::string& exeFolder) {
     std::string path;
     platform::MakePath(path, "", exeFolder, "InstallList", ".txt");
+    platform::FindFileAnyCase(path); // spelt in any case, as Windows finds it
     return path;
 }
 

@@ -88,7 +88,8 @@ bool CPackageSettings::Locate(const std::string& drive, const std::string& dir, 
                               const std::string& ext) {
     if (!platform::MakePath(path, drive, dir, name, ext))
         return false;
-    return platform::PathExists(path);
+    // A package copied from Windows may spell its files in any case.
+    return platform::FindFileAnyCase(path);
 }
 
 std::size_t CPackageSettings::ReadInto(const std::string& section, const std::string& key,
@@ -156,7 +157,8 @@ std::size_t CPackageSettings::ReadList(std::uint8_t app, unsigned keyId, std::ve
         // The usual caller brings an empty list: it takes the tokens whole.
         list = std::move(tokens);
     } else {
-        list.insert(list.end(), std::make_move_iterator(tokens.begin()), std::make_move_iterator(tokens.end()));
+        list.insert(list.end(), std::make_move_iterator(tokens.begin()),
+                    std::make_move_iterator(tokens.end()));
     }
     return list.size();
 }

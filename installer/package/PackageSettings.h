@@ -72,7 +72,11 @@ public:
     std::size_t ReadProtocol(std::string& text, std::size_t size = kValueSize);
 
     // Install.INI, section "Install@<app>". Application numbers are 8-bit:
-    // a caller counting past 255 wraps to section Install@0 again.
+    // a caller counting past 255 wraps to section Install@0 again, so no
+    // application after the 256th (nor source section after the 256th of an
+    // application) can find anything the first 256 did not: loops over
+    // AppCount and SRCCount stop at kNumberCount.
+    static constexpr unsigned kNumberCount = 256;
     std::size_t ReadGuid(std::uint8_t app, std::string& text, std::size_t size = kGuidSize);
     // Append the comma-separated tokens (as strtok splits them: no empty
     // tokens, no trimming, at most 16) to `list` and return the list's size;

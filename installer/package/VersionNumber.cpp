@@ -3,6 +3,8 @@
 #include "installer/package/PackageSettings.h"
 #include "platform/Text.h"
 
+#include <algorithm>
+
 std::uint32_t VersionNumber(const std::string& text) {
     std::string joined;
     for (const std::string& part : platform::SplitTokens(text, "."))
@@ -16,10 +18,11 @@ bool IsSupportedVersion(CPackageSettings& settings, std::uint8_t app, const std:
 
 std::string SelectSourceFolder(CPackageSettings& settings, std::uint8_t app,
                                const std::string& installedVersion) {
-    unsigned count = settings.ReadSourceCount(app);
+    // The first match wins and source numbers wrap at 256: a source past the
+    // 256th repeats one that did not match.
+    const unsigned count = std::min(settings.ReadSourceCount(app), CPackageSettings::kNumberCount);
     std::uint32_t installed = VersionNumber(installedVersion);
     for (unsigned m = 0; m < count; ++m) {
-        // Source numbers are 8-bit, as application numbers are.
         std::uint8_t source = static_cast<std::uint8_t>(m);
         SourceVersionRange range = settings.ReadSourceVersionRange(app, source);
         if (installed >= range.supportVerOld &&

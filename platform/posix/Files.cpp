@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 
 #include "platform/Paths.h"
+#include "platform/Text.h"
 
 #include <cerrno>
 #include <climits>
@@ -77,10 +78,35 @@ bool FolderListing::Next(FolderEntry& entry) {
 }
 
 bool PathExists(const std::string& path) {
-    if (path.empty() || IsSeparator(path.back()))
+    if (path.empty() || EndsWithSeparator(path))
         return false;
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
+}
+
+bool FindFileAnyCase(std::string& path) {
+    if (PathExists(path))
+        return true;
+    if (path.empty() || EndsWithSeparator(path))
+        return false;
+    // '/' is never the trail byte of a Shift-JIS character (those start at 0x40).
+    const std::size_t slash = path.rfind('/');
+    const std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = path.substr(prefix.size());
+    DIR* folder = opendir(prefix.empty() ? "." : prefix.c_str());
+    if (!folder)
+        return false;
+    std::string best;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string candidate = entry->d_name;
+        if (EqualsNoCase(candidate, name) && (best.empty() || candidate < best))
+            best = candidate;
+    }
+    closedir(folder);
+    if (best.empty())
+        return false;
+    path = prefix + best;
+    return true;
 }
 
 bool AccessExists(const std::string& path) {

@@ -4,7 +4,9 @@
 //   UTF-8 mark, and otherwise bytes in the active encoding. Marked files are
 //   converted to the active encoding.
 // - Lines end at CR, LF or both. Blanks around lines, section names, key
-//   names and values are dropped. A line starting with ';' is a comment.
+//   names and values are dropped. There is no comment syntax: a line
+//   starting with ';' is a key like any other (";Version=1" is the key
+//   ";Version"), so it neither hides nor ends anything.
 // - "[name]" starts a section (the name runs to the last ']'); a '[' line
 //   without ']' is ignored. Keys before the first section belong to a section
 //   with an empty name. The first section of a name wins over later ones,
@@ -102,7 +104,7 @@ Parsed Parse(const std::string& bytes) {
             end = text.size();
         const std::string_view line = Trim(text.substr(pos, end - pos));
         pos = end + 1;
-        if (line.empty() || line[0] == ';')
+        if (line.empty())
             continue;
         if (line[0] == '[') {
             std::size_t close = line.rfind(']');

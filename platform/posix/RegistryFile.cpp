@@ -1,6 +1,11 @@
 #include "RegistryFile.h"
 
+#include <algorithm>
+#include <clocale>
+#include <cwctype>
+#include <locale.h>
 #include <string_view>
+#include <wctype.h>
 
 #include "CodePage.h"
 #include "platform/Text.h"
@@ -54,9 +59,7 @@ int HexDigit(char16_t c) {
 }
 
 // Lenient UTF-8 decoding: a byte that starts no valid sequence becomes U+FFFD.
-Units DecodeUtf8(std::string_view bytes) {
-    Units out;
-    out.reserve(bytes.size());
+void DecodeUtf8(std::string_view bytes, Units& out) {
     for (std::size_t i = 0; i < bytes.size();) {
         char32_t cp = codepage::NextUtf8(bytes, i);
         if (cp >= 0x10000) {
@@ -67,15 +70,17 @@ Units DecodeUtf8(std::string_view bytes) {
             out.push_back(static_cast<char16_t>(cp));
         }
     }
-    return out;
+}
+
+void DecodeUtf16Le(std::string_view bytes, Units& out) {
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                            (static_cast<unsigned char>(bytes[i + 1]) << 8)));
 }
 
 Units DecodeUtf16Le(std::string_view bytes) {
     Units out;
-    out.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                            (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    DecodeUtf16Le(bytes, out);
     return out;
 }
 
@@ -83,48 +88,119 @@ Units DecodeUtf16Le(std::string_view bytes) {
 // default character: what the code page cannot hold becomes '?'.
 class NarrowConverter {
 public:
-    NarrowConverter(unsigned codePage, bool unicodeSource)
-        : unicode(unicodeSource), shiftJis(codePage == 932), toSjis(codepage::kUtf16Le, codepage::kShiftJis) {
-    }
+    explicit NarrowConverter(unsigned codePage)
+        : shiftJis(codePage == 932), toSjis(codepage::kUtf16Le, codepage::kShiftJis) {}
 
     std::string operator()(UnitView units) {
         std::string out;
-        if (!unicode) {
-            // A REGEDIT4 file: the units are the file's bytes.
-            for (char16_t u : units)
-                out += static_cast<char>(u & 0xFF);
-            return out;
+        out.reserve(units.size());
+        bool ascii = true;
+        for (char16_t u : units) {
+            if (u >= 0x80) {
+                ascii = false;
+                break;
+            }
+            out += static_cast<char>(u);
         }
-        if (shiftJis)
-            return ToSjis(units);
+        if (ascii)
+            return out; // the same in both code pages: no conversion needed
+        out.clear();
+        if (shiftJis) {
+            std::string bytes;
+            bytes.reserve(units.size() * 2);
+            for (char16_t u : units) {
+                bytes += static_cast<char>(u & 0xFF);
+                bytes += static_cast<char>(u >> 8);
+            }
+            return toSjis(bytes);
+        }
         for (std::size_t i = 0; i < units.size(); ++i) {
-            std::uint32_t cp = units[i];
+            char32_t cp = units[i];
             if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
                 units[i + 1] <= 0xDFFF) {
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
                 ++i;
-            } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-                cp = 0xFFFD;
             }
-            codepage::AppendUtf8(out, cp);
+            codepage::AppendUtf8(out, cp); // a lone surrogate becomes U+FFFD
         }
         return out;
     }
 
 private:
-    std::string ToSjis(UnitView units) {
-        std::string in;
-        in.reserve(units.size() * 2);
-        for (char16_t u : units) {
-            in += static_cast<char>(u & 0xFF);
-            in += static_cast<char>(u >> 8);
-        }
-        return toSjis(in);
-    }
-
-    bool unicode;
     bool shiftJis;
     codepage::Converter toSjis;
+};
+
+// How the bytes of a file's lines are decoded into UTF-16 units.
+enum class Encoding { Utf16Le, Utf8, ShiftJis };
+
+// The lines of a file's bytes, each decoded when it is reached, so that the
+// file is never held a second time in another form. A line ends at LF (a
+// CR before it is trimmed by the parser); 0x0A is never part of a Shift-JIS
+// or UTF-8 multibyte character, and in UTF-16 only a whole unit ends a line.
+class LineReader {
+public:
+    LineReader(std::string_view bytes, Encoding encoding)
+        : bytes(bytes), encoding(encoding), fromSjis(codepage::kShiftJis, codepage::kUtf16Le) {}
+
+    // The next line into `line`; false after the last one. The text after
+    // the last LF is a line of its own (possibly empty), as is an empty file.
+    bool Next(Units& line) {
+        if (done)
+            return false;
+        std::string_view raw;
+        if (encoding == Encoding::Utf16Le) {
+            std::size_t end = pos;
+            while (end + 1 < bytes.size() && !(bytes[end] == '\n' && bytes[end + 1] == '\0'))
+                end += 2;
+            if (end + 1 >= bytes.size()) {
+                raw = bytes.substr(pos);
+                done = true;
+            } else {
+                raw = bytes.substr(pos, end - pos);
+                pos = end + 2;
+            }
+        } else {
+            const std::size_t end = bytes.find('\n', pos);
+            if (end == std::string_view::npos) {
+                raw = bytes.substr(pos);
+                done = true;
+            } else {
+                raw = bytes.substr(pos, end - pos);
+                pos = end + 1;
+            }
+        }
+        Decode(raw, line);
+        return true;
+    }
+
+private:
+    void Decode(std::string_view raw, Units& line) {
+        line.clear();
+        if (encoding == Encoding::Utf16Le) {
+            DecodeUtf16Le(raw, line);
+            return;
+        }
+        bool ascii = true;
+        for (char c : raw)
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (ascii) {
+            line.assign(raw.begin(), raw.end());
+        } else if (encoding == Encoding::Utf8) {
+            DecodeUtf8(raw, line);
+        } else {
+            // Shift-JIS bytes (a REGEDIT4 export from Japanese Windows): the
+            // units of each character, so that a trail byte 0x5C is never
+            // taken for a backslash; bad bytes become '?'.
+            DecodeUtf16Le(fromSjis(raw), line);
+        }
+    }
+
+    std::string_view bytes;
+    Encoding encoding;
+    codepage::Converter fromSjis;
+    std::size_t pos = 0;
+    bool done = false;
 };
 
 // Reads a quoted text that starts after the opening quote at `pos` and ends
@@ -230,14 +306,14 @@ bool ReadHexBytes(UnitView text, std::string& bytes) {
 
 class Parser {
 public:
-    Parser(const Units& text, Format format, bool unicode, RegistryTree& tree)
-        : text(text), format(format), unicode(unicode), tree(tree), narrow(tree.CodePage(), unicode) {}
+    Parser(LineReader& reader, Format format, Encoding encoding, RegistryTree& tree)
+        : reader(reader), format(format), encoding(encoding), tree(tree), narrow(tree.CodePage()) {}
 
+    // Reads the lines after the header.
     void Run() {
-        SplitLines();
-        // Line 0 is the header.
-        for (std::size_t i = 1; i < lines.size(); ++i) {
-            UnitView line = TrimBlanks(lines[i]);
+        Units text;
+        while (reader.Next(text)) {
+            UnitView line = TrimBlanks(text);
             if (line.empty())
                 continue;
             if (line[0] == u';') {
@@ -250,26 +326,12 @@ public:
                 continue;
             }
             if (line[0] == u'"' || line[0] == u'@')
-                ReadValue(line, i);
+                ReadValue(line);
             // Anything else ("#time=...", "#link", stray text) is skipped.
         }
     }
 
 private:
-    void SplitLines() {
-        UnitView all(text);
-        std::size_t start = 0;
-        while (start <= all.size()) {
-            std::size_t end = all.find(u'\n', start);
-            if (end == UnitView::npos) {
-                lines.push_back(all.substr(start));
-                break;
-            }
-            lines.push_back(all.substr(start, end - start));
-            start = end + 1;
-        }
-    }
-
     // ";; All keys relative to REGISTRY\\Machine" (older Wine: "\\Machine").
     // A file relative to anything else (user.reg) holds no machine keys.
     void ReadRelativeTo(UnitView line) {
@@ -334,7 +396,7 @@ private:
         return AddPath(SplitPath(path));
     }
 
-    void ReadValue(UnitView line, std::size_t& lineIndex) {
+    void ReadValue(UnitView line) {
         if (current == RegistryTree::npos)
             return;
         const bool wineEscapes = format == Format::Wine;
@@ -383,7 +445,7 @@ private:
             value.type = type;
             value.data = narrow(text) + '\0';
         } else if (StartsWithNoCase(data, "hex")) {
-            if (!ReadHexValue(data, lineIndex, value))
+            if (!ReadHexValue(data, value))
                 return;
         } else {
             return; // "-" (delete the value) or something unknown
@@ -393,7 +455,7 @@ private:
 
     // hex:aa,bb or hex(n):aa,bb, continued on the next lines while a line
     // ends with a backslash.
-    bool ReadHexValue(UnitView data, std::size_t& lineIndex, RegistryValue& value) {
+    bool ReadHexValue(UnitView data, RegistryValue& value) {
         std::size_t colon = data.find(u':');
         if (colon == UnitView::npos)
             return false;
@@ -405,30 +467,38 @@ private:
                 return false;
         }
         Units joined(TrimBlanks(data.substr(colon + 1)));
-        while (!joined.empty() && joined.back() == u'\\' && lineIndex + 1 < lines.size()) {
+        Units next;
+        while (!joined.empty() && joined.back() == u'\\' && reader.Next(next)) {
             joined.pop_back();
-            joined += TrimBlanks(lines[++lineIndex]);
+            joined += TrimBlanks(next);
         }
         std::string bytes;
         if (!ReadHexBytes(joined, bytes))
             return false;
         value.type = type;
-        if (unicode && (type == kRegSz || type == kRegExpandSz || type == kRegMultiSz)) {
-            // Texts of a Unicode file are UTF-16LE bytes; RegQueryValueExA
-            // gives them in the narrow code page.
-            value.data = narrow(DecodeUtf16Le(bytes));
+        if (type == kRegSz || type == kRegExpandSz || type == kRegMultiSz) {
+            // RegQueryValueExA gives texts in the narrow code page. Texts of
+            // a Unicode file are UTF-16LE bytes; those of a REGEDIT4 file are
+            // bytes of the file's own encoding.
+            if (format != Format::Regedit4)
+                value.data = narrow(DecodeUtf16Le(bytes));
+            else if (encoding == Encoding::ShiftJis && tree.CodePage() != 932)
+                value.data = codepage::Convert(bytes, codepage::kShiftJis, codepage::kUtf8);
+            else if (encoding == Encoding::Utf8 && tree.CodePage() == 932)
+                value.data = codepage::Convert(bytes, codepage::kUtf8, codepage::kShiftJis);
+            else
+                value.data = std::move(bytes);
         } else {
             value.data = std::move(bytes);
         }
         return true;
     }
 
-    const Units& text;
+    LineReader& reader;
     Format format;
-    bool unicode;
+    Encoding encoding;
     RegistryTree& tree;
     NarrowConverter narrow;
-    std::vector<UnitView> lines;
     std::size_t current = RegistryTree::npos;
     bool machineRelative = true;
 };
@@ -446,9 +516,50 @@ bool HeaderFormat(UnitView firstLine, Format& format) {
     return true;
 }
 
-UnitView FirstLine(const Units& text) {
-    UnitView all(text);
-    return all.substr(0, all.find(u'\n'));
+// The bytes in which the first line must end.
+constexpr std::size_t kHeaderWindow = 4096;
+
+// The encoding of the file's lines and where they start, from the byte
+// order mark; false when there is none.
+bool ByteOrderMark(std::string_view bytes, Encoding& encoding, std::size_t& start) {
+    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") {
+        encoding = Encoding::Utf16Le;
+        start = 2;
+        return true;
+    }
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        encoding = Encoding::Utf8;
+        start = 3;
+        return true;
+    }
+    return false;
+}
+
+// The format named by the first line, and the encoding of the lines.
+// Without a byte order mark the header is ASCII in either encoding; a
+// REGEDIT4 file holds ANSI texts, which are Shift-JIS (code page 932, the
+// Windows this program serves) unless the whole file is valid UTF-8 (plain
+// ASCII, or a file written by hand on Linux). Wine files and a version 5.00
+// file saved without its mark are UTF-8.
+bool Identify(std::string_view bytes, bool whole, Format& format, Encoding& encoding, std::size_t& start) {
+    start = 0;
+    const bool marked = ByteOrderMark(bytes, encoding, start);
+    if (!marked)
+        encoding = Encoding::Utf8;
+    // Only the first bytes are looked at: a header line runs to a few dozen
+    // characters, and a file that is none (megabytes without a line end, or
+    // of zeros) is refused without decoding it.
+    std::string_view window = bytes.substr(start, kHeaderWindow);
+    LineReader reader(window, encoding);
+    Units header;
+    Units second;
+    reader.Next(header);
+    const bool lineEnds = reader.Next(second) || bytes.size() - start <= kHeaderWindow;
+    if (!lineEnds || !HeaderFormat(header, format))
+        return false;
+    if (!marked && format == Format::Regedit4 && whole && !codepage::IsValidUtf8(bytes))
+        encoding = Encoding::ShiftJis;
+    return true;
 }
 
 } // namespace
@@ -485,63 +596,108 @@ std::size_t RegistryTree::AddSubkey(std::size_t parent, const std::string& name)
     return it->second;
 }
 
+std::size_t RegistryTree::FindValue(std::size_t key, const std::string& folded) const {
+    const std::vector<RegistryValue>& values = keys[key].values;
+    if (values.size() > kIndexedValues) {
+        auto it = valueIndex.find({key, folded});
+        return it == valueIndex.end() ? npos : it->second;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (values[i].name.size() == folded.size() && Fold(values[i].name) == folded)
+            return i;
+    return npos;
+}
+
 const RegistryValue* RegistryTree::Value(std::size_t key, const std::string& name) const {
     if (key >= keys.size())
         return nullptr;
-    auto it = valueIndex.find({key, Fold(name)});
-    return it == valueIndex.end() ? nullptr : &keys[key].values[it->second];
+    const std::size_t found = FindValue(key, Fold(name));
+    return found == npos ? nullptr : &keys[key].values[found];
 }
 
 void RegistryTree::SetValue(std::size_t key, RegistryValue value) {
-    auto [it, added] = valueIndex.try_emplace({key, Fold(value.name)}, keys[key].values.size());
-    if (added)
-        keys[key].values.push_back(std::move(value));
-    else
-        keys[key].values[it->second] = std::move(value);
+    const std::string folded = Fold(value.name);
+    std::vector<RegistryValue>& values = keys[key].values;
+    const std::size_t found = FindValue(key, folded);
+    if (found != npos) {
+        values[found] = std::move(value);
+        return;
+    }
+    values.push_back(std::move(value));
+    if (values.size() == kIndexedValues + 1) {
+        // From here on the key is looked up through the index.
+        for (std::size_t i = 0; i < values.size(); ++i)
+            valueIndex.emplace(std::make_pair(key, Fold(values[i].name)), i);
+    } else if (values.size() > kIndexedValues + 1) {
+        valueIndex.emplace(std::make_pair(key, folded), values.size() - 1);
+    }
 }
 
-bool ParseRegistryText(const std::string& bytes, RegistryTree& tree, unsigned codePage) {
-    tree = RegistryTree(codePage);
-    std::string_view view(bytes);
-    Units text;
-    bool unicode = true;
-    if (view.size() >= 2 && static_cast<unsigned char>(view[0]) == 0xFF &&
-        static_cast<unsigned char>(view[1]) == 0xFE) {
-        text = DecodeUtf16Le(view.substr(2));
-    } else if (view.size() >= 3 && view.substr(0, 3) == "\xEF\xBB\xBF") {
-        text = DecodeUtf8(view.substr(3));
-    } else {
-        // No byte order mark: REGEDIT4 keeps its ANSI bytes; Wine files (and a
-        // version 5.00 file saved without its BOM) are read as UTF-8.
-        Units raw(view.begin(), view.end());
-        for (char16_t& u : raw)
-            u &= 0xFF;
-        Format format;
-        if (!HeaderFormat(FirstLine(raw), format))
-            return false;
-        if (format == Format::Regedit4) {
-            text = std::move(raw);
-            unicode = false;
-        } else {
-            text = DecodeUtf8(view);
-        }
-    }
+bool IsRegistryFileStart(std::string_view bytes) {
     Format format;
-    if (!HeaderFormat(FirstLine(text), format))
+    Encoding encoding;
+    std::size_t start;
+    return Identify(bytes, false, format, encoding, start);
+}
+
+bool ParseRegistryText(std::string_view bytes, RegistryTree& tree, unsigned codePage) {
+    tree = RegistryTree(codePage);
+    Format format;
+    Encoding encoding;
+    std::size_t start;
+    if (!Identify(bytes, true, format, encoding, start))
         return false;
-    Parser(text, format, unicode, tree).Run();
+    LineReader reader(bytes.substr(start), encoding);
+    Units header;
+    reader.Next(header);
+    Parser(reader, format, encoding, tree).Run();
+    tree.SortSubkeys();
     return true;
 }
 
+void RegistryTree::SortSubkeys() {
+    // Windows keeps a key's subkeys sorted by their names in capitals, as
+    // UTF-16 units; ASCII letters and all others that have capitals fold.
+    locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    codepage::Converter toUnits(codePage == 932 ? codepage::kShiftJis : codepage::kUtf8, codepage::kUtf16Le);
+    std::vector<std::pair<Units, std::size_t>> order;
+    for (RegistryTreeKey& key : keys) {
+        if (key.subkeys.size() < 2)
+            continue;
+        order.clear();
+        for (std::size_t sub : key.subkeys) {
+            Units name = DecodeUtf16Le(toUnits(keys[sub].name));
+            for (char16_t& u : name) {
+                if (u >= u'a' && u <= u'z')
+                    u = static_cast<char16_t>(u - 32);
+                else if (u >= 0x80 && (u < 0xD800 || u > 0xDFFF) && unicode != static_cast<locale_t>(0))
+                    u = static_cast<char16_t>(towupper_l(u, unicode));
+            }
+            order.emplace_back(std::move(name), sub);
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < order.size(); ++i)
+            key.subkeys[i] = order[i].second;
+    }
+    if (unicode != static_cast<locale_t>(0))
+        freelocale(unicode);
+}
+
 std::size_t FindMachineKey32(const RegistryTree& tree, const std::string& path) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t slash = path.find('\\', start);
-        parts.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-        if (slash == std::string::npos)
-            break;
-        start = slash + 1;
+    // Split at every backslash that is a character of its own: under code
+    // page 932 the trail byte of a double-byte character (ソ is 83 5C) is not.
+    std::vector<std::string> parts(1);
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(path[i]);
+        if (tree.CodePage() == 932 && IsShiftJisLeadByte(c) && i + 1 < path.size()) {
+            parts.back() += path.substr(i, 2);
+            ++i;
+        } else if (c == '\\') {
+            parts.emplace_back();
+        } else {
+            parts.back() += static_cast<char>(c);
+        }
     }
     if (parts.size() > 1 && parts.back().empty())
         parts.pop_back(); // one trailing backslash

@@ -9,10 +9,15 @@
 //                                           relative to" line, C-style escapes
 //                                           with \x for UTF-16 code units
 // Keys outside HKEY_LOCAL_MACHINE are dropped. Unknown and malformed lines are
-// skipped. Texts end up in the narrow code page given to the parser: texts of
-// a Unicode file (version 5.00, Wine) are converted, and so are the UTF-16
-// bytes of its hex(1), hex(2) and hex(7) values; the bytes of a REGEDIT4 file
-// are kept as they are, since they already are ANSI texts.
+// skipped. Texts end up in the narrow code page given to the parser, whatever
+// the file's encoding: texts of a Unicode file (version 5.00, Wine) are
+// converted, and so are the UTF-16 bytes of its hex(1), hex(2) and hex(7)
+// values. A REGEDIT4 file holds ANSI texts: Shift-JIS (code page 932, as
+// regedit writes them on Japanese Windows) unless the whole file is valid
+// UTF-8; they are converted too when the code page differs. Each line is
+// decoded before it is split, so the trail byte of a double-byte character
+// (0x5C in ソ, 表, 能) is never taken for a backslash or an escape.
+// Characters the code page lacks become '?', as Windows makes them.
 //
 // The parser only looks at the bytes it is given: any input, however broken,
 // gives a (possibly empty) tree in time linear in its size.
@@ -22,6 +27,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,7 +48,7 @@ struct RegistryValue {
 
 struct RegistryTreeKey {
     std::string name;
-    std::vector<std::size_t> subkeys; // in the order they first appear in the file
+    std::vector<std::size_t> subkeys; // sorted as Windows enumerates them (SortSubkeys)
     std::vector<RegistryValue> values;
 };
 
@@ -72,17 +78,32 @@ public:
     // The name with its ASCII letters folded, as keys compare.
     std::string Fold(const std::string& name) const;
 
+    // Puts every key's subkeys in the order Windows enumerates them: by name
+    // in capitals, compared as UTF-16 units (so "A_B" follows "AB", since '_'
+    // comes after the capitals). Names equal in capitals keep their order.
+    void SortSubkeys();
+
 private:
     unsigned codePage;
     std::vector<RegistryTreeKey> keys;
-    std::map<std::pair<std::size_t, std::string>, std::size_t> byName;     // (parent, folded name) -> key
+    std::map<std::pair<std::size_t, std::string>, std::size_t> byName; // (parent, folded name) -> key
+    // Most keys hold a handful of values, searched one by one; the values of
+    // a key with more are indexed, so that reading stays linear in the size.
+    static constexpr std::size_t kIndexedValues = 16;
+    std::size_t FindValue(std::size_t key, const std::string& folded) const;
     std::map<std::pair<std::size_t, std::string>, std::size_t> valueIndex; // (key, folded name) -> value
 };
 
 // Fills `tree` (emptied first, with `codePage` as its code page) from the
 // bytes of a registry file. False when the first line names none of the
-// three formats; the tree is empty then.
-bool ParseRegistryText(const std::string& bytes, RegistryTree& tree, unsigned codePage = 65001);
+// three formats; the tree is empty then. Each line is decoded when it is
+// reached: besides `bytes` the reader holds the tree and one line.
+bool ParseRegistryText(std::string_view bytes, RegistryTree& tree, unsigned codePage = 65001);
+
+// Whether the first bytes of a file (a few kilobytes, or the whole file when
+// it is shorter) start as a registry file does: a loader checks this before
+// reading the rest of a file that may be huge.
+bool IsRegistryFileStart(std::string_view bytes);
 
 // The key at `path` below HKEY_LOCAL_MACHINE as a 32-bit program sees it, or
 // npos. Components are separated by single backslashes; one trailing

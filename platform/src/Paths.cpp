@@ -90,11 +90,14 @@ bool MakePath(std::string& path, const std::string& drive, const std::string& di
     return true;
 }
 
-void AddTrailingSeparator(std::string& path) {
+bool EndsWithSeparator(const std::string& path) {
     const std::size_t last = LastCharOffset(path);
-    if (last != std::string::npos && CharLength(path, last) == 1 && IsSeparator(path[last]))
-        return;
-    path += Separator();
+    return last != std::string::npos && CharLength(path, last) == 1 && IsSeparator(path[last]);
+}
+
+void AddTrailingSeparator(std::string& path) {
+    if (!EndsWithSeparator(path))
+        path += Separator();
 }
 
 void ToNativeSeparators(std::string& path) {

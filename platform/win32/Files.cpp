@@ -70,6 +70,11 @@ bool PathExists(const std::string& path) {
     return true;
 }
 
+// The file system already ignores case.
+bool FindFileAnyCase(std::string& path) {
+    return PathExists(path);
+}
+
 bool AccessExists(const std::string& path) {
     return _access(path.c_str(), 0) == 0;
 }

@@ -15,9 +15,9 @@
 #include "platform/MessagePump.h"
 
 using testsupport::PackageFolder;
+using testsupport::PackageFolderName;
 using testsupport::UninstallFixture;
 using testsupport::UninstallValues;
-using testsupport::PackageFolderName;
 
 namespace {
 
@@ -149,19 +149,16 @@ TEST(TargetSearch, DisplayNameSearchListsSupportedCopiesWithTheirApplicationsOpt
     TargetList targets;
     EXPECT_TRUE(AcquireTargets(package.ExeFolder(), targets, progress));
 
-    EXPECT_EQ(
-        Describe(targets),
-        (std::vector<std::string>{
-            "Editor 2.1 " + tag +
-                "|C:\\E21|" + PackageFolderName("SRC\\Old") +
-                "|0|-1|checked|update|included|nomanual|CSIDL_COMMON_APPDATA|EditorData",
-            "Editor 3.5 " + tag +
-                "|C:\\E35|" + PackageFolderName("SRC\\New") +
-                "|0|-1|checked|update|included|nomanual|CSIDL_COMMON_APPDATA|EditorData",
-            "Editor Sim " + tag +
-                "|C:\\ES||0|-1|checked|noupdate|included|manual|CSIDL_COMMON_DOCUMENTS|CSIDL_COMMON_"
-                "DOCUMENTS",
-        }));
+    EXPECT_EQ(Describe(targets),
+              (std::vector<std::string>{
+                  "Editor 2.1 " + tag + "|C:\\E21|" + PackageFolderName("SRC\\Old") +
+                      "|0|-1|checked|update|included|nomanual|CSIDL_COMMON_APPDATA|EditorData",
+                  "Editor 3.5 " + tag + "|C:\\E35|" + PackageFolderName("SRC\\New") +
+                      "|0|-1|checked|update|included|nomanual|CSIDL_COMMON_APPDATA|EditorData",
+                  "Editor Sim " + tag +
+                      "|C:\\ES||0|-1|checked|noupdate|included|manual|CSIDL_COMMON_DOCUMENTS|CSIDL_COMMON_"
+                      "DOCUMENTS",
+              }));
     EXPECT_EQ(progress.begun, 1);
     EXPECT_EQ(progress.caption, "M1 Serial 1.00");
     EXPECT_EQ(progress.rangesSet, 1);
@@ -287,10 +284,11 @@ TEST(TargetSearch, GuidSearchLooksUpEachApplicationsSubkey) {
     RecordingProgress progress;
     TargetList targets;
     EXPECT_TRUE(AcquireTargets(package.ExeFolder(), targets, progress));
-    EXPECT_EQ(Describe(targets), std::vector<std::string>{"Editor " + tag +
-                                                          "|C:\\Editor|" + PackageFolderName("SRC\\Editor") + "|0|-1|checked|"
-                                                          "update|included|nomanual|CSIDL_COMMON_DOCUMENTS|"
-                                                          "CSIDL_COMMON_DOCUMENTS"});
+    EXPECT_EQ(Describe(targets),
+              std::vector<std::string>{"Editor " + tag + "|C:\\Editor|" + PackageFolderName("SRC\\Editor") +
+                                       "|0|-1|checked|"
+                                       "update|included|nomanual|CSIDL_COMMON_DOCUMENTS|"
+                                       "CSIDL_COMMON_DOCUMENTS"});
     EXPECT_EQ(progress.lower, 0);
     EXPECT_EQ(progress.upper, 5);
     EXPECT_EQ(progress.Steps(), 3);
@@ -299,28 +297,60 @@ TEST(TargetSearch, GuidSearchLooksUpEachApplicationsSubkey) {
     }
 }
 
-TEST(TargetSearch, ApplicationNumbersWrapAt256) {
+// Application numbers are 8-bit: Install@255 is the last section that can
+// add a copy, the 257th application reads Install@0 again (never
+// Install@256), and both searches stop after the 256th, however large
+// AppCount is.
+TEST(TargetSearch, ApplicationLoopsStopAfterThe256th) {
     UninstallFixture registry;
     const std::string tag = registry.Tag();
     const std::string first = registry.NewGuid();
+    const std::string last = registry.NewGuid();
     const std::string beyond = registry.NewGuid();
     registry.AddSubkey(first, UninstallValues("First " + tag, "C:\\First"));
+    registry.AddSubkey(last, UninstallValues("Last " + tag, "C:\\Last"));
     registry.AddSubkey(beyond, UninstallValues("Beyond " + tag, "C:\\Beyond"));
-    PackageFolder package;
-    // The 257th application reads Install@0 again (a duplicate by then), never Install@256.
-    package.WriteInstallIni("[Install]\nAppCount=257\nSearchMethod=GUID\n"
-                            "[Install@0]\nGUID=" +
-                            first +
-                            "\n"
-                            "[Install@256]\nGUID=" +
-                            beyond + "\n");
+    const std::string firstFound = "First " + tag + "|C:\\First";
+    const std::string lastFound = "Last " + tag + "|C:\\Last";
+    const int entries = CountEntries();
 
-    RecordingProgress progress;
-    TargetList targets;
-    EXPECT_TRUE(AcquireTargets(package.ExeFolder(), targets, progress));
-    EXPECT_EQ(NamesAndFolders(targets), std::vector<std::string>{"First " + tag + "|C:\\First"});
-    EXPECT_EQ(progress.upper, 259);
-    EXPECT_EQ(progress.Steps(), 257);
+    struct Case {
+        const char* appCount;
+        std::vector<std::string> found;
+        int apps; // applications searched
+    };
+    const Case cases[] = {
+        {"1", {firstFound}, 1},
+        {"255", {firstFound}, 255},
+        {"256", {firstFound, lastFound}, 256},
+        {"257", {firstFound, lastFound}, 256},
+        {"100000", {firstFound, lastFound}, 256},
+        {"2147483647", {firstFound, lastFound}, 256},
+        {"4294967295", {}, 0}, // negative as a 32-bit number: 0
+    };
+    for (const char* method : {"GUID", "DisplayName"}) {
+        const bool guid = std::string(method) == "GUID";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(method) + ", AppCount=" + c.appCount);
+            PackageFolder package;
+            auto app = [&](int number, const std::string& guidValue, const std::string& name) {
+                return "[Install@" + std::to_string(number) + "]\n" +
+                       (guid ? "GUID=" + guidValue + "\n" : BothLanguages("SearchString", name + " " + tag));
+            };
+            package.WriteInstallIni("[Install]\nAppCount=" + std::string(c.appCount) +
+                                    "\nSearchMethod=" + method + "\n" + app(0, first, "First") +
+                                    app(255, last, "Last") + app(256, beyond, "Beyond"));
+            RecordingProgress progress;
+            TargetList targets;
+            EXPECT_TRUE(AcquireTargets(package.ExeFolder(), targets, progress));
+            EXPECT_EQ(NamesAndFolders(targets), c.found);
+            const int steps = guid ? c.apps : c.apps * entries;
+            EXPECT_EQ(progress.Steps(), steps);
+            if (c.apps > 0) {
+                EXPECT_EQ(progress.upper, steps + 2);
+            }
+        }
+    }
 }
 
 class SearchLanguage : public testing::TestWithParam<platform::Language> {};

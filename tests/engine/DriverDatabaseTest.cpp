@@ -76,6 +76,16 @@ TEST(DatabaseRule, DatabaseFileMayBeCopiedOnlyWithTheToolAndWithoutAList) {
     }
 }
 
+TEST(DatabaseRule, AListInAnyCaseCounts) {
+    for (const char* name : {"installlist.txt", "INSTALLLIST.TXT"}) {
+        SCOPED_TRACE(name);
+        TempFolder pkg, tgt;
+        InstallFakeTool(tgt.path());
+        Put(pkg / name, "x");
+        EXPECT_FALSE(CanCopyDatabaseFile(pkg.path(), tgt.path()));
+    }
+}
+
 TEST_F(DatabaseTest, ChoosesAddFromListOrFullRebuildAndReportsTheToolsExitCode) {
     enum class Run { None, AddFromList, Rebuild };
     struct Case {

@@ -117,3 +117,36 @@ TEST(VersionRules, TheFirstSourceSectionWhoseRangeHoldsTheVersionWins) {
         EXPECT_EQ(SelectSourceFolder(settings, c.app, c.installed), testsupport::PackageFolderName(c.folder));
     }
 }
+
+// Source numbers are 8-bit: section Install@0SRC255 is the last that can
+// match, and a count past 256 changes nothing (nor takes longer).
+TEST(VersionRules, SourceSectionsPastThe256thAreNotRead) {
+    PackageFolder folder;
+    // Sections 1 to 254 hold only versions from 9.00 on; a missing section
+    // would hold every version.
+    std::string sections = "[Install@0SRC0]\nSupportVerOld=5.00\nSRC=SRC\\First\n";
+    for (int m = 1; m < 255; ++m)
+        sections += "[Install@0SRC" + std::to_string(m) + "]\nSupportVerOld=9.00\n";
+    sections += "[Install@0SRC255]\nSupportVerOld=3.00\nSRC=SRC\\Last\n"
+                "[Install@0SRC256]\nSupportVerOld=1.00\nSRC=SRC\\Beyond\n";
+    struct Case {
+        const char* count;
+        const char* installed;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"1", "5.00", "SRC\\First"},      {"255", "4.00", ""},
+        {"256", "4.00", "SRC\\Last"},     {"257", "4.00", "SRC\\Last"},
+        {"1000000", "4.00", "SRC\\Last"}, {"2147483647", "4.00", "SRC\\Last"},
+        {"2147483647", "2.00", ""},       {"2147483647", "5.00", "SRC\\First"},
+        {"4294967295", "5.00", ""}, // negative as a 32-bit number: 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("SRCCount=") + c.count + ", installed " + c.installed);
+        folder.WriteInstallIni("[Install]\nAppCount=1\n[Install@0]\nSRCCount=" + std::string(c.count) + "\n" +
+                               sections);
+        CPackageSettings settings;
+        ASSERT_TRUE(settings.Locate("", folder.ExeFolder(), "Install", ".INI"));
+        EXPECT_EQ(SelectSourceFolder(settings, 0, c.installed), testsupport::PackageFolderName(c.folder));
+    }
+}

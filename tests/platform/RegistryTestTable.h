@@ -115,6 +115,46 @@ private:
     SourceCase source;
 };
 
+// The entries of tests/data/registry/japanese-regedit4.reg (Shift-JIS bytes
+// as regedit on Japanese Windows writes them) and japanese-regedit5.reg
+// (UTF-16LE): names with a trail byte 0x5C in Shift-JIS (表, ソ, 能), in key
+// names, display names and folders. Texts in UTF-8, in the order Windows
+// enumerates the keys.
+struct JapaneseEntry {
+    std::string key; // below the Uninstall key
+    std::string displayName;
+    std::string installLocation;
+};
+
+inline const std::vector<JapaneseEntry>& JapaneseTable() {
+    static const std::vector<JapaneseEntry> table = {
+        {"QuarnelJa.OkA", u8"Ok A 表", "C:\\Ok A\\"},   {"QuarnelJa.OkB", u8"Ok B 表示", u8"C:\\表\\"},
+        {u8"エディタ", "Ok E", u8"C:\\エディタ\\能\\"}, {u8"ソフト", "Ok C", u8"C:\\ソフト\\"},
+        {u8"表示", u8"Ok D 能", u8"C:\\表示\\"},
+    };
+    return table;
+}
+
+// Makes the machine keys of a file in tests/data/registry/ readable through
+// platform::RegistryKey for the life of the object: on POSIX by pointing
+// QUARNEL_REGISTRY at it (read in the locale's code page), on Windows by
+// `reg import` of the file into the 32-bit view; the Uninstall subkeys
+// `uninstallKeys` (UTF-8) are removed again afterwards.
+class RegistryFileSource {
+public:
+    RegistryFileSource(const std::string& file, const std::vector<std::string>& uninstallKeys);
+    ~RegistryFileSource();
+    RegistryFileSource(const RegistryFileSource&) = delete;
+    RegistryFileSource& operator=(const RegistryFileSource&) = delete;
+
+    // False, with the reason, when the keys could not be put in place.
+    bool Ready(std::string& why) const;
+
+private:
+    std::vector<std::string> keys;
+    std::string problem;
+};
+
 // A UTF-8 text as the narrow registry functions give it on this side now:
 // in the ANSI code page on Windows, in the active code page on POSIX.
 std::string ToActiveEncoding(const std::string& utf8);

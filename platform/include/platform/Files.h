@@ -49,6 +49,15 @@ private:
 // A path that ends with a separator finds nothing (as on Windows).
 bool PathExists(const std::string& path);
 
+// PathExists for a file that Windows finds whatever the case of its name
+// (the package's own Install.INI, Extend.INI, InstallList.txt). Windows: as
+// PathExists. POSIX: when `path` itself does not exist, its folder is
+// searched for a name that differs only in the case of ASCII letters, and
+// `path` is set to that spelling (the first in byte order when there are
+// several); a name of the exact spelling always wins. `path` is unchanged
+// when nothing is found.
+bool FindFileAnyCase(std::string& path);
+
 // _access(path, 0): true when the path exists (trailing separator allowed).
 bool AccessExists(const std::string& path);
 

@@ -57,6 +57,11 @@ bool SplitPath(const std::string& path, PathParts& parts, std::size_t driveSize 
 bool MakePath(std::string& path, const std::string& drive, const std::string& dir, const std::string& name,
               const std::string& ext, std::size_t size = MaxPathLength() + 1);
 
+// True when the last character of `path` (walked in the active code page,
+// so that the trail byte 0x5C of a Shift-JIS character does not count) is
+// `\` or `/`.
+bool EndsWithSeparator(const std::string& path);
+
 // Appends the native separator unless the last character (walked in the
 // active code page) is already `\` or `/`. An empty path becomes a lone
 // separator.

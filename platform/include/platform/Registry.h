@@ -6,7 +6,8 @@
 // named by the environment variable QUARNEL_REGISTRY (regedit exports,
 // REGEDIT4 or version 5.00 in UTF-16LE, and Wine's system.reg); without the
 // variable, or when the file cannot be read, no key can be opened. Key names
-// compare without regard to case; subkeys enumerate in the file's order.
+// compare without regard to case; subkeys enumerate sorted as Windows
+// sorts them (by name in capitals), whatever order the file has.
 // The POSIX side shows the 32-bit view too: when the file holds a key
 // SOFTWARE\Wow6432Node (a 64-bit regedit export of that key, or a 64-bit Wine
 // prefix's system.reg), paths below SOFTWARE are looked up below

@@ -133,18 +133,43 @@ TEST(RegistryFile, TakesOnlyTheThreeFormats) {
     }
 }
 
-TEST(RegistryFile, SubkeysKeepTheFileOrder) {
-    RegistryTree tree;
-    ASSERT_TRUE(ParseRegistryText(
-        "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\U\\b]\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\U\\A]\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\U\\c\\deeper]\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\U\\B]\n",
-        tree));
-    std::size_t u = FindMachineKey32(tree, "SOFTWARE\\U");
-    ASSERT_NE(u, RegistryTree::npos);
-    std::vector<std::string> names;
-    for (std::size_t child : tree.Key(u).subkeys)
-        names.push_back(tree.Key(child).name);
-    EXPECT_EQ(names, (std::vector<std::string>{"b", "A", "c"}));
+// Windows enumerates subkeys sorted by name in capitals, as UTF-16 units,
+// whatever order the file has them in; values keep the file's order.
+TEST(RegistryFile, SubkeysEnumerateInWindowsOrder) {
+    struct Case {
+        const char* what;
+        unsigned codePage;
+        std::vector<std::string> fileOrder;
+        std::vector<std::string> expected;
+    };
+    // エディタ, ソフト, 表示 in Shift-JIS and in UTF-8.
+    const std::string e932 = "\x83\x47\x83\x66\x83\x42\x83\x5E", s932 = "\x83\x5C\x83\x74\x83\x67",
+                      h932 = "\x95\x5C\x8E\xA6";
+    const std::string e8 = u8"エディタ", s8 = u8"ソフト", h8 = u8"表示";
+    const Case cases[] = {
+        {"case does not count", 65001, {"b", "A", "c", "B2"}, {"A", "b", "B2", "c"}},
+        {"capitals come before '_'", 65001, {"A_B", "AB", "a0"}, {"a0", "AB", "A_B"}},
+        {"ASCII before kana before kanji", 65001, {h8, s8, "Z", e8}, {"Z", e8, s8, h8}},
+        {"Shift-JIS names by their characters", 932, {h932, s932, "Z", e932}, {"Z", e932, s932, h932}},
+        {"letters beyond ASCII fold too", 65001, {u8"\u00E9b", u8"\u00C9a"}, {u8"\u00C9a", u8"\u00E9b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string file = "REGEDIT4\n";
+        for (const std::string& name : c.fileOrder)
+            file += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\U\\" + name + "]\n\"V2\"=\"2\"\n\"V1\"=\"1\"\n";
+        RegistryTree tree;
+        ASSERT_TRUE(ParseRegistryText(file, tree, c.codePage));
+        const std::size_t u = FindMachineKey32(tree, "SOFTWARE\\U");
+        ASSERT_NE(u, RegistryTree::npos);
+        std::vector<std::string> names;
+        for (std::size_t child : tree.Key(u).subkeys) {
+            names.push_back(tree.Key(child).name);
+            ASSERT_EQ(tree.Key(child).values.size(), 2u);
+            EXPECT_EQ(tree.Key(child).values[0].name, "V2");
+        }
+        EXPECT_EQ(names, c.expected);
+    }
 }
 
 TEST(RegistryFile, SoftwareMapsToWow6432NodeOnlyWhenTheFileHasIt) {
@@ -290,6 +315,35 @@ TEST(RegistryFile, NoInputCrashesTheReader) {
             ParseRegistryText(damaged, tree, round % 2 ? 932 : 65001);
             ExpectWellFormed(tree);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Keys with few values are searched one by one, keys with many through an
+// index: a later value of the same name (case not counting) replaces the
+// earlier one in its place either way.
+TEST(RegistryFile, ALaterValueReplacesTheEarlierOneInPlace) {
+    for (int count : {3, 16, 17, 40}) {
+        SCOPED_TRACE(count);
+        std::string file = "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\n";
+        for (int i = 0; i < count; ++i)
+            file += "\"Value" + std::to_string(i) + "\"=\"" + std::to_string(i) + "\"\n";
+        file += "\"VALUE1\"=\"again\"\n";
+        RegistryTree tree;
+        ASSERT_TRUE(ParseRegistryText(file, tree));
+        const std::size_t key = FindMachineKey32(tree, "SOFTWARE\\A");
+        ASSERT_NE(key, RegistryTree::npos);
+        ASSERT_EQ(tree.Key(key).values.size(), static_cast<std::size_t>(count));
+        EXPECT_EQ(tree.Key(key).values[1].data, Z("again"));
+        for (int i = 0; i < count; ++i) {
+            const platform::RegistryValue* value = tree.Value(key, "value" + std::to_string(i));
+            ASSERT_NE(value, nullptr) << i;
+            EXPECT_EQ(value->data, Z(i == 1 ? "again" : std::to_string(i).c_str())) << i;
+        }
+        EXPECT_EQ(tree.Value(key, "Value" + std::to_string(count)), nullptr);
     }
 }
 

@@ -21,6 +21,8 @@ std::vector<SourceCase> SourceCases() {
         {"WineSystemRegInShiftJis", "system-piece.reg", 932},
         // REGEDIT4 of a Japanese system: Shift-JIS bytes
         {"Regedit4InShiftJis", "uninstall-regedit4.reg", 932},
+        // the same file read in a UTF-8 locale: converted from code page 932
+        {"Regedit4InShiftJisReadAsUtf8", "uninstall-regedit4.reg", 65001},
     };
 }
 
@@ -40,6 +42,20 @@ UninstallSource::UninstallSource(const SourceCase& source) : source(source) {
 UninstallSource::~UninstallSource() {
     SetRegistryFile(std::nullopt);
     platform::SetActiveCodePage(0);
+}
+
+RegistryFileSource::RegistryFileSource(const std::string& file, const std::vector<std::string>& uninstallKeys)
+    : keys(uninstallKeys) {
+    SetRegistryFile(std::string(QUARNEL_TEST_DATA) + "/registry/" + file);
+}
+
+RegistryFileSource::~RegistryFileSource() {
+    SetRegistryFile(std::nullopt);
+}
+
+bool RegistryFileSource::Ready(std::string& why) const {
+    why = problem;
+    return problem.empty();
 }
 
 std::string ToActiveEncoding(const std::string& utf8) {

@@ -4,6 +4,9 @@
 #include <windows.h>
 
 #include "../RegistryTestTable.h"
+#include "support/RunProgram.h"
+
+#include <string>
 
 namespace registrytest {
 
@@ -59,7 +62,52 @@ void WriteTableKeys() {
     }
 }
 
+void RemoveUninstallKeys(const std::vector<std::string>& names) {
+    HKEY uninstall = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(kUninstallPath).c_str(), 0, KEY_ALL_ACCESS | kView,
+                      &uninstall) != ERROR_SUCCESS)
+        return;
+    for (const std::string& name : names)
+        RegDeleteTreeW(uninstall, Wide(name).c_str());
+    RegCloseKey(uninstall);
+}
+
+// A path of the test data as Windows programs take it: Wine's drive Z: is the
+// Unix root.
+std::string WindowsPath(std::string path) {
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path.size() > 1 && path[0] == '\\' ? "Z:" + path : path;
+}
+
 } // namespace
+
+RegistryFileSource::RegistryFileSource(const std::string& file, const std::vector<std::string>& uninstallKeys)
+    : keys(uninstallKeys) {
+    RemoveUninstallKeys(keys);
+    char system[MAX_PATH];
+    const UINT length = GetSystemDirectoryA(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        problem = "no system folder";
+        return;
+    }
+    // reg.exe reads a REGEDIT4 file in the ANSI code page, as regedit wrote it.
+    const std::string reg = std::string(system) + "\\reg.exe";
+    const std::string path = WindowsPath(std::string(QUARNEL_TEST_DATA) + "/registry/" + file);
+    const int code = testsupport::RunProgram(reg, {"import", path, "/reg:32"});
+    if (code != 0)
+        problem = "reg import " + path + " exited with " + std::to_string(code);
+}
+
+RegistryFileSource::~RegistryFileSource() {
+    RemoveUninstallKeys(keys);
+}
+
+bool RegistryFileSource::Ready(std::string& why) const {
+    why = problem;
+    return problem.empty();
+}
 
 UninstallSource::UninstallSource(const SourceCase& source) : source(source) {
     RemoveTableKeys();

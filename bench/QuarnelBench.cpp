@@ -28,8 +28,12 @@ std::string DataFolder() {
     return folder ? std::string(folder) + "/" : std::string();
 }
 
-std::string TreeFolder() { return DataFolder() + "package/SRC/Tavorin/"; }
-std::string RegistryFile() { return DataFolder() + "uninstall.reg"; }
+std::string TreeFolder() {
+    return DataFolder() + "package/SRC/Tavorin/";
+}
+std::string RegistryFile() {
+    return DataFolder() + "uninstall.reg";
+}
 
 // The searches' progress, without a window.
 class CountingProgress : public ISearchProgress {

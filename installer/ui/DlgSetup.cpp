@@ -209,7 +209,8 @@ void CDlgSetup::OnCloseButton() {
         return;
     }
     const unsigned question = platform::kMbYesNo | platform::kMbIconExclamation | platform::kMbDefButton2;
-    const bool yes = ShowMessage(platform::LoadText(IDS_ABORT_QUESTION), nullptr, question) == platform::kIdYes;
+    const bool yes =
+        ShowMessage(platform::LoadText(IDS_ABORT_QUESTION), nullptr, question) == platform::kIdYes;
     runlog::Question(IDS_ABORT_QUESTION, yes);
     if (yes)
         OnCancel();

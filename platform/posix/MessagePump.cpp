@@ -11,6 +11,8 @@ void PumpMessages() {
         installedPump();
 }
 
-void SetMessagePump(MessagePumpFunction pump) { installedPump = pump; }
+void SetMessagePump(MessagePumpFunction pump) {
+    installedPump = pump;
+}
 
 } // namespace platform

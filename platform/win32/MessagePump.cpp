@@ -18,6 +18,8 @@ void PumpMessages() {
         installedPump();
 }
 
-void SetMessagePump(MessagePumpFunction pump) { installedPump = pump; }
+void SetMessagePump(MessagePumpFunction pump) {
+    installedPump = pump;
+}
 
 } // namespace platform

@@ -53,7 +53,6 @@ public:
 // folder.
 class JobTest : public ::testing::Test {
 protected:
-
     std::string Src(const std::string& relative) const { return package / ("SRC/Tavorin/" + relative); }
     std::string Dst(const std::string& relative) const { return target / relative; }
 
@@ -405,9 +404,12 @@ TEST(JobPakFile, ProbeIsTheFolderBaseNameWithPak) {
         bool found;
     };
     const Case cases[] = {
-        {"ABC", "ABC.PAK", true},          {"Drv.old", "Drv.PAK", true}, // the part after the last dot is not
-                                                                         // the base name
-        {"Drv.old", "Drv.old.PAK", false}, {"ABC", "ABC.PAK.txt", false}, {"ABC", "Other.PAK", false},
+        {"ABC", "ABC.PAK", true},
+        {"Drv.old", "Drv.PAK", true}, // the part after the last dot is not
+                                      // the base name
+        {"Drv.old", "Drv.old.PAK", false},
+        {"ABC", "ABC.PAK.txt", false},
+        {"ABC", "Other.PAK", false},
         {"ABC", nullptr, false},
     };
     for (const auto& c : cases) {

@@ -30,7 +30,8 @@ const platform::ProfileParse* current = nullptr;
 
 // The names that look like sections ("[name]") and keys ("name=") in the
 // text; a UTF-16LE text is looked at through its low bytes.
-void CollectNames(const std::string& text, std::vector<std::string>& sections, std::vector<std::string>& keys) {
+void CollectNames(const std::string& text, std::vector<std::string>& sections,
+                  std::vector<std::string>& keys) {
     const size_t kMaxNames = 4; // two fixed names and two found ones
     size_t pos = 0;
     while (pos < text.size()) {
@@ -46,7 +47,7 @@ void CollectNames(const std::string& text, std::vector<std::string>& sections, s
             size_t close = line.find(']', first);
             if (sections.size() < kMaxNames)
                 sections.push_back(line.substr(first + 1, close == std::string::npos ? std::string::npos
-                                                                                      : close - first - 1));
+                                                                                     : close - first - 1));
         } else {
             size_t eq = line.find('=');
             if (eq != std::string::npos && keys.size() < kMaxNames)

@@ -23,7 +23,8 @@ const std::map<std::string, std::string>& Includes() {
             std::abort();
         }
         return std::map<std::string, std::string>{
-            {"resource.h", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())}};
+            {"resource.h",
+             std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())}};
     }();
     return includes;
 }

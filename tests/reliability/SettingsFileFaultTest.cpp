@@ -134,10 +134,10 @@ TEST(SettingsFileFaults, TenMegabyteFilesAreReadToTheirEndAndCutToTheLimits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::TempFolder package;
-        testsupport::WriteFile(package / "Install.INI", c.before + "[Install]\r\nAppCount=1\r\nVersion=" + c.value +
-                                                            "\r\n[Install@0]\r\nGUID=" + c.value +
-                                                            "\r\nSearchString_en=" + c.value + "\r\nSearchString_ja=" + c.value +
-                                                            "\r\n" + c.after);
+        testsupport::WriteFile(package / "Install.INI",
+                               c.before + "[Install]\r\nAppCount=1\r\nVersion=" + c.value +
+                                   "\r\n[Install@0]\r\nGUID=" + c.value + "\r\nSearchString_en=" + c.value +
+                                   "\r\nSearchString_ja=" + c.value + "\r\n" + c.after);
         CPackageSettings settings;
         ASSERT_TRUE(settings.Locate("", package.path(), "Install", ".INI"));
         const Reading r = ReadAll(settings);

@@ -17,9 +17,9 @@ namespace treefixtures {
 struct ProgramPackage {
     // `targetName` is the last component of the target folder.
     explicit ProgramPackage(const std::string& targetName)
-        : target(targets / targetName), record(targets / "record.txt"), recordEnv("FAKE_KELVOST_RECORD", record),
-          exitEnv("FAKE_KELVOST_EXIT", std::nullopt), sleepEnv("FAKE_KELVOST_SLEEP", std::nullopt),
-          gateEnv("FAKE_KELVOST_WAIT_FOR", std::nullopt) {
+        : target(targets / targetName), record(targets / "record.txt"),
+          recordEnv("FAKE_KELVOST_RECORD", record), exitEnv("FAKE_KELVOST_EXIT", std::nullopt),
+          sleepEnv("FAKE_KELVOST_SLEEP", std::nullopt), gateEnv("FAKE_KELVOST_WAIT_FOR", std::nullopt) {
         program = package / fs::path(QUARNEL_BINARY).filename().string();
         fs::copy_file(QUARNEL_BINARY, program);
         Put(package / "Install.INI", "[Install]\nVersion=1.00\n");

@@ -1,10 +1,10 @@
 // Shared test fixtures: temporary folders, files and environment variables.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <random>

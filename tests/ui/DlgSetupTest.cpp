@@ -27,7 +27,9 @@ std::string Both(const std::string& key, const std::string& value) {
     return key + "_en=" + value + "\n" + key + "_ja=" + value + "\n";
 }
 
-std::string Text(unsigned id) { return platform::LoadText(id); }
+std::string Text(unsigned id) {
+    return platform::LoadText(id);
+}
 
 // A package folder that is the installer's folder, with the package tree
 // "SRC/V1" of `files` files, and installed copies whose folders live in a
@@ -35,15 +37,17 @@ std::string Text(unsigned id) { return platform::LoadText(id); }
 class SetupPackage : public PackageFolder {
 public:
     explicit SetupPackage(const std::string& extraInstallOptions = "") {
-        WriteInstallIni("[Install]\nVersion=1.00\nAppCount=1\nSearchMethod=DisplayName\n" + Both("Maker", "M1") +
-                        Both("Protocol", "Serial") + "[Install@0]\n" + Both("SearchString", registry.Tag()) +
-                        "SRCCount=1\n" + extraInstallOptions + "[Install@0SRC0]\nSRC=SRC/V1\n");
+        WriteInstallIni("[Install]\nVersion=1.00\nAppCount=1\nSearchMethod=DisplayName\n" +
+                        Both("Maker", "M1") + Both("Protocol", "Serial") + "[Install@0]\n" +
+                        Both("SearchString", registry.Tag()) + "SRCCount=1\n" + extraInstallOptions +
+                        "[Install@0SRC0]\nSRC=SRC/V1\n");
     }
 
     // `count` files in the package tree SRC/<name>.
     void AddFiles(const std::string& tree, int count) const {
         for (int i = 0; i < count; ++i)
-            testsupport::WriteFile(ExeFolder() + "SRC/" + tree + "/Protocol/File" + std::to_string(i) + ".txt",
+            testsupport::WriteFile(ExeFolder() + "SRC/" + tree + "/Protocol/File" + std::to_string(i) +
+                                       ".txt",
                                    "file " + std::to_string(i));
     }
 
@@ -90,7 +94,8 @@ TEST(DlgSetup, ShowsTitleExplanationAndCheckedTargets) {
             continue; // the language is fixed for this process
         window::TestDriver driver;
         SetupPackage package;
-        package.WriteExtendIni("[Explanation]\nExplanation_en=English tail.\nExplanation_ja=Japanese tail.\n");
+        package.WriteExtendIni(
+            "[Explanation]\nExplanation_en=English tail.\nExplanation_ja=Japanese tail.\n");
         package.AddCopy("Editor B");
         package.AddCopy("Editor A");
         CDlgSetup dialog(package.ExeFolder());
@@ -207,7 +212,8 @@ TEST(DlgSetup, RunReportsEachTargetAndTheLastResult) {
     testsupport::WriteFile(a + "/Protocol/File0.txt", "old");
     // Older than the package's file, so nothing is asked and the copy is tried.
     fs::last_write_time(a + "/Protocol/File0.txt",
-                        fs::last_write_time(package.ExeFolder() + "SRC/V1/Protocol/File0.txt") - std::chrono::hours(1));
+                        fs::last_write_time(package.ExeFolder() + "SRC/V1/Protocol/File0.txt") -
+                            std::chrono::hours(1));
     fs::permissions(a + "/Protocol/File0.txt", fs::perms::owner_read | fs::perms::group_read);
     const std::string b = package.AddCopy("B");
     fs::create_directories(b + "/Protocol/DB/ja");
@@ -277,7 +283,8 @@ TEST(DlgSetup, ProgressIsWeightedByFileCountsAndSuccessEndsWithOk) {
     window::TestDriver driver;
     SetupPackage package("SRCCount=2\n");
     // Two targets of two versions: 10 and 5 files.
-    package.WriteInstallIni("[Install]\nAppCount=1\n[Install@0]\n" + Both("SearchString", package.registry.Tag()) +
+    package.WriteInstallIni("[Install]\nAppCount=1\n[Install@0]\n" +
+                            Both("SearchString", package.registry.Tag()) +
                             "SRCCount=2\n[Install@0SRC0]\nSupportVerLast=2.00\nSRC=SRC/V1\n"
                             "[Install@0SRC1]\nSupportVerOld=2.00\nSRC=SRC/V2\n");
     package.AddFiles("V1", 10);

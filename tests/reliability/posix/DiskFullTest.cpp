@@ -67,6 +67,7 @@ TEST_F(FaultTest, NearlyFullFileSystemFailsTheCopyAndKeepsTheOldFiles) {
     EXPECT_EQ(Install(), kCopyFailed);
 
     EXPECT_FALSE(treefixtures::Exists(Marker()));
-    EXPECT_EQ(Snapshot(target).count("Protocol/ZORVA/ZORVA.bin"), 0u) << "a torn copy of the big file is left";
+    EXPECT_EQ(Snapshot(target).count("Protocol/ZORVA/ZORVA.bin"), 0u)
+        << "a torn copy of the big file is left";
     ExpectNothingLostOrTorn();
 }

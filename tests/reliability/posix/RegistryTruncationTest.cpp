@@ -79,7 +79,8 @@ TEST(RegistryTruncation, CutFilesShowOnlyWholeDataAndLoseNothingShownBefore) {
             if (cut >= bytes.size())
                 continue;
             SCOPED_TRACE("cut at byte " + std::to_string(cut));
-            const std::string file = work / ("cut-" + std::to_string(files) + "-" + std::to_string(cut) + ".reg");
+            const std::string file =
+                work / ("cut-" + std::to_string(files) + "-" + std::to_string(cut) + ".reg");
             testsupport::WriteFile(file, bytes.substr(0, cut));
 
             const Entries shown = ReadUninstall(file);

@@ -69,7 +69,8 @@ TEST_F(FaultTest, LockFileOfAKilledInstanceDoesNotKeepTheNextOneOut) {
         std::string socket;
         ~KillServer() { Shell("tmux -L " + socket + " kill-server 2>/dev/null"); }
     } killServer{socket};
-    const pid_t pid = std::atoi(Shell("tmux -L " + socket + " list-panes -F '#{pane_pid}' 2>/dev/null").c_str());
+    const pid_t pid =
+        std::atoi(Shell("tmux -L " + socket + " list-panes -F '#{pane_pid}' 2>/dev/null").c_str());
 
     std::string lockFile;
     struct stat info {};

@@ -41,6 +41,8 @@ UnreadableFile::~UnreadableFile() {
     }
 }
 
-bool UnreadableFile::Made() const { return impl->made; }
+bool UnreadableFile::Made() const {
+    return impl->made;
+}
 
 } // namespace faults

@@ -11,7 +11,8 @@ struct UnreadableFile::Impl {
 };
 
 UnreadableFile::UnreadableFile(const std::string& path) : impl(std::make_unique<Impl>()) {
-    impl->handle = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    impl->handle =
+        CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 UnreadableFile::~UnreadableFile() {
@@ -19,6 +20,8 @@ UnreadableFile::~UnreadableFile() {
         CloseHandle(impl->handle);
 }
 
-bool UnreadableFile::Made() const { return impl->handle != INVALID_HANDLE_VALUE; }
+bool UnreadableFile::Made() const {
+    return impl->handle != INVALID_HANDLE_VALUE;
+}
 
 } // namespace faults

@@ -7,8 +7,12 @@ struct MessageBoxWatcher::Impl {};
 MessageBoxWatcher::MessageBoxWatcher() = default;
 MessageBoxWatcher::~MessageBoxWatcher() = default;
 
-bool MessageBoxWatcher::Supported() { return false; }
+bool MessageBoxWatcher::Supported() {
+    return false;
+}
 
-std::vector<WatchedBox> MessageBoxWatcher::Boxes() const { return {}; }
+std::vector<WatchedBox> MessageBoxWatcher::Boxes() const {
+    return {};
+}
 
 } // namespace testsupport

@@ -40,8 +40,8 @@ struct MessageBoxWatcher::Impl {
         GetClassNameA(window, className, sizeof className);
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
-        if (std::string(className) != "#32770" || process == GetCurrentProcessId() || !IsWindowVisible(window) ||
-            !IsInstaller(process))
+        if (std::string(className) != "#32770" || process == GetCurrentProcessId() ||
+            !IsWindowVisible(window) || !IsInstaller(process))
             return TRUE;
         std::lock_guard<std::mutex> guard(self->lock);
         for (HWND seen : self->answered)
@@ -75,7 +75,9 @@ MessageBoxWatcher::~MessageBoxWatcher() {
     impl->worker.join();
 }
 
-bool MessageBoxWatcher::Supported() { return true; }
+bool MessageBoxWatcher::Supported() {
+    return true;
+}
 
 std::vector<WatchedBox> MessageBoxWatcher::Boxes() const {
     std::lock_guard<std::mutex> guard(impl->lock);

@@ -7,6 +7,7 @@
 #include "installer/engine/FolderWalk.h"
 #include "installer/package/PackageSettings.h"
 #include "installer/package/VersionNumber.h"
+#include "installer/resources/resource.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/Resources.h"
@@ -16,18 +17,6 @@ namespace {
 
 const char kInstallIni[] = "Install.INI";
 const char kExtendIni[] = "Extend.INI";
-
-// The largest application count the 8-bit section numbers can tell apart.
-constexpr unsigned kDistinctApplications = 256;
-
-// String-table entries naming the language-dependent keys.
-constexpr unsigned kMakerKeyId = 129;
-constexpr unsigned kProtocolKeyId = 130;
-constexpr unsigned kSearchStringKeyId = 136;
-constexpr unsigned kExcludeStringKeyId = 137;
-constexpr unsigned kUrlKeyId = 138;
-constexpr unsigned kToolTipKeyId = 140;
-constexpr unsigned kExplanationKeyId = 142;
 
 std::string AppSection(unsigned app) {
     return "Install@" + std::to_string(app);
@@ -95,7 +84,7 @@ bool FileCheck::Run() {
     if (appCount == 0)
         report.Error("no-applications", kInstallIni, std::string("Install"), std::string("AppCount"),
                      "AppCount is missing or 0: no application is searched");
-    else if (appCount > kDistinctApplications)
+    else if (appCount > CPackageSettings::kNumberCount)
         report.Warning("application-count-wraps", kInstallIni, std::string("Install"),
                        std::string("AppCount"),
                        "AppCount " + std::to_string(appCount) +
@@ -108,18 +97,18 @@ bool FileCheck::Run() {
                      "\"" + RawValue(installIni, "Install", "SearchMethod") +
                          "\" is neither DisplayName nor GUID: no search runs at all");
 
-    CheckLanguageKey(kInstallIni, installIni, "Install", kMakerKeyId);
-    CheckLanguageKey(kInstallIni, installIni, "Install", kProtocolKeyId);
+    CheckLanguageKey(kInstallIni, installIni, "Install", IDS_KEY_MAKER);
+    CheckLanguageKey(kInstallIni, installIni, "Install", IDS_KEY_PROTOCOL);
 
-    for (unsigned app = 0; app < std::min(appCount, kDistinctApplications); ++app)
+    for (unsigned app = 0; app < std::min(appCount, CPackageSettings::kNumberCount); ++app)
         CheckApplication(app, method);
 
     const std::string extendIni = folder + kExtendIni;
     CPackageSettings extend;
     if (extend.Locate("", folder, "Extend", ".INI")) {
-        CheckLanguageKey(kExtendIni, extendIni, "SupportSite", kUrlKeyId);
-        CheckLanguageKey(kExtendIni, extendIni, "SupportSite", kToolTipKeyId);
-        CheckLanguageKey(kExtendIni, extendIni, "Explanation", kExplanationKeyId);
+        CheckLanguageKey(kExtendIni, extendIni, "SupportSite", IDS_KEY_URL);
+        CheckLanguageKey(kExtendIni, extendIni, "SupportSite", IDS_KEY_TOOLTIP_TITLE);
+        CheckLanguageKey(kExtendIni, extendIni, "Explanation", IDS_KEY_EXPLANATION);
     }
 
     const std::string tavorin = std::string("SRC") + platform::Separator() + "Tavorin";
@@ -137,7 +126,7 @@ void FileCheck::CheckApplication(unsigned app, SearchMethod method) {
     if (method == SearchMethod::DisplayName) {
         std::vector<std::string> tokens;
         if (settings.ReadSearchStrings(number, tokens) == 0)
-            report.Error("empty-search-list", kInstallIni, section, platform::LoadText(kSearchStringKeyId),
+            report.Error("empty-search-list", kInstallIni, section, platform::LoadText(IDS_KEY_SEARCH_STRING),
                          "no search token for the display-name search: this application matches nothing");
     } else if (method == SearchMethod::Guid) {
         std::string guid;
@@ -145,10 +134,10 @@ void FileCheck::CheckApplication(unsigned app, SearchMethod method) {
             report.Error("empty-guid", kInstallIni, section, std::string("GUID"),
                          "no GUID for the GUID search: this application finds nothing");
     }
-    CheckList(app, kSearchStringKeyId);
-    CheckList(app, kExcludeStringKeyId);
-    CheckLanguageKey(kInstallIni, installIni, section, kSearchStringKeyId);
-    CheckLanguageKey(kInstallIni, installIni, section, kExcludeStringKeyId);
+    CheckList(app, IDS_KEY_SEARCH_STRING);
+    CheckList(app, IDS_KEY_EXCLUDE_STRING);
+    CheckLanguageKey(kInstallIni, installIni, section, IDS_KEY_SEARCH_STRING);
+    CheckLanguageKey(kInstallIni, installIni, section, IDS_KEY_EXCLUDE_STRING);
     CheckVersion(section, "SupportVersion");
     CheckSources(app);
 }
@@ -210,7 +199,7 @@ void FileCheck::CheckVersion(const std::string& section, const std::string& key)
 
 void FileCheck::CheckSources(unsigned app) {
     const std::uint8_t number = static_cast<std::uint8_t>(app);
-    const unsigned count = std::min(settings.ReadSourceCount(number), kDistinctApplications);
+    const unsigned count = std::min(settings.ReadSourceCount(number), CPackageSettings::kNumberCount);
     std::vector<SourceVersionRange> ranges;
     for (unsigned m = 0; m < count; ++m) {
         const std::uint8_t source = static_cast<std::uint8_t>(m);

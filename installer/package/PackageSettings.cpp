@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "installer/package/VersionNumber.h"
+#include "installer/resources/resource.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
@@ -11,15 +12,6 @@
 #include "platform/Text.h"
 
 namespace {
-
-// String-table entries that hold the language-dependent key names.
-constexpr unsigned kMakerKeyId = 129;
-constexpr unsigned kProtocolKeyId = 130;
-constexpr unsigned kSearchStringKeyId = 136;
-constexpr unsigned kExcludeStringKeyId = 137;
-constexpr unsigned kUrlKeyId = 138;
-constexpr unsigned kToolTipKeyId = 140;
-constexpr unsigned kExplanationKeyId = 142;
 
 const char kInstallSection[] = "Install";
 const char kSupportSiteSection[] = "SupportSite";
@@ -138,11 +130,11 @@ SearchMethod CPackageSettings::ReadSearchMethod() {
 }
 
 std::size_t CPackageSettings::ReadMaker(std::string& text, std::size_t size) {
-    return ReadInto(kInstallSection, platform::LoadText(kMakerKeyId), "", text, size);
+    return ReadInto(kInstallSection, platform::LoadText(IDS_KEY_MAKER), "", text, size);
 }
 
 std::size_t CPackageSettings::ReadProtocol(std::string& text, std::size_t size) {
-    return ReadInto(kInstallSection, platform::LoadText(kProtocolKeyId), "", text, size);
+    return ReadInto(kInstallSection, platform::LoadText(IDS_KEY_PROTOCOL), "", text, size);
 }
 
 std::size_t CPackageSettings::ReadGuid(std::uint8_t app, std::string& text, std::size_t size) {
@@ -164,11 +156,11 @@ std::size_t CPackageSettings::ReadList(std::uint8_t app, unsigned keyId, std::ve
 }
 
 std::size_t CPackageSettings::ReadSearchStrings(std::uint8_t app, std::vector<std::string>& list) {
-    return ReadList(app, kSearchStringKeyId, list);
+    return ReadList(app, IDS_KEY_SEARCH_STRING, list);
 }
 
 std::size_t CPackageSettings::ReadExcludeStrings(std::uint8_t app, std::vector<std::string>& list) {
-    return ReadList(app, kExcludeStringKeyId, list);
+    return ReadList(app, IDS_KEY_EXCLUDE_STRING, list);
 }
 
 std::uint32_t CPackageSettings::ReadSupportVersion(std::uint8_t app) {
@@ -235,7 +227,7 @@ std::size_t CPackageSettings::ReadSupportUrl(std::string& text, std::size_t size
         text.clear();
         return 0;
     }
-    return ReadInto(kSupportSiteSection, platform::LoadText(kUrlKeyId), "", text, size);
+    return ReadInto(kSupportSiteSection, platform::LoadText(IDS_KEY_URL), "", text, size);
 }
 
 std::size_t CPackageSettings::ReadSupportTipText(std::string& text, std::size_t size) {
@@ -243,11 +235,11 @@ std::size_t CPackageSettings::ReadSupportTipText(std::string& text, std::size_t 
         text.clear();
         return 0;
     }
-    return ReadInto(kSupportSiteSection, platform::LoadText(kToolTipKeyId), "", text, size);
+    return ReadInto(kSupportSiteSection, platform::LoadText(IDS_KEY_TOOLTIP_TITLE), "", text, size);
 }
 
 std::size_t CPackageSettings::ReadExplanation(std::string& text, std::size_t size) {
-    return ReadInto(kExplanationSection, platform::LoadText(kExplanationKeyId), "", text, size);
+    return ReadInto(kExplanationSection, platform::LoadText(IDS_KEY_EXPLANATION), "", text, size);
 }
 
 bool CPackageSettings::OpenUninstallKey() {

@@ -302,7 +302,6 @@ TEST_F(TextsOnScreen, SetupDialogShowsEveryTextWhole) {
     testsupport::PackageFolder package;
     testsupport::UninstallFixture registry;
     testsupport::TempFolder targets;
-    OverrideInstallerFolder(package.ExeFolder());
     package.WriteInstallIni("[Install]\nVersion=1.00\nAppCount=1\nSearchMethod=DisplayName\n"
                             "Maker_en=M1\nMaker_ja=M1\nProtocol_en=Serial\nProtocol_ja=Serial\n"
                             "[Install@0]\nSearchString_en=" +
@@ -313,7 +312,7 @@ TEST_F(TextsOnScreen, SetupDialogShowsEveryTextWhole) {
     registry.Add(testsupport::UninstallValues("Editor " + registry.Tag(), folder, "1.00"));
 
     window::TestDriver driver;
-    CDlgSetup dialog;
+    CDlgSetup dialog(package.ExeFolder());
     bool checked = false;
     driver.Then([&] {
         HWND top = reinterpret_cast<HWND>(driver.TopDialog());
@@ -334,7 +333,6 @@ TEST_F(TextsOnScreen, SetupDialogShowsEveryTextWhole) {
         driver.Click(platform::kIdCancel);
     });
     dialog.DoModal();
-    OverrideInstallerFolder("");
     EXPECT_TRUE(checked);
     EXPECT_FALSE(driver.Stalled());
 }

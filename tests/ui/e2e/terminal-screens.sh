@@ -12,22 +12,14 @@ scripts=$2
 work=$(mktemp -d)
 socket=quarnel-screens-$$
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 # tmux itself: UTF-8 and wide characters
-cleanup() { tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
+. "$(dirname "$0")/tmux-session.sh"
 mkdir -p "$work/locales" # Shift-JIS and EUC-JP locales made for the run (LOCPATH)
 
-screen() { tmux -L "$socket" capture-pane -t e2e -p; }
 styled() { tmux -L "$socket" capture-pane -t e2e -p -e; }
-fail() { echo "FAIL ($case): $*"; echo "--- screen:"; screen || true; exit 1; }
-wait_for() {
-  for _ in $(seq 100); do screen | grep -qF -- "$1" && return 0; sleep 0.2; done
-  fail "never saw: $1"
-}
 wait_gone() {
   for _ in $(seq 100); do screen | grep -qF -- "$1" || return 0; sleep 0.2; done
   fail "still there: $1"
 }
-keys() { tmux -L "$socket" send-keys -t e2e "$@"; sleep 0.3; }
 whole() { screen | grep -qF -- "$1" || fail "not whole on one line: $1"; }
 # A line of the screen, with its SGR attributes, that holds TEXT shows it in
 # reverse video.
@@ -52,15 +44,8 @@ run() { # run COLUMNS LINES LOCALE [RAW]: with RAW, the pane's output bytes go t
   case="$3 $1x$2"
   rm -rf "$work/demo" "$work/run" "$work/exit"
   "$scripts/make-demo-package" "$work/demo" "$quarnel" >/dev/null
-  mkdir -m 700 "$work/run"
-  cat > "$work/env" <<ENV
-export QUARNEL_REGISTRY='$work/demo/registry.reg'
-export QUARNEL_COMMON_DOCUMENTS='$work/demo/shared/documents'
-export QUARNEL_COMMON_APPDATA='$work/demo/shared/appdata'
-export XDG_RUNTIME_DIR='$work/run'
-export LANG=$3 LC_ALL=$3 TERM=xterm-256color
-${4:+export LOCPATH='$work/locales'}
-ENV
+  write_env "$work/demo" "$3"
+  if [ -n "${4:-}" ]; then echo "export LOCPATH='$work/locales'" >> "$work/env"; fi
   tmux -L "$socket" kill-session -t e2e 2>/dev/null || true
   tmux -L "$socket" new-session -d -s e2e -x "$1" -y "$2" \
     "bash -c '${4:+sleep 0.5; }. $work/env; cd $work/demo/package; ./quarnel; echo \$? > $work/exit; sleep 30'"

@@ -8,30 +8,15 @@ quarnel=$1
 scripts=$2
 work=$(mktemp -d)
 socket=quarnel-e2e-link-$$
-cleanup() { tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
+. "$(dirname "$0")/tmux-session.sh"
 
 "$scripts/make-demo-package" "$work/demo" "$quarnel"
 demo=$work/demo
-mkdir -m 700 "$work/run"
 mkdir "$work/elsewhere"
 echo "someone else's data" > "$work/elsewhere/keep.txt"
 ln -s "$work/elsewhere" "$demo/shared/documents/Tavorin/Simulator"
-cat > "$work/env" <<ENV
-export QUARNEL_REGISTRY='$demo/registry.reg'
-export QUARNEL_COMMON_DOCUMENTS='$demo/shared/documents'
-export QUARNEL_COMMON_APPDATA='$demo/shared/appdata'
-export XDG_RUNTIME_DIR='$work/run'
-export LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color
-ENV
+write_env "$demo" C.UTF-8
 
-fail() { echo "FAIL: $*"; echo "--- screen:"; tmux -L "$socket" capture-pane -t e2e -p || true; exit 1; }
-screen() { tmux -L "$socket" capture-pane -t e2e -p; }
-wait_for() {
-  for _ in $(seq 100); do screen | grep -qF -- "$1" && return 0; sleep 0.2; done
-  fail "never saw: $1"
-}
-keys() { tmux -L "$socket" send-keys -t e2e "$@"; sleep 0.3; }
 
 tmux -L "$socket" new-session -d -s e2e -x 120 -y 40 \
   "bash -c '. $work/env; cd $demo/package; ./quarnel; echo \$? > $work/exit; sleep 30'"

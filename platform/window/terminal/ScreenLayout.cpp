@@ -4,7 +4,7 @@
 #include <numeric>
 
 #include "platform/MessageBox.h"
-#include "posix/CodePage.h"
+#include "platform/posix/CodePage.h"
 
 namespace window {
 namespace terminal {

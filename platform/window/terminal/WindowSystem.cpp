@@ -6,7 +6,7 @@
 #include "platform/ResourceData.h"
 #include "platform/Resources.h"
 #include "platform/Text.h"
-#include "posix/CodePage.h"
+#include "platform/posix/CodePage.h"
 #include "window/Native.h"
 #include "window/Operator.h"
 

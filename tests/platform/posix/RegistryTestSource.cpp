@@ -1,7 +1,7 @@
 // The POSIX side of the shared registry cases: the exported files, read
 // through QUARNEL_REGISTRY, in the code page the case names.
+#include "platform/posix/CodePage.h"
 #include <cerrno>
-#include <iconv.h>
 
 #include "../RegistryTestTable.h"
 #include "platform/Text.h"
@@ -61,19 +61,7 @@ bool RegistryFileSource::Ready(std::string& why) const {
 std::string ToActiveEncoding(const std::string& utf8) {
     if (platform::ActiveCodePage() != 932)
         return utf8;
-    iconv_t convert = iconv_open("CP932", "UTF-8");
-    if (convert == reinterpret_cast<iconv_t>(-1))
-        return "(no UTF-8 to CP932 conversion)";
-    std::string in = utf8, out(in.size() * 2 + 4, '\0');
-    char* inPtr = in.data();
-    char* outPtr = out.data();
-    std::size_t inLeft = in.size(), outLeft = out.size();
-    std::size_t r = iconv(convert, &inPtr, &inLeft, &outPtr, &outLeft);
-    iconv_close(convert);
-    if (r == static_cast<std::size_t>(-1))
-        return "(not convertible to CP932)";
-    out.resize(out.size() - outLeft);
-    return out;
+    return platform::codepage::Convert(utf8, platform::codepage::kUtf8, platform::codepage::kShiftJis);
 }
 
 } // namespace registrytest

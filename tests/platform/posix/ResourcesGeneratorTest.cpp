@@ -14,6 +14,7 @@
 
 #include "RcParser.h"
 #include "platform/ResourceData.h"
+#include "platform/posix/CodePage.h"
 #include "support/Fixtures.h"
 #include "window/Types.h"
 
@@ -249,24 +250,6 @@ int S16(const std::string& d, std::size_t o) {
     return static_cast<std::int16_t>(U16(d, o));
 }
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // A zero-terminated UTF-16 text, or an ordinal (0xFFFF, value) as "#value".
 std::string SzOrOrd(const std::string& d, std::size_t& o) {
     if (U16(d, o) == 0xFFFF) {
@@ -285,7 +268,7 @@ std::string SzOrOrd(const std::string& d, std::size_t& o) {
             o += 2;
             unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
         }
-        AppendUtf8(out, unit);
+        platform::codepage::AppendUtf8(out, unit);
     }
     return out;
 }
@@ -342,7 +325,7 @@ TEST(ResourcesGenerator, TablesHoldWhatWindresCompiles) {
                 o += 2;
                 std::string text;
                 for (unsigned k = 0; k < length; ++k, o += 2)
-                    AppendUtf8(text, U16(e.data, o));
+                    platform::codepage::AppendUtf8(text, U16(e.data, o));
                 if (length == 0)
                     continue;
                 const unsigned id = (e.name - 1) * 16 + i;

@@ -123,15 +123,9 @@ std::vector<COLORREF> Pixels(HDC dc, HBITMAP bitmap, int cx, int cy) {
     return pixels;
 }
 
-// Saves what `window` shows on the display as NAME-LANGUAGE.bmp in the
-// folder named by QUARNEL_SCREENSHOTS, when it is set: the pictures a person
-// looks at when a check fails, or to see both languages side by side. (Only
-// for the setup dialog: read back this way, a message box under Wine comes
-// without its child windows.)
-void SaveScreenshot(HWND window, const std::string& name, const char* language) {
-    const char* folder = std::getenv("QUARNEL_SCREENSHOTS");
-    if (!folder || !*folder)
-        return;
+// The pixels of `window`'s client area as the display shows them (a sibling
+// that overlaps it does not count), row by row from the top.
+std::vector<COLORREF> OnScreen(HWND window) {
     RECT client{};
     GetClientRect(window, &client);
     const int cx = client.right, cy = client.bottom;
@@ -145,6 +139,22 @@ void SaveScreenshot(HWND window, const std::string& name, const char* language) 
     DeleteObject(bits);
     DeleteDC(shot);
     ReleaseDC(window, screen);
+    return pixels;
+}
+
+// Saves what `window` shows on the display as NAME-LANGUAGE.bmp in the
+// folder named by QUARNEL_SCREENSHOTS, when it is set: the pictures a person
+// looks at when a check fails, or to see both languages side by side. (Only
+// for the setup dialog: read back this way, a message box under Wine comes
+// without its child windows.)
+void SaveScreenshot(HWND window, const std::string& name, const char* language) {
+    const char* folder = std::getenv("QUARNEL_SCREENSHOTS");
+    if (!folder || !*folder)
+        return;
+    RECT client{};
+    GetClientRect(window, &client);
+    const int cx = client.right, cy = client.bottom;
+    const std::vector<COLORREF> pixels = OnScreen(window);
 
     BITMAPINFOHEADER info{};
     info.biSize = sizeof info;
@@ -174,14 +184,9 @@ int DiffersFromRendering(HWND control) {
     RECT client{};
     GetClientRect(control, &client);
     const int cx = client.right, cy = client.bottom;
-    // The control's own pixels as the display shows them (a sibling that
-    // overlaps it does not count).
-    HDC screen = GetDC(control);
-    HDC shot = CreateCompatibleDC(screen);
-    HBITMAP shotBits = CreateCompatibleBitmap(screen, cx, cy);
-    HGDIOBJ oldShot = SelectObject(shot, shotBits);
-    BitBlt(shot, 0, 0, cx, cy, screen, 0, 0, SRCCOPY);
+    const std::vector<COLORREF> a = OnScreen(control);
 
+    HDC screen = GetDC(control);
     HDC expected = CreateCompatibleDC(screen);
     HBITMAP expectedBits = CreateCompatibleBitmap(screen, cx, cy);
     HGDIOBJ oldExpected = SelectObject(expected, expectedBits);
@@ -196,16 +201,12 @@ int DiffersFromRendering(HWND control) {
     DrawTextW(expected, text.c_str(), -1, &rect, StaticFormat(GetWindowLongW(control, GWL_STYLE)));
     SelectObject(expected, oldFont);
 
-    SelectObject(shot, oldShot);
     SelectObject(expected, oldExpected);
-    const std::vector<COLORREF> a = Pixels(shot, shotBits, cx, cy);
     const std::vector<COLORREF> b = Pixels(expected, expectedBits, cx, cy);
     int differ = 0;
     for (std::size_t i = 0; i < a.size(); ++i)
         differ += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF);
-    DeleteObject(shotBits);
     DeleteObject(expectedBits);
-    DeleteDC(shot);
     DeleteDC(expected);
     ReleaseDC(control, screen);
     return differ;

@@ -4,7 +4,6 @@
 // pulls data away from under it.
 #include "platform/Registry.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -25,9 +24,6 @@ struct RegistryKey::Impl {
 
 namespace {
 
-constexpr std::size_t kHeaderBytes = 4096; // enough for any registry file's first line
-constexpr std::size_t kChunk = 1 << 20;
-
 struct LoadedRegistry {
     std::string path;
     off_t size = -1;
@@ -36,59 +32,22 @@ struct LoadedRegistry {
     std::shared_ptr<const RegistryTree> tree; // null when the file is no registry file
 };
 
-// Reads the file into `bytes` in one piece of its own size, after its first
-// kilobytes showed a registry file: anything else (a huge file of zeros) is
-// refused without being read. False when the file cannot be read or is no
-// registry file.
-bool ReadRegistryFile(const char* path, off_t size, std::string& bytes) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct Closer {
-        int fd;
-        ~Closer() { close(fd); }
-    } closer{fd};
-    auto readSome = [fd](char* to, std::size_t count) -> ssize_t {
+// A registry file read through its descriptor.
+class FileSource : public RegistrySource {
+public:
+    explicit FileSource(int fd) : fd(fd) {}
+    std::ptrdiff_t Read(char* to, std::size_t count) override {
         ssize_t got;
         do
             got = read(fd, to, count);
         while (got < 0 && errno == EINTR);
         return got;
-    };
-    auto readFull = [&readSome](std::string& into, std::size_t from) -> bool {
-        // Fills `into` from offset `from` up to its size or the end of file,
-        // and cuts it to what was read.
-        std::size_t have = from;
-        while (have < into.size()) {
-            const ssize_t got = readSome(&into[have], std::min(into.size() - have, kChunk));
-            if (got < 0)
-                return false;
-            if (got == 0)
-                break;
-            have += static_cast<std::size_t>(got);
-        }
-        into.resize(have);
-        return true;
-    };
-    bytes.assign(kHeaderBytes, '\0');
-    if (!readFull(bytes, 0) || !IsRegistryFileStart(bytes))
-        return false;
-    if (bytes.size() < kHeaderBytes)
-        return true; // the whole file
-    // The rest, into one buffer of the file's size (one byte more shows the
-    // end); a file that grew since stat is read on in doubled steps.
-    std::size_t want =
-        std::max<std::size_t>(static_cast<std::size_t>(std::max<off_t>(size, 0)), kHeaderBytes) + 1;
-    for (;;) {
-        const std::size_t have = bytes.size();
-        bytes.resize(want);
-        if (!readFull(bytes, have))
-            return false;
-        if (bytes.size() < want)
-            return true; // the end of the file
-        want *= 2;
     }
-}
+    bool Rewind() override { return lseek(fd, 0, SEEK_SET) == 0; }
+
+private:
+    int fd;
+};
 
 std::shared_ptr<const RegistryTree> MachineRegistry() {
     static LoadedRegistry loaded;
@@ -103,16 +62,21 @@ std::shared_ptr<const RegistryTree> MachineRegistry() {
         loaded.time.tv_nsec == info.st_mtim.tv_nsec && loaded.codePage == codePage)
         return loaded.tree;
 
-    std::string bytes;
     auto tree = std::make_shared<RegistryTree>(codePage);
     loaded.path = path;
     loaded.size = info.st_size;
     loaded.time = info.st_mtim;
     loaded.codePage = codePage;
     loaded.tree = nullptr;
-    if (!ReadRegistryFile(path, info.st_size, bytes))
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return nullptr;
-    loaded.tree = ParseRegistryText(bytes, *tree, codePage) ? std::move(tree) : nullptr;
+    FileSource file(fd);
+    // The reader takes the file in pieces: a file that is no registry file
+    // (a huge file of zeros) is refused after its first kilobytes.
+    const bool read = ParseRegistry(file, *tree, codePage);
+    close(fd);
+    loaded.tree = read ? std::move(tree) : nullptr;
     return loaded.tree;
 }
 
@@ -149,10 +113,10 @@ RegistryKey::EnumResult RegistryKey::EnumerateSubkey(std::uint32_t index, std::s
                                                      std::uint32_t maxLength) const {
     if (!impl)
         return EnumResult::Failed;
-    const RegistryTreeKey& key = impl->tree->Key(impl->key);
+    const RegistryTree::KeyView key = impl->tree->Key(impl->key);
     if (index >= key.subkeys.size())
         return EnumResult::NoMoreItems;
-    const std::string& found = impl->tree->Key(key.subkeys[index]).name;
+    const std::string_view found = impl->tree->Key(key.subkeys[index]).name;
     if (found.size() >= maxLength)
         return EnumResult::Failed; // no room for the terminator
     name = found;
@@ -162,7 +126,7 @@ RegistryKey::EnumResult RegistryKey::EnumerateSubkey(std::uint32_t index, std::s
 bool RegistryKey::QueryValue(const std::string& valueName, char* buffer, std::uint32_t& size) const {
     if (!impl)
         return false;
-    const RegistryValue* value = impl->tree->Value(impl->key, valueName);
+    const std::optional<RegistryValue> value = impl->tree->Value(impl->key, valueName);
     if (!value)
         return false;
     if (value->data.size() > size) {

@@ -1,11 +1,8 @@
 #include "RegistryFile.h"
 
 #include <algorithm>
-#include <clocale>
-#include <cwctype>
-#include <locale.h>
+#include <string>
 #include <string_view>
-#include <wctype.h>
 
 #include "CodePage.h"
 #include "platform/Text.h"
@@ -134,44 +131,159 @@ private:
 // How the bytes of a file's lines are decoded into UTF-16 units.
 enum class Encoding { Utf16Le, Utf8, ShiftJis };
 
-// The lines of a file's bytes, each decoded when it is reached, so that the
-// file is never held a second time in another form. A line ends at LF (a
-// CR before it is trimmed by the parser); 0x0A is never part of a Shift-JIS
-// or UTF-8 multibyte character, and in UTF-16 only a whole unit ends a line.
-class LineReader {
+// The bytes of a source in memory.
+class MemorySource : public RegistrySource {
 public:
-    LineReader(std::string_view bytes, Encoding encoding)
-        : bytes(bytes), encoding(encoding), fromSjis(codepage::kShiftJis, codepage::kUtf16Le) {}
+    explicit MemorySource(std::string_view bytes) : bytes(bytes) {}
+    std::ptrdiff_t Read(char* to, std::size_t count) override {
+        const std::string_view piece = bytes.substr(at, count);
+        std::copy(piece.begin(), piece.end(), to);
+        at += piece.size();
+        return static_cast<std::ptrdiff_t>(piece.size());
+    }
+    bool Rewind() override {
+        at = 0;
+        return true;
+    }
 
-    // The next line into `line`; false after the last one. The text after
-    // the last LF is a line of its own (possibly empty), as is an empty file.
-    bool Next(Units& line) {
+private:
+    std::string_view bytes;
+    std::size_t at = 0;
+};
+
+// The lines of a source, as bytes, read in pieces: only the piece that holds
+// the current line is kept. A line ends at LF (a CR before it is trimmed by
+// the parser); 0x0A is never part of a Shift-JIS or UTF-8 multibyte
+// character, and in UTF-16 only a whole unit ends a line.
+class RawLines {
+public:
+    RawLines(RegistrySource& source, bool utf16) : source(source), utf16(utf16) {}
+
+    // The bytes from the current place on: at least `count` of them unless
+    // the source ends before.
+    std::string_view Peek(std::size_t count) {
+        while (buffer.size() - begin < count && Fill()) {
+        }
+        return std::string_view(buffer).substr(begin);
+    }
+    // Whether Peek has seen everything up to the end.
+    bool AtEnd() const { return ended; }
+    void Skip(std::size_t count) { begin += std::min(count, buffer.size() - begin); }
+
+    // The next line into `raw`, valid until the next call; false after the
+    // last one. The text after the last LF is a line of its own (possibly
+    // empty), as is an empty source.
+    bool Next(std::string_view& raw) {
         if (done)
             return false;
-        std::string_view raw;
-        if (encoding == Encoding::Utf16Le) {
-            std::size_t end = pos;
-            while (end + 1 < bytes.size() && !(bytes[end] == '\n' && bytes[end + 1] == '\0'))
-                end += 2;
-            if (end + 1 >= bytes.size()) {
-                raw = bytes.substr(pos);
-                done = true;
+        for (;;) {
+            std::size_t end = std::string_view::npos;
+            if (utf16) {
+                for (std::size_t at = begin + scanned; at + 1 < buffer.size(); at += 2)
+                    if (buffer[at] == '\n' && buffer[at + 1] == '\0') {
+                        end = at;
+                        break;
+                    }
             } else {
-                raw = bytes.substr(pos, end - pos);
-                pos = end + 2;
+                end = buffer.find('\n', begin + scanned);
             }
-        } else {
-            const std::size_t end = bytes.find('\n', pos);
-            if (end == std::string_view::npos) {
-                raw = bytes.substr(pos);
+            if (end != std::string_view::npos) {
+                raw = std::string_view(buffer).substr(begin, end - begin);
+                begin = end + (utf16 ? 2 : 1);
+                scanned = 0;
+                return true;
+            }
+            scanned = buffer.size() - begin;
+            if (utf16)
+                scanned &= ~static_cast<std::size_t>(1); // whole units only
+            if (!Fill()) {
+                raw = std::string_view(buffer).substr(begin);
+                begin = buffer.size();
                 done = true;
-            } else {
-                raw = bytes.substr(pos, end - pos);
-                pos = end + 1;
+                return true;
             }
         }
+    }
+
+    // Whether the source failed; the lines read are then not all there are.
+    bool Failed() const { return failed; }
+
+private:
+    // Reads one more piece behind what is left of the current line; false
+    // at the end of the source or on an error.
+    bool Fill() {
+        if (ended)
+            return false;
+        if (begin > 0) {
+            buffer.erase(0, begin);
+            begin = 0;
+        }
+        const std::size_t have = buffer.size();
+        buffer.resize(have + piece);
+        const std::ptrdiff_t got = source.Read(&buffer[have], piece);
+        piece = std::min(piece * 2, kPiece);
+        buffer.resize(have + static_cast<std::size_t>(std::max<std::ptrdiff_t>(got, 0)));
+        if (got <= 0) {
+            ended = true;
+            failed = got < 0;
+            return false;
+        }
+        return true;
+    }
+
+    // Pieces grow from a few kilobytes (most files are small) to kPiece.
+    static constexpr std::size_t kPiece = 256 * 1024;
+    std::size_t piece = 4096;
+    RegistrySource& source;
+    bool utf16;
+    std::string buffer;
+    std::size_t begin = 0;   // where the current line starts in buffer
+    std::size_t scanned = 0; // bytes after begin known to hold no line end
+    bool ended = false;
+    bool failed = false;
+    bool done = false;
+};
+
+// The lines of a file, each decoded into UTF-16 units when it is reached.
+class LineReader {
+public:
+    LineReader(RawLines& lines, Encoding encoding)
+        : lines(lines), encoding(encoding), fromSjis(codepage::kShiftJis, codepage::kUtf16Le) {}
+
+    // The next line into `line`; false after the last one.
+    bool Next(Units& line) {
+        std::string_view raw;
+        if (!lines.Next(raw))
+            return false;
         Decode(raw, line);
         return true;
+    }
+
+    // The next line that starts, after blanks, with one of `starts` (ASCII),
+    // into `line`; the others are passed over without being decoded. False
+    // after the last line.
+    bool NextStartingWith(std::string_view starts, Units& line) {
+        std::string_view raw;
+        while (lines.Next(raw)) {
+            char16_t first = 0;
+            const std::size_t step = encoding == Encoding::Utf16Le ? 2 : 1;
+            for (std::size_t at = 0; at + step <= raw.size(); at += step) {
+                const char16_t unit =
+                    step == 2 ? static_cast<char16_t>(static_cast<unsigned char>(raw[at]) |
+                                                      (static_cast<unsigned char>(raw[at + 1]) << 8))
+                              : static_cast<unsigned char>(raw[at]);
+                if (!IsBlank(unit) && unit != u'\r') {
+                    first = unit;
+                    break;
+                }
+            }
+            if (first != 0 && first < 0x80 &&
+                starts.find(static_cast<char>(first)) != std::string_view::npos) {
+                Decode(raw, line);
+                return true;
+            }
+        }
+        return false;
     }
 
 private:
@@ -196,11 +308,9 @@ private:
         }
     }
 
-    std::string_view bytes;
+    RawLines& lines;
     Encoding encoding;
     codepage::Converter fromSjis;
-    std::size_t pos = 0;
-    bool done = false;
 };
 
 // Reads a quoted text that starts after the opening quote at `pos` and ends
@@ -278,31 +388,59 @@ bool ReadHex32(UnitView text, std::uint32_t& value) {
     return true;
 }
 
-// "aa,bb,..." (blanks allowed around each byte) into bytes.
-bool ReadHexBytes(UnitView text, std::string& bytes) {
-    bytes.clear();
-    text = TrimBlanks(text);
-    if (text.empty())
-        return true;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t comma = text.find(u',', start);
-        UnitView token =
-            TrimBlanks(text.substr(start, comma == UnitView::npos ? UnitView::npos : comma - start));
-        bool last = comma == UnitView::npos;
-        if (token.empty()) {
-            // A trailing comma is tolerated; an empty byte in the middle is not.
-            return last || comma + 1 == text.size();
-        }
-        std::uint32_t value = 0;
-        if (token.size() > 2 || !ReadHex32(token, value))
-            return false;
-        bytes += static_cast<char>(value);
-        if (last || comma + 1 == text.size())
-            return true;
-        start = comma + 1;
+// The bytes of "aa,bb,...", given in pieces (a value continued over lines
+// comes line by line): blanks are allowed around each byte, and a trailing
+// comma is tolerated, an empty byte in the middle not.
+class HexBytes {
+public:
+    void Add(UnitView piece) {
+        for (char16_t c : piece)
+            Take(c);
     }
-}
+
+    // False when the text was no list of bytes.
+    bool Finish(std::string& out) {
+        if (!bad && !token.empty())
+            Close();
+        out = std::move(bytes);
+        return !bad;
+    }
+
+private:
+    void Take(char16_t c) {
+        if (bad)
+            return;
+        if (IsBlank(c) || c == u'\r') {
+            closed = !token.empty();
+        } else if (emptySeen) {
+            bad = true; // only blanks may follow an empty byte
+        } else if (c == u',') {
+            if (token.empty())
+                emptySeen = true;
+            else
+                Close();
+        } else if (closed || token.size() == 2) {
+            bad = true; // a blank inside a byte, or a third digit
+        } else {
+            token += c;
+        }
+    }
+
+    void Close() {
+        std::uint32_t value = 0;
+        if (!ReadHex32(token, value))
+            bad = true;
+        bytes += static_cast<char>(value);
+        token.clear();
+        closed = false;
+    }
+
+    std::string bytes;
+    Units token;
+    bool closed = false;    // blanks followed the token's digits
+    bool emptySeen = false; // a comma with no byte before it
+    bool bad = false;
+};
 
 class Parser {
 public:
@@ -312,7 +450,7 @@ public:
     // Reads the lines after the header.
     void Run() {
         Units text;
-        while (reader.Next(text)) {
+        while (reader.NextStartingWith(";[\"@", text)) {
             UnitView line = TrimBlanks(text);
             if (line.empty())
                 continue;
@@ -356,6 +494,8 @@ private:
             if (component.empty())
                 continue;
             key = tree.AddSubkey(key, narrow(component));
+            if (key == RegistryTree::npos)
+                break;
         }
         return key;
     }
@@ -400,13 +540,15 @@ private:
         if (current == RegistryTree::npos)
             return;
         const bool wineEscapes = format == Format::Wine;
-        RegistryValue value;
+        std::string name;
+        std::uint32_t type = 0;
+        std::string data;
         std::size_t pos = 1;
         if (line[0] == u'"') {
-            Units name;
-            if (!ReadQuoted(line, pos, u'"', wineEscapes, name))
+            Units quoted;
+            if (!ReadQuoted(line, pos, u'"', wineEscapes, quoted))
                 return;
-            value.name = narrow(name);
+            name = narrow(quoted);
         }
         while (pos < line.size() && IsBlank(line[pos]))
             ++pos;
@@ -415,81 +557,83 @@ private:
         ++pos;
         while (pos < line.size() && IsBlank(line[pos]))
             ++pos;
-        UnitView data = line.substr(pos);
+        UnitView text = line.substr(pos);
 
-        if (!data.empty() && data[0] == u'"') {
+        if (!text.empty() && text[0] == u'"') {
             std::size_t p = 1;
-            Units text;
-            if (!ReadQuoted(data, p, u'"', wineEscapes, text))
+            Units quoted;
+            if (!ReadQuoted(text, p, u'"', wineEscapes, quoted))
                 return;
-            value.type = kRegSz;
-            value.data = narrow(text) + '\0';
-        } else if (StartsWithNoCase(data, "dword:")) {
+            type = kRegSz;
+            data = narrow(quoted) + '\0';
+        } else if (StartsWithNoCase(text, "dword:")) {
             std::uint32_t number = 0;
-            if (!ReadHex32(TrimBlanks(data.substr(6)), number))
+            if (!ReadHex32(TrimBlanks(text.substr(6)), number))
                 return;
-            value.type = kRegDword;
+            type = kRegDword;
             for (int k = 0; k < 4; ++k)
-                value.data += static_cast<char>((number >> (8 * k)) & 0xFF);
-        } else if (StartsWithNoCase(data, "str(")) {
+                data += static_cast<char>((number >> (8 * k)) & 0xFF);
+        } else if (StartsWithNoCase(text, "str(")) {
             // Wine: a typed text, str(2):"..." for REG_EXPAND_SZ and so on.
-            std::size_t close = data.find(u')');
-            std::uint32_t type = 0;
-            if (close == UnitView::npos || !ReadHex32(data.substr(4, close - 4), type) ||
-                data.substr(close + 1, 2) != u":\"")
+            std::size_t close = text.find(u')');
+            if (close == UnitView::npos || !ReadHex32(text.substr(4, close - 4), type) ||
+                text.substr(close + 1, 2) != u":\"")
                 return;
             std::size_t p = close + 3;
-            Units text;
-            if (!ReadQuoted(data, p, u'"', true, text))
+            Units quoted;
+            if (!ReadQuoted(text, p, u'"', true, quoted))
                 return;
-            value.type = type;
-            value.data = narrow(text) + '\0';
-        } else if (StartsWithNoCase(data, "hex")) {
-            if (!ReadHexValue(data, value))
+            data = narrow(quoted) + '\0';
+        } else if (StartsWithNoCase(text, "hex")) {
+            if (!ReadHexValue(text, type, data))
                 return;
         } else {
             return; // "-" (delete the value) or something unknown
         }
-        tree.SetValue(current, std::move(value));
+        tree.SetValue(current, name, type, data);
     }
 
     // hex:aa,bb or hex(n):aa,bb, continued on the next lines while a line
-    // ends with a backslash.
-    bool ReadHexValue(UnitView data, RegistryValue& value) {
-        std::size_t colon = data.find(u':');
+    // ends with a backslash. The continued lines belong to the value even
+    // when it turns out malformed.
+    bool ReadHexValue(UnitView text, std::uint32_t& type, std::string& data) {
+        std::size_t colon = text.find(u':');
         if (colon == UnitView::npos)
             return false;
-        UnitView kind = data.substr(3, colon - 3);
-        std::uint32_t type = kRegBinary;
+        UnitView kind = text.substr(3, colon - 3);
+        type = kRegBinary;
         if (!kind.empty()) {
             if (kind.size() < 3 || kind.front() != u'(' || kind.back() != u')' ||
                 !ReadHex32(kind.substr(1, kind.size() - 2), type))
                 return false;
         }
-        Units joined(TrimBlanks(data.substr(colon + 1)));
+        HexBytes hex;
+        UnitView piece = TrimBlanks(text.substr(colon + 1));
         Units next;
-        while (!joined.empty() && joined.back() == u'\\' && reader.Next(next)) {
-            joined.pop_back();
-            joined += TrimBlanks(next);
+        while (!piece.empty() && piece.back() == u'\\') {
+            hex.Add(piece.substr(0, piece.size() - 1));
+            if (!reader.Next(next))
+                return false; // the file ends inside the value
+            piece = TrimBlanks(next);
         }
+        hex.Add(piece);
         std::string bytes;
-        if (!ReadHexBytes(joined, bytes))
+        if (!hex.Finish(bytes))
             return false;
-        value.type = type;
         if (type == kRegSz || type == kRegExpandSz || type == kRegMultiSz) {
             // RegQueryValueExA gives texts in the narrow code page. Texts of
             // a Unicode file are UTF-16LE bytes; those of a REGEDIT4 file are
             // bytes of the file's own encoding.
             if (format != Format::Regedit4)
-                value.data = narrow(DecodeUtf16Le(bytes));
+                data = narrow(DecodeUtf16Le(bytes));
             else if (encoding == Encoding::ShiftJis && tree.CodePage() != 932)
-                value.data = codepage::Convert(bytes, codepage::kShiftJis, codepage::kUtf8);
+                data = codepage::Convert(bytes, codepage::kShiftJis, codepage::kUtf8);
             else if (encoding == Encoding::Utf8 && tree.CodePage() == 932)
-                value.data = codepage::Convert(bytes, codepage::kUtf8, codepage::kShiftJis);
+                data = codepage::Convert(bytes, codepage::kUtf8, codepage::kShiftJis);
             else
-                value.data = std::move(bytes);
+                data = std::move(bytes);
         } else {
-            value.data = std::move(bytes);
+            data = std::move(bytes);
         }
         return true;
     }
@@ -518,6 +662,8 @@ bool HeaderFormat(UnitView firstLine, Format& format) {
 
 // The bytes in which the first line must end.
 constexpr std::size_t kHeaderWindow = 4096;
+// The pieces in which a file is checked for UTF-8.
+constexpr std::size_t kUtf8Piece = 256 * 1024;
 
 // The encoding of the file's lines and where they start, from the byte
 // order mark; false when there is none.
@@ -535,153 +681,99 @@ bool ByteOrderMark(std::string_view bytes, Encoding& encoding, std::size_t& star
     return false;
 }
 
-// The format named by the first line, and the encoding of the lines.
-// Without a byte order mark the header is ASCII in either encoding; a
-// REGEDIT4 file holds ANSI texts, which are Shift-JIS (code page 932, the
-// Windows this program serves) unless the whole file is valid UTF-8 (plain
-// ASCII, or a file written by hand on Linux). Wine files and a version 5.00
-// file saved without its mark are UTF-8.
-bool Identify(std::string_view bytes, bool whole, Format& format, Encoding& encoding, std::size_t& start) {
+// The format named by the first line, and the encoding of the lines, from
+// the first bytes of a file (`whole` when they are all of it). Without a byte
+// order mark the header is ASCII in either encoding; the caller decides the
+// encoding of a REGEDIT4 file then (its ANSI texts may be Shift-JIS). Wine
+// files and a version 5.00 file saved without its mark are UTF-8.
+bool Identify(std::string_view first, bool whole, Format& format, Encoding& encoding, std::size_t& start) {
     start = 0;
-    const bool marked = ByteOrderMark(bytes, encoding, start);
-    if (!marked)
+    if (!ByteOrderMark(first, encoding, start))
         encoding = Encoding::Utf8;
     // Only the first bytes are looked at: a header line runs to a few dozen
     // characters, and a file that is none (megabytes without a line end, or
     // of zeros) is refused without decoding it.
-    std::string_view window = bytes.substr(start, kHeaderWindow);
-    LineReader reader(window, encoding);
+    MemorySource window(first.substr(start, kHeaderWindow));
+    RawLines windowLines(window, encoding == Encoding::Utf16Le);
+    LineReader reader(windowLines, encoding);
     Units header;
     Units second;
     reader.Next(header);
-    const bool lineEnds = reader.Next(second) || bytes.size() - start <= kHeaderWindow;
-    if (!lineEnds || !HeaderFormat(header, format))
-        return false;
-    if (!marked && format == Format::Regedit4 && whole && !codepage::IsValidUtf8(bytes))
-        encoding = Encoding::ShiftJis;
-    return true;
+    const bool lineEnds = reader.Next(second) || (whole && first.size() - start <= kHeaderWindow);
+    return lineEnds && HeaderFormat(header, format);
+}
+
+// Whether all of the source is valid UTF-8, read in pieces. A piece is
+// checked up to the last character that starts in it; the bytes of that
+// character are checked with the next piece.
+bool IsAllUtf8(RegistrySource& source, bool& failed) {
+    std::string piece;
+    for (std::size_t size = 4096;; size = std::min(size * 2, kUtf8Piece)) {
+        const std::size_t have = piece.size();
+        piece.resize(have + size);
+        const std::ptrdiff_t got = source.Read(&piece[have], size);
+        if (got < 0) {
+            failed = true;
+            return false;
+        }
+        piece.resize(have + static_cast<std::size_t>(got));
+        if (got == 0)
+            return codepage::IsValidUtf8(piece);
+        std::size_t cut = piece.size();
+        for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(piece[cut - 1]) & 0xC0) == 0x80;
+             ++back)
+            --cut;
+        if (cut > 0 && static_cast<unsigned char>(piece[cut - 1]) >= 0xC0)
+            --cut; // a lead byte whose sequence may go on in the next piece
+        if (!codepage::IsValidUtf8(std::string_view(piece).substr(0, cut)))
+            return false;
+        piece.erase(0, cut);
+    }
 }
 
 } // namespace
 
-RegistryTree::RegistryTree(unsigned codePage) : codePage(codePage == 932 ? 932 : 65001) {
-    keys.push_back(RegistryTreeKey{"HKEY_LOCAL_MACHINE", {}, {}});
-}
-
-std::string RegistryTree::Fold(const std::string& name) const {
-    std::string folded = name;
-    for (std::size_t i = 0; i < folded.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(folded[i]);
-        if (codePage == 932 && IsShiftJisLeadByte(c) && i + 1 < folded.size()) {
-            ++i; // the trail byte belongs to the character, whatever its value
-            continue;
-        }
-        if (c >= 'A' && c <= 'Z')
-            folded[i] = static_cast<char>(c + 32);
-    }
-    return folded;
-}
-
-std::size_t RegistryTree::Subkey(std::size_t parent, const std::string& name) const {
-    auto it = byName.find({parent, Fold(name)});
-    return it == byName.end() ? npos : it->second;
-}
-
-std::size_t RegistryTree::AddSubkey(std::size_t parent, const std::string& name) {
-    auto [it, added] = byName.try_emplace({parent, Fold(name)}, keys.size());
-    if (added) {
-        keys.push_back(RegistryTreeKey{name, {}, {}});
-        keys[parent].subkeys.push_back(it->second);
-    }
-    return it->second;
-}
-
-std::size_t RegistryTree::FindValue(std::size_t key, const std::string& folded) const {
-    const std::vector<RegistryValue>& values = keys[key].values;
-    if (values.size() > kIndexedValues) {
-        auto it = valueIndex.find({key, folded});
-        return it == valueIndex.end() ? npos : it->second;
-    }
-    for (std::size_t i = 0; i < values.size(); ++i)
-        if (values[i].name.size() == folded.size() && Fold(values[i].name) == folded)
-            return i;
-    return npos;
-}
-
-const RegistryValue* RegistryTree::Value(std::size_t key, const std::string& name) const {
-    if (key >= keys.size())
-        return nullptr;
-    const std::size_t found = FindValue(key, Fold(name));
-    return found == npos ? nullptr : &keys[key].values[found];
-}
-
-void RegistryTree::SetValue(std::size_t key, RegistryValue value) {
-    const std::string folded = Fold(value.name);
-    std::vector<RegistryValue>& values = keys[key].values;
-    const std::size_t found = FindValue(key, folded);
-    if (found != npos) {
-        values[found] = std::move(value);
-        return;
-    }
-    values.push_back(std::move(value));
-    if (values.size() == kIndexedValues + 1) {
-        // From here on the key is looked up through the index.
-        for (std::size_t i = 0; i < values.size(); ++i)
-            valueIndex.emplace(std::make_pair(key, Fold(values[i].name)), i);
-    } else if (values.size() > kIndexedValues + 1) {
-        valueIndex.emplace(std::make_pair(key, folded), values.size() - 1);
-    }
-}
-
-bool IsRegistryFileStart(std::string_view bytes) {
-    Format format;
-    Encoding encoding;
-    std::size_t start;
-    return Identify(bytes, false, format, encoding, start);
-}
-
-bool ParseRegistryText(std::string_view bytes, RegistryTree& tree, unsigned codePage) {
+bool ParseRegistry(RegistrySource& source, RegistryTree& tree, unsigned codePage) {
     tree = RegistryTree(codePage);
-    Format format;
-    Encoding encoding;
-    std::size_t start;
-    if (!Identify(bytes, true, format, encoding, start))
+    Format format = Format::Regedit4;
+    Encoding encoding = Encoding::Utf8;
+    std::size_t start = 0;
+    {
+        RawLines first(source, false);
+        const std::string_view bytes = first.Peek(kHeaderWindow + 4);
+        if (first.Failed() || !Identify(bytes, first.AtEnd(), format, encoding, start))
+            return false;
+    }
+    if (!source.Rewind())
         return false;
-    LineReader reader(bytes.substr(start), encoding);
+    if (start == 0 && format == Format::Regedit4) {
+        // A REGEDIT4 file holds ANSI texts: Shift-JIS (code page 932, the
+        // Windows this program serves) unless the whole file is valid UTF-8
+        // (plain ASCII, or a file written by hand on Linux).
+        bool failed = false;
+        if (!IsAllUtf8(source, failed))
+            encoding = Encoding::ShiftJis;
+        if (failed || !source.Rewind())
+            return false;
+    }
+    RawLines lines(source, encoding == Encoding::Utf16Le);
+    lines.Peek(start);
+    lines.Skip(start); // the byte order mark
+    LineReader reader(lines, encoding);
     Units header;
     reader.Next(header);
     Parser(reader, format, encoding, tree).Run();
+    if (lines.Failed()) {
+        tree = RegistryTree(codePage);
+        return false;
+    }
     tree.SortSubkeys();
     return true;
 }
 
-void RegistryTree::SortSubkeys() {
-    // Windows keeps a key's subkeys sorted by their names in capitals, as
-    // UTF-16 units; ASCII letters and all others that have capitals fold.
-    locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    codepage::Converter toUnits(codePage == 932 ? codepage::kShiftJis : codepage::kUtf8, codepage::kUtf16Le);
-    std::vector<std::pair<Units, std::size_t>> order;
-    for (RegistryTreeKey& key : keys) {
-        if (key.subkeys.size() < 2)
-            continue;
-        order.clear();
-        for (std::size_t sub : key.subkeys) {
-            Units name = DecodeUtf16Le(toUnits(keys[sub].name));
-            for (char16_t& u : name) {
-                if (u >= u'a' && u <= u'z')
-                    u = static_cast<char16_t>(u - 32);
-                else if (u >= 0x80 && (u < 0xD800 || u > 0xDFFF) && unicode != static_cast<locale_t>(0))
-                    u = static_cast<char16_t>(towupper_l(u, unicode));
-            }
-            order.emplace_back(std::move(name), sub);
-        }
-        std::stable_sort(order.begin(), order.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (std::size_t i = 0; i < order.size(); ++i)
-            key.subkeys[i] = order[i].second;
-    }
-    if (unicode != static_cast<locale_t>(0))
-        freelocale(unicode);
+bool ParseRegistryText(std::string_view bytes, RegistryTree& tree, unsigned codePage) {
+    MemorySource memory(bytes);
+    return ParseRegistry(memory, tree, codePage);
 }
 
 std::size_t FindMachineKey32(const RegistryTree& tree, const std::string& path) {

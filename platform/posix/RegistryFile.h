@@ -20,90 +20,40 @@
 // Characters the code page lacks become '?', as Windows makes them.
 //
 // The parser only looks at the bytes it is given: any input, however broken,
-// gives a (possibly empty) tree in time linear in its size.
+// gives a (possibly empty) tree in time linear in its size. It reads a file
+// in pieces and decodes each line when it reaches it, so that a file is never
+// held whole, in any form.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
+
+#include "RegistryTree.h"
 
 namespace platform {
 
-// Registry value types.
-constexpr std::uint32_t kRegSz = 1;
-constexpr std::uint32_t kRegExpandSz = 2;
-constexpr std::uint32_t kRegBinary = 3;
-constexpr std::uint32_t kRegDword = 4;
-constexpr std::uint32_t kRegMultiSz = 7;
-
-struct RegistryValue {
-    std::string name; // "" for the default value ("@")
-    std::uint32_t type = 0;
-    std::string data; // as RegQueryValueExA gives it: texts with their terminator
-};
-
-struct RegistryTreeKey {
-    std::string name;
-    std::vector<std::size_t> subkeys; // sorted as Windows enumerates them (SortSubkeys)
-    std::vector<RegistryValue> values;
-};
-
-// Key 0 is HKEY_LOCAL_MACHINE itself. Names of keys and values compare with
-// ASCII letters folded, keeping Shift-JIS characters whole under code page 932.
-class RegistryTree {
+// Where the reader takes a registry file's bytes from: in pieces, from the
+// first byte on.
+class RegistrySource {
 public:
-    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-    static constexpr std::size_t root = 0;
-
-    explicit RegistryTree(unsigned codePage = 65001);
-
-    unsigned CodePage() const { return codePage; }
-    std::size_t KeyCount() const { return keys.size(); }
-    const RegistryTreeKey& Key(std::size_t index) const { return keys[index]; }
-
-    // The subkey `name` of `parent`, or npos.
-    std::size_t Subkey(std::size_t parent, const std::string& name) const;
-    // The subkey `name` of `parent`, made when it does not exist yet.
-    std::size_t AddSubkey(std::size_t parent, const std::string& name);
-
-    // The value `name` of `key`, or null.
-    const RegistryValue* Value(std::size_t key, const std::string& name) const;
-    // Adds the value, or replaces the one of the same name.
-    void SetValue(std::size_t key, RegistryValue value);
-
-    // The name with its ASCII letters folded, as keys compare.
-    std::string Fold(const std::string& name) const;
-
-    // Puts every key's subkeys in the order Windows enumerates them: by name
-    // in capitals, compared as UTF-16 units (so "A_B" follows "AB", since '_'
-    // comes after the capitals). Names equal in capitals keep their order.
-    void SortSubkeys();
-
-private:
-    unsigned codePage;
-    std::vector<RegistryTreeKey> keys;
-    std::map<std::pair<std::size_t, std::string>, std::size_t> byName; // (parent, folded name) -> key
-    // Most keys hold a handful of values, searched one by one; the values of
-    // a key with more are indexed, so that reading stays linear in the size.
-    static constexpr std::size_t kIndexedValues = 16;
-    std::size_t FindValue(std::size_t key, const std::string& folded) const;
-    std::map<std::pair<std::size_t, std::string>, std::size_t> valueIndex; // (key, folded name) -> value
+    virtual ~RegistrySource() = default;
+    // Up to `count` bytes into `to`: how many, 0 at the end, -1 on an error.
+    virtual std::ptrdiff_t Read(char* to, std::size_t count) = 0;
+    // Back to the first byte; false when the source cannot go back.
+    virtual bool Rewind() = 0;
 };
 
-// Fills `tree` (emptied first, with `codePage` as its code page) from the
-// bytes of a registry file. False when the first line names none of the
-// three formats; the tree is empty then. Each line is decoded when it is
-// reached: besides `bytes` the reader holds the tree and one line.
-bool ParseRegistryText(std::string_view bytes, RegistryTree& tree, unsigned codePage = 65001);
+// Fills `tree` (emptied first, with `codePage` as its code page) from a
+// registry file. False when the first line names none of the three formats
+// (then nothing past the first few kilobytes is read) or when the source
+// fails; the tree is empty then. Besides the tree the reader holds a piece
+// of the file and one line; a REGEDIT4 file without a byte order mark is
+// read twice, first to learn whether it is all UTF-8.
+bool ParseRegistry(RegistrySource& source, RegistryTree& tree, unsigned codePage = 65001);
 
-// Whether the first bytes of a file (a few kilobytes, or the whole file when
-// it is shorter) start as a registry file does: a loader checks this before
-// reading the rest of a file that may be huge.
-bool IsRegistryFileStart(std::string_view bytes);
+// ParseRegistry over bytes in memory.
+bool ParseRegistryText(std::string_view bytes, RegistryTree& tree, unsigned codePage = 65001);
 
 // The key at `path` below HKEY_LOCAL_MACHINE as a 32-bit program sees it, or
 // npos. Components are separated by single backslashes; one trailing

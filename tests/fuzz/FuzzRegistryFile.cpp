@@ -35,15 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fail("a refused file left keys or values behind");
 
     for (std::size_t k = 0; k < tree.KeyCount(); ++k) {
-        const platform::RegistryTreeKey& key = tree.Key(k);
+        const platform::RegistryTree::KeyView key = tree.Key(k);
         for (std::size_t sub : key.subkeys) {
             if (sub == 0 || sub >= tree.KeyCount())
                 Fail("a subkey index out of range");
             if (tree.Subkey(k, tree.Key(sub).name) != sub)
                 Fail("a subkey is not found by its own name");
         }
-        for (const platform::RegistryValue& value : key.values) {
-            const platform::RegistryValue* found = tree.Value(k, value.name);
+        for (const platform::RegistryValue value : key.values) {
+            const std::optional<platform::RegistryValue> found = tree.Value(k, value.name);
             if (!found || found->data != value.data || found->type != value.type)
                 Fail("a value is not found by its own name");
         }
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path;
     for (std::size_t k = platform::RegistryTree::root; !tree.Key(k).subkeys.empty();) {
         k = tree.Key(k).subkeys.front();
-        path += (path.empty() ? "" : "\\") + tree.Key(k).name;
+        path += (path.empty() ? "" : "\\") + std::string(tree.Key(k).name);
     }
     if (!path.empty())
         platform::FindMachineKey32(tree, path);

@@ -3,7 +3,11 @@
 // crash or stall it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/Registry.h"
 #include "platform/Text.h"
@@ -24,8 +28,8 @@ std::string Read(const RegistryTree& tree, const std::string& path, const std::s
     std::size_t key = FindMachineKey32(tree, path);
     if (key == RegistryTree::npos)
         return "<no key>";
-    const platform::RegistryValue* value = tree.Value(key, name);
-    return value ? value->data : "<no value>";
+    const std::optional<platform::RegistryValue> value = tree.Value(key, name);
+    return value ? std::string(value->data) : "<no value>";
 }
 
 std::string Z(const char* text) {
@@ -164,7 +168,7 @@ TEST(RegistryFile, SubkeysEnumerateInWindowsOrder) {
         ASSERT_NE(u, RegistryTree::npos);
         std::vector<std::string> names;
         for (std::size_t child : tree.Key(u).subkeys) {
-            names.push_back(tree.Key(child).name);
+            names.emplace_back(tree.Key(child).name);
             ASSERT_EQ(tree.Key(child).values.size(), 2u);
             EXPECT_EQ(tree.Key(child).values[0].name, "V2");
         }
@@ -277,6 +281,81 @@ TEST_F(RegistryFileLoading, AChangedFileIsReadAgainWhileOpenKeysKeepTheirData) {
     EXPECT_EQ(std::string(buffer, size), Z("First"));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The most memory a child that opens the Uninstall key and lists it takes
+// beyond what it starts with, in bytes.
+long PeakOfListingUninstall() {
+    auto childPeak = [](bool list) -> long {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (list) {
+                platform::RegistryKey key;
+                std::string name;
+                std::uint32_t count = 0;
+                if (key.OpenMachineKey(kUninstall))
+                    while (key.EnumerateSubkey(count, name, 256) == platform::RegistryKey::EnumResult::Ok)
+                        ++count;
+            }
+            _exit(0);
+        }
+        int status = 0;
+        struct rusage usage {};
+        if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status))
+            return -1;
+        return usage.ru_maxrss * 1024L;
+    };
+    const long before = childPeak(false);
+    const long peak = childPeak(true);
+    return before < 0 || peak < 0 ? -1 : peak - before;
+}
+
+// The file is read in pieces and its names and values are stored compactly:
+// a regedit export costs little more than its own size, and a file that is
+// no registry file is refused after its first piece.
+TEST_F(RegistryFileLoading, HoldsLittleMoreThanTheFileItself) {
+    if (kSanitized)
+        GTEST_SKIP() << "a sanitizer's allocator changes what memory is taken";
+    std::string export_ = "REGEDIT4\r\n\r\n";
+    std::mt19937 random(20261217);
+    for (int k = 0; export_.size() < 24 * 1024 * 1024; ++k) {
+        char guid[40];
+        std::snprintf(guid, sizeof guid, "{%08X-%04X-%04X-%04X-%08X%04X}", static_cast<unsigned>(random()),
+                      static_cast<unsigned>(random() & 0xFFFF), static_cast<unsigned>(random() & 0xFFFF),
+                      static_cast<unsigned>(random() & 0xFFFF), static_cast<unsigned>(random()),
+                      static_cast<unsigned>(random() & 0xFFFF));
+        const std::string n = std::to_string(k);
+        export_ += "[HKEY_LOCAL_MACHINE\\" + kUninstall + "\\" + guid + "]\r\n" +
+                   "\"DisplayName\"=\"Fabrikam Runtime " + n + " (x86) 12.4." + n + "\"\r\n" +
+                   "\"DisplayVersion\"=\"12.4." + n + "\"\r\n" +
+                   "\"InstallLocation\"=\"C:\\\\Program Files (x86)\\\\Fabrikam\\\\Runtime " + n +
+                   "\\\\\"\r\n" + "\"Publisher\"=\"Fabrikam\"\r\n" + "\"UninstallString\"=\"MsiExec.exe /X" +
+                   guid + "\"\r\n" + "\"InstallDate\"=\"20240317\"\r\n" +
+                   "\"EstimatedSize\"=dword:0001e240\r\n" + "\"NoModify\"=dword:00000001\r\n\r\n";
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+        double most; // of the file's size
+    } cases[] = {
+        {"a regedit export", export_, 2.0},
+        {"zeros", std::string(export_.size(), '\0'), 0.2},
+    };
+    for (const Case& c : cases) {
+        testsupport::WriteFile(file, c.bytes);
+        const long peak = PeakOfListingUninstall();
+        ASSERT_GE(peak, 0) << c.what;
+        const double ratio = static_cast<double>(peak) / static_cast<double>(c.bytes.size());
+        std::printf("%s of %zu bytes: %ld bytes more at the peak (%.2f times the file)\n", c.what,
+                    c.bytes.size(), peak, ratio);
+        EXPECT_LE(ratio, c.most) << c.what;
+    }
+}
+
 // Each key but the root is the subkey of exactly one key, and every key can be
 // found again by its name.
 void ExpectWellFormed(const RegistryTree& tree) {
@@ -339,11 +418,110 @@ TEST(RegistryFile, ALaterValueReplacesTheEarlierOneInPlace) {
         ASSERT_EQ(tree.Key(key).values.size(), static_cast<std::size_t>(count));
         EXPECT_EQ(tree.Key(key).values[1].data, Z("again"));
         for (int i = 0; i < count; ++i) {
-            const platform::RegistryValue* value = tree.Value(key, "value" + std::to_string(i));
-            ASSERT_NE(value, nullptr) << i;
+            const std::optional<platform::RegistryValue> value = tree.Value(key, "value" + std::to_string(i));
+            ASSERT_TRUE(value) << i;
             EXPECT_EQ(value->data, Z(i == 1 ? "again" : std::to_string(i).c_str())) << i;
         }
-        EXPECT_EQ(tree.Value(key, "Value" + std::to_string(count)), nullptr);
+        EXPECT_FALSE(tree.Value(key, "Value" + std::to_string(count)));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every key below `key` with its values, one per line, in the tree's order.
+std::string Dump(const RegistryTree& tree, std::size_t key = RegistryTree::root,
+                 const std::string& path = "") {
+    std::string out = path + "\n";
+    for (const platform::RegistryValue value : tree.Key(key).values)
+        out += "  " + std::string(value.name) + " " + std::to_string(value.type) + " " +
+               std::string(value.data) + "\n";
+    for (std::size_t sub : tree.Key(key).subkeys)
+        out += Dump(tree, sub, path + "\\" + std::string(tree.Key(sub).name));
+    return out;
+}
+
+// A file given in pieces of a few bytes (as a pipe or a slow disk may give
+// it), failing after `failAt` bytes when that is set.
+class Pieces : public platform::RegistrySource {
+public:
+    Pieces(std::string bytes, std::size_t largest, std::size_t failAt = std::string::npos)
+        : bytes(std::move(bytes)), largest(largest), failAt(failAt) {}
+    std::ptrdiff_t Read(char* to, std::size_t count) override {
+        if (at >= failAt)
+            return -1;
+        const std::size_t n =
+            std::min({count, 1 + static_cast<std::size_t>(random() % largest), bytes.size() - at});
+        std::copy_n(bytes.data() + at, n, to);
+        at += n;
+        return static_cast<std::ptrdiff_t>(n);
+    }
+    bool Rewind() override {
+        at = 0;
+        return true;
+    }
+
+private:
+    std::string bytes;
+    std::size_t largest;
+    std::size_t failAt;
+    std::size_t at = 0;
+    std::mt19937 random{17};
+};
+
+// The reader takes a file in pieces and checks a REGEDIT4 file for UTF-8
+// piece by piece: where the pieces end must not change what it reads.
+TEST(RegistryFile, ReadsTheSameWhereverThePiecesEnd) {
+    for (const char* name : {"system-piece.reg", "uninstall-wow64.reg", "uninstall-regedit4.reg",
+                             "uninstall-reg32.reg", "japanese-regedit4.reg", "japanese-regedit5.reg"}) {
+        auto bytes = testsupport::ReadFile(std::string(QUARNEL_TEST_DATA) + "/registry/" + name);
+        ASSERT_TRUE(bytes);
+        for (unsigned codePage : {65001u, 932u}) {
+            RegistryTree whole;
+            ASSERT_TRUE(ParseRegistryText(*bytes, whole, codePage));
+            for (std::size_t largest : {1, 3, 64, 5000}) {
+                SCOPED_TRACE(std::string(name) + " " + std::to_string(codePage) + " " +
+                             std::to_string(largest));
+                Pieces source(*bytes, largest);
+                RegistryTree pieces;
+                ASSERT_TRUE(platform::ParseRegistry(source, pieces, codePage));
+                EXPECT_EQ(Dump(pieces), Dump(whole));
+            }
+        }
+    }
+
+    // Characters of two, three and four bytes across the ends of pieces,
+    // and a file whose only Shift-JIS byte comes long after its first piece.
+    const std::string head = "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\A]\n";
+    const std::string utf8 = "\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80x\xC3\xA9"; // éあ😀xé
+    for (std::size_t largest : {1, 2, 3, 5}) {
+        Pieces source(head + "\"V\"=\"" + utf8 + "\"\n", largest);
+        RegistryTree tree;
+        ASSERT_TRUE(platform::ParseRegistry(source, tree));
+        EXPECT_EQ(Read(tree, "SOFTWARE\\A", "V"), utf8 + '\0') << largest;
+    }
+    const std::string e = "\xC3\xA9"; // é in UTF-8, ﾃｩ in Shift-JIS
+    std::string late = head + "\"V\"=\"" + e + "\"\n" + std::string(1 << 20, '\n') + "\"S\"=\"\x95\x5C\"\n";
+    RegistryTree tree;
+    ASSERT_TRUE(ParseRegistryText(late, tree));
+    EXPECT_EQ(Read(tree, "SOFTWARE\\A", "S"), Z("\xE8\xA1\xA8"));             // 表
+    EXPECT_EQ(Read(tree, "SOFTWARE\\A", "V"), Z("\xEF\xBE\x83\xEF\xBD\xA9")); // ﾃｩ
+}
+
+// A file that cannot be read to its end gives no tree, not part of one.
+TEST(RegistryFile, AReadErrorPartWayGivesNoTree) {
+    std::string file = "REGEDIT4\n";
+    for (int i = 0; i < 20000; ++i)
+        file += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\K" + std::to_string(i) + "]\n\"V\"=\"" + std::to_string(i) +
+                "\"\n";
+    for (std::size_t failAt :
+         {std::size_t{0}, std::size_t{5}, std::size_t{300}, file.size() / 2, file.size() - 1}) {
+        SCOPED_TRACE(failAt);
+        Pieces source(file, 100000, failAt);
+        RegistryTree tree;
+        EXPECT_FALSE(platform::ParseRegistry(source, tree));
+        EXPECT_EQ(tree.KeyCount(), 1u);
     }
 }
 

@@ -1,0 +1,429 @@
+#include "RegistryTree.h"
+
+#include <algorithm>
+#include <deque>
+#include <limits>
+#include <locale.h>
+#include <vector>
+#include <wctype.h>
+
+#include "CodePage.h"
+#include "platform/Text.h"
+
+namespace platform {
+
+namespace {
+
+// The number that stands for "none" in records and tables; no key or value
+// gets it.
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+// Texts live in blocks that never move, so that views into them stay valid
+// as the store grows. A long text gets a block of its own.
+class TextStore {
+public:
+    std::string_view Add(std::string_view text) {
+        if (text.empty())
+            return {};
+        if (text.size() > kLongText) {
+            blocks.emplace_back(new char[text.size()]);
+            std::copy(text.begin(), text.end(), blocks.back().get());
+            return {blocks.back().get(), text.size()};
+        }
+        if (text.size() > left) {
+            blocks.emplace_back(new char[kBlock]);
+            next = blocks.back().get();
+            left = kBlock;
+        }
+        char* at = next;
+        std::copy(text.begin(), text.end(), at);
+        next += text.size();
+        left -= text.size();
+        return {at, text.size()};
+    }
+
+private:
+    static constexpr std::size_t kBlock = 64 * 1024;
+    static constexpr std::size_t kLongText = 4 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    char* next = nullptr;
+    std::size_t left = 0;
+};
+
+// An open-addressed table of item numbers: the owner hashes the items and
+// tells whether one matches. Kept at most half full.
+class NumberTable {
+public:
+    template <class Matches> std::uint32_t Find(std::uint64_t hash, Matches matches) const {
+        if (slots.empty())
+            return kNone;
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const std::uint32_t item = slots[i];
+            if (item == kNone || matches(item))
+                return item;
+        }
+    }
+
+    template <class HashOf> void Insert(std::uint64_t hash, std::uint32_t item, HashOf hashOf) {
+        if ((count + 1) * 2 > slots.size()) {
+            std::vector<std::uint32_t> old(std::max<std::size_t>(16, slots.size() * 2), kNone);
+            old.swap(slots);
+            for (std::uint32_t moved : old)
+                if (moved != kNone)
+                    Place(hashOf(moved), moved);
+        }
+        Place(hash, item);
+        ++count;
+    }
+
+private:
+    void Place(std::uint64_t hash, std::uint32_t item) {
+        const std::size_t mask = slots.size() - 1;
+        std::size_t i = hash & mask;
+        while (slots[i] != kNone)
+            i = (i + 1) & mask;
+        slots[i] = item;
+    }
+
+    std::vector<std::uint32_t> slots;
+    std::size_t count = 0;
+};
+
+std::uint64_t Mix(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    return h ^ (h >> 33);
+}
+
+std::uint64_t HashBytes(std::uint64_t seed, std::string_view bytes) {
+    std::uint64_t h = 0xcbf29ce484222325ULL ^ Mix(seed);
+    for (char c : bytes)
+        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    return Mix(h);
+}
+
+using Units = std::u16string;
+
+} // namespace
+
+struct RegistryTree::KeyRecord {
+    std::string_view name;
+    std::uint32_t parent;
+    std::uint32_t firstChild = kNone; // the latest subkey added first
+    std::uint32_t nextSibling = kNone;
+    std::uint32_t firstValue = kNone;
+    std::uint32_t lastValue = kNone;
+    std::uint32_t valueCount = 0;
+    std::uint32_t childBegin = 0; // the subkeys' place in Store::children
+    std::uint32_t childCount = 0;
+};
+
+struct RegistryTree::ValueRecord {
+    const char* data;
+    std::uint32_t size;
+    std::uint32_t name; // a number in Store::valueNames
+    std::uint32_t type;
+    std::uint32_t next = kNone;
+};
+
+struct RegistryTree::Store {
+    TextStore texts;
+    std::deque<KeyRecord> keys;
+    std::deque<ValueRecord> values;
+    // Value names are few and repeat in every key ("DisplayName"), so each
+    // spelling is stored once.
+    std::deque<std::string_view> valueNames;
+    NumberTable valueNameIndex; // spelling -> number in valueNames
+    NumberTable keyIndex;       // (parent, folded name) -> key
+    // Most keys hold a handful of values, searched one by one; the values of
+    // a key with more are indexed, so that reading stays linear in the size.
+    static constexpr std::uint32_t kIndexedValues = 16;
+    std::deque<std::pair<std::uint32_t, std::uint32_t>> indexed; // (key, value) of the keys with more
+    NumberTable valueIndex;                                      // (key, folded name) -> entry in indexed
+    std::vector<std::uint32_t> children;
+};
+
+RegistryTree::RegistryTree(unsigned codePage)
+    : codePage(codePage == 932 ? 932 : 65001), store(std::make_unique<Store>()) {
+    store->keys.push_back(KeyRecord{store->texts.Add("HKEY_LOCAL_MACHINE"), kNone});
+}
+
+RegistryTree::~RegistryTree() = default;
+RegistryTree::RegistryTree(RegistryTree&&) noexcept = default;
+RegistryTree& RegistryTree::operator=(RegistryTree&&) noexcept = default;
+
+std::size_t RegistryTree::KeyCount() const {
+    return store->keys.size();
+}
+
+RegistryTree::KeyView RegistryTree::Key(std::size_t index) const {
+    const KeyRecord& key = store->keys[index];
+    KeyView view;
+    view.name = key.name;
+    view.subkeys.first = store->children.data() + key.childBegin;
+    view.subkeys.count = key.childCount;
+    view.values.tree = this;
+    view.values.first = key.firstValue;
+    view.values.count = key.valueCount;
+    return view;
+}
+
+RegistryTree::ValueList::Iterator& RegistryTree::ValueList::Iterator::operator++() {
+    at = tree->store->values[at].next;
+    return *this;
+}
+
+RegistryTree::ValueList::Iterator RegistryTree::ValueList::end() const {
+    return Iterator(tree, kNone);
+}
+
+RegistryValue RegistryTree::ValueList::operator[](std::size_t i) const {
+    std::uint32_t at = first;
+    while (i-- > 0)
+        at = tree->store->values[at].next;
+    return tree->ValueAt(at);
+}
+
+RegistryValue RegistryTree::ValueAt(std::uint32_t value) const {
+    const ValueRecord& record = store->values[value];
+    return RegistryValue{store->valueNames[record.name], record.type,
+                         std::string_view(record.data, record.size)};
+}
+
+std::string RegistryTree::Fold(std::string_view name) const {
+    std::string folded(name);
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(folded[i]);
+        if (codePage == 932 && IsShiftJisLeadByte(c) && i + 1 < folded.size()) {
+            ++i; // the trail byte belongs to the character, whatever its value
+            continue;
+        }
+        if (c >= 'A' && c <= 'Z')
+            folded[i] = static_cast<char>(c + 32);
+    }
+    return folded;
+}
+
+std::uint64_t RegistryTree::NameHash(std::uint64_t seed, std::string_view name) const {
+    // The hash of Fold(name), without making it.
+    std::uint64_t h = 0xcbf29ce484222325ULL ^ Mix(seed);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (codePage == 932 && IsShiftJisLeadByte(c) && i + 1 < name.size()) {
+            h = (h ^ c) * 0x100000001b3ULL;
+            c = static_cast<unsigned char>(name[++i]);
+        } else if (c >= 'A' && c <= 'Z') {
+            c = static_cast<unsigned char>(c + 32);
+        }
+        h = (h ^ c) * 0x100000001b3ULL;
+    }
+    return Mix(h);
+}
+
+bool RegistryTree::SameName(std::string_view a, std::string_view b) const {
+    // Fold(a) == Fold(b), without making them.
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (codePage == 932 && IsShiftJisLeadByte(x) && i + 1 < a.size()) {
+            if (x != y || a[i + 1] != b[i + 1])
+                return false;
+            ++i;
+            continue;
+        }
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<unsigned char>(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+std::size_t RegistryTree::Subkey(std::size_t parent, std::string_view name) const {
+    if (parent >= store->keys.size())
+        return npos;
+    const std::uint32_t found = store->keyIndex.Find(NameHash(parent, name), [&](std::uint32_t key) {
+        const KeyRecord& record = store->keys[key];
+        return record.parent == parent && SameName(record.name, name);
+    });
+    return found == kNone ? npos : found;
+}
+
+std::size_t RegistryTree::AddSubkey(std::size_t parent, std::string_view name) {
+    const std::size_t found = Subkey(parent, name);
+    if (found != npos || parent >= store->keys.size())
+        return found;
+    if (store->keys.size() >= kNone)
+        return npos; // no number left for another key
+    const auto key = static_cast<std::uint32_t>(store->keys.size());
+    KeyRecord record{store->texts.Add(name), static_cast<std::uint32_t>(parent)};
+    KeyRecord& up = store->keys[parent];
+    record.nextSibling = up.firstChild;
+    up.firstChild = key;
+    store->keys.push_back(record);
+    store->keyIndex.Insert(NameHash(parent, name), key, [this](std::uint32_t k) {
+        return NameHash(store->keys[k].parent, store->keys[k].name);
+    });
+    return key;
+}
+
+std::uint32_t RegistryTree::FindValue(std::size_t key, std::string_view name) const {
+    const KeyRecord& record = store->keys[key];
+    if (record.valueCount > Store::kIndexedValues) {
+        const std::uint32_t entry = store->valueIndex.Find(NameHash(key, name), [&](std::uint32_t e) {
+            const auto [owner, value] = store->indexed[e];
+            return owner == key && SameName(store->valueNames[store->values[value].name], name);
+        });
+        return entry == kNone ? kNone : store->indexed[entry].second;
+    }
+    for (std::uint32_t at = record.firstValue; at != kNone; at = store->values[at].next)
+        if (SameName(store->valueNames[store->values[at].name], name))
+            return at;
+    return kNone;
+}
+
+std::optional<RegistryValue> RegistryTree::Value(std::size_t key, std::string_view name) const {
+    if (key >= store->keys.size())
+        return std::nullopt;
+    const std::uint32_t found = FindValue(key, name);
+    if (found == kNone)
+        return std::nullopt;
+    return ValueAt(found);
+}
+
+void RegistryTree::SetValue(std::size_t key, std::string_view name, std::uint32_t type,
+                            std::string_view data) {
+    if (key >= store->keys.size() || data.size() >= kNone)
+        return;
+    // The spelling's number, the one already stored when there is one.
+    const std::uint64_t spellingHash = HashBytes(0, name);
+    std::uint32_t nameNumber = store->valueNameIndex.Find(
+        spellingHash, [&](std::uint32_t n) { return store->valueNames[n] == name; });
+    if (nameNumber == kNone) {
+        if (store->valueNames.size() >= kNone)
+            return;
+        nameNumber = static_cast<std::uint32_t>(store->valueNames.size());
+        store->valueNames.push_back(store->texts.Add(name));
+        store->valueNameIndex.Insert(spellingHash, nameNumber,
+                                     [this](std::uint32_t n) { return HashBytes(0, store->valueNames[n]); });
+    }
+    const std::string_view stored = store->texts.Add(data);
+
+    const std::uint32_t found = FindValue(key, name);
+    if (found != kNone) {
+        ValueRecord& record = store->values[found];
+        record.data = stored.data();
+        record.size = static_cast<std::uint32_t>(stored.size());
+        record.name = nameNumber;
+        record.type = type;
+        return;
+    }
+    if (store->values.size() >= kNone)
+        return;
+    const auto value = static_cast<std::uint32_t>(store->values.size());
+    store->values.push_back(
+        ValueRecord{stored.data(), static_cast<std::uint32_t>(stored.size()), nameNumber, type});
+    KeyRecord& record = store->keys[key];
+    if (record.lastValue == kNone)
+        record.firstValue = value;
+    else
+        store->values[record.lastValue].next = value;
+    record.lastValue = value;
+    ++record.valueCount;
+
+    if (record.valueCount <= Store::kIndexedValues)
+        return;
+    auto hashOf = [this](std::uint32_t entry) {
+        const auto [owner, v] = store->indexed[entry];
+        return NameHash(owner, store->valueNames[store->values[v].name]);
+    };
+    auto index = [&](std::uint32_t v) {
+        if (store->indexed.size() >= kNone)
+            return;
+        const auto entry = static_cast<std::uint32_t>(store->indexed.size());
+        store->indexed.emplace_back(static_cast<std::uint32_t>(key), v);
+        store->valueIndex.Insert(hashOf(entry), entry, hashOf);
+    };
+    if (record.valueCount == Store::kIndexedValues + 1) {
+        // From here on the key is looked up through the index.
+        for (std::uint32_t at = record.firstValue; at != kNone; at = store->values[at].next)
+            index(at);
+    } else {
+        index(value);
+    }
+}
+
+void RegistryTree::SortSubkeys() {
+    // Windows keeps a key's subkeys sorted by their names in capitals, as
+    // UTF-16 units; ASCII letters and all others that have capitals fold.
+    // Plain ASCII names (nearly all) are compared in place; only the others
+    // are turned into units first.
+    locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    codepage::Converter toUnits(codePage == 932 ? codepage::kShiftJis : codepage::kUtf8, codepage::kUtf16Le);
+    auto capital = [unicode](char16_t u) -> char16_t {
+        if (u >= u'a' && u <= u'z')
+            return static_cast<char16_t>(u - 32);
+        if (u >= 0x80 && (u < 0xD800 || u > 0xDFFF) && unicode != static_cast<locale_t>(0))
+            return static_cast<char16_t>(towupper_l(u, unicode));
+        return u;
+    };
+
+    std::vector<std::uint32_t>& children = store->children;
+    children.assign(store->keys.size() - 1, 0);
+    std::vector<Units> wide;                                    // names that are not plain ASCII, in capitals
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> order; // (key, its entry in wide or kNone)
+    std::uint32_t placed = 0;
+    for (KeyRecord& key : store->keys) {
+        key.childBegin = placed;
+        order.clear();
+        wide.clear();
+        for (std::uint32_t sub = key.firstChild; sub != kNone; sub = store->keys[sub].nextSibling) {
+            const std::string_view name = store->keys[sub].name;
+            const bool ascii = std::all_of(name.begin(), name.end(),
+                                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+            std::uint32_t entry = kNone;
+            if (!ascii) {
+                const std::string bytes = toUnits(name);
+                Units units;
+                for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+                    units += capital(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                           (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+                entry = static_cast<std::uint32_t>(wide.size());
+                wide.push_back(std::move(units));
+            }
+            order.emplace_back(sub, entry);
+        }
+        std::reverse(order.begin(), order.end()); // the list holds the latest first
+        auto less = [&](const std::pair<std::uint32_t, std::uint32_t>& a,
+                        const std::pair<std::uint32_t, std::uint32_t>& b) {
+            const std::string_view an = store->keys[a.first].name;
+            const std::string_view bn = store->keys[b.first].name;
+            const std::size_t as = a.second == kNone ? an.size() : wide[a.second].size();
+            const std::size_t bs = b.second == kNone ? bn.size() : wide[b.second].size();
+            for (std::size_t i = 0; i < as && i < bs; ++i) {
+                const char16_t x =
+                    a.second == kNone ? capital(static_cast<unsigned char>(an[i])) : wide[a.second][i];
+                const char16_t y =
+                    b.second == kNone ? capital(static_cast<unsigned char>(bn[i])) : wide[b.second][i];
+                if (x != y)
+                    return x < y;
+            }
+            return as < bs;
+        };
+        std::stable_sort(order.begin(), order.end(), less);
+        for (const auto& entry : order)
+            children[placed++] = entry.first;
+        key.childCount = placed - key.childBegin;
+    }
+    if (unicode != static_cast<locale_t>(0))
+        freelocale(unicode);
+}
+
+} // namespace platform

@@ -1,0 +1,137 @@
+// The keys and values of a registry file, as the reader builds them and the
+// registry services look them up.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Registry value types.
+constexpr std::uint32_t kRegSz = 1;
+constexpr std::uint32_t kRegExpandSz = 2;
+constexpr std::uint32_t kRegBinary = 3;
+constexpr std::uint32_t kRegDword = 4;
+constexpr std::uint32_t kRegMultiSz = 7;
+
+// A value as the tree holds it; the texts point into the tree and live as
+// long as it does.
+struct RegistryValue {
+    std::string_view name; // "" for the default value ("@")
+    std::uint32_t type = 0;
+    std::string_view data; // as RegQueryValueExA gives it: texts with their terminator
+};
+
+// Key 0 is HKEY_LOCAL_MACHINE itself. Names of keys and values compare with
+// ASCII letters folded, keeping Shift-JIS characters whole under code page 932.
+//
+// A registry file is mostly names and short texts, so the tree keeps them
+// compactly: every text sits in blocks of a shared store (each value name
+// once), keys and values are small records that name each other by number,
+// and names are found through open-addressed tables of numbers. The tree of a
+// regedit export takes about the export's size.
+class RegistryTree {
+    struct KeyRecord;
+    struct ValueRecord;
+
+public:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    static constexpr std::size_t root = 0;
+
+    // A key's subkeys, in the order Windows enumerates them.
+    class SubkeyList {
+    public:
+        std::size_t size() const { return count; }
+        bool empty() const { return count == 0; }
+        std::size_t operator[](std::size_t i) const { return first[i]; }
+        std::size_t front() const { return first[0]; }
+        const std::uint32_t* begin() const { return first; }
+        const std::uint32_t* end() const { return first + count; }
+
+    private:
+        friend class RegistryTree;
+        const std::uint32_t* first = nullptr;
+        std::size_t count = 0;
+    };
+
+    // A key's values in the order they were first set.
+    class ValueList {
+    public:
+        class Iterator {
+        public:
+            RegistryValue operator*() const { return tree->ValueAt(at); }
+            Iterator& operator++();
+            bool operator!=(const Iterator& other) const { return at != other.at; }
+
+        private:
+            friend class ValueList;
+            Iterator(const RegistryTree* tree, std::uint32_t at) : tree(tree), at(at) {}
+            const RegistryTree* tree;
+            std::uint32_t at;
+        };
+        std::size_t size() const { return count; }
+        bool empty() const { return count == 0; }
+        Iterator begin() const { return Iterator(tree, first); }
+        Iterator end() const;
+        RegistryValue operator[](std::size_t i) const; // walks the list: for tests and checks
+
+    private:
+        friend class RegistryTree;
+        const RegistryTree* tree = nullptr;
+        std::uint32_t first = 0;
+        std::size_t count = 0;
+    };
+
+    struct KeyView {
+        std::string_view name;
+        SubkeyList subkeys;
+        ValueList values;
+    };
+
+    explicit RegistryTree(unsigned codePage = 65001);
+    ~RegistryTree();
+    RegistryTree(RegistryTree&&) noexcept;
+    RegistryTree& operator=(RegistryTree&&) noexcept;
+    RegistryTree(const RegistryTree&) = delete;
+    RegistryTree& operator=(const RegistryTree&) = delete;
+
+    unsigned CodePage() const { return codePage; }
+    std::size_t KeyCount() const;
+    // Subkeys are listed once SortSubkeys has run (the parser runs it last).
+    KeyView Key(std::size_t index) const;
+
+    // The subkey `name` of `parent`, or npos.
+    std::size_t Subkey(std::size_t parent, std::string_view name) const;
+    // The subkey `name` of `parent`, made when it does not exist yet; npos
+    // when the tree can number no more keys.
+    std::size_t AddSubkey(std::size_t parent, std::string_view name);
+
+    // The value `name` of `key`, or none.
+    std::optional<RegistryValue> Value(std::size_t key, std::string_view name) const;
+    // Adds the value, or replaces the one of the same name in its place.
+    void SetValue(std::size_t key, std::string_view name, std::uint32_t type, std::string_view data);
+
+    // The name with its ASCII letters folded, as keys compare.
+    std::string Fold(std::string_view name) const;
+
+    // Lists every key's subkeys in the order Windows enumerates them: by name
+    // in capitals, compared as UTF-16 units (so "A_B" follows "AB", since '_'
+    // comes after the capitals). Names equal in capitals keep their order.
+    void SortSubkeys();
+
+private:
+    RegistryValue ValueAt(std::uint32_t value) const;
+    std::uint32_t FindValue(std::size_t key, std::string_view name) const;
+    std::uint64_t NameHash(std::uint64_t seed, std::string_view name) const;
+    bool SameName(std::string_view a, std::string_view b) const;
+
+    unsigned codePage;
+    struct Store;
+    std::unique_ptr<Store> store;
+};
+
+} // namespace platform

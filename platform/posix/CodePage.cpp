@@ -176,6 +176,11 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
+void AppendUtf16Le(std::string_view bytes, std::u16string& out) {
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        out.push_back(Utf16LeUnit(bytes, i));
+}
+
 void AppendUtf8(std::string& out, char32_t code) {
     if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
         code = 0xFFFD;

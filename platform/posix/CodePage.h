@@ -66,6 +66,16 @@ bool IsValidUtf8(std::string_view bytes);
 // `offset` must be below bytes.size().
 char32_t NextUtf8(std::string_view bytes, std::size_t& offset);
 
+// The UTF-16 unit of the two little-endian bytes at bytes[at]; `at + 1` must
+// be below bytes.size().
+inline char16_t Utf16LeUnit(std::string_view bytes, std::size_t at) {
+    return static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) |
+                                 (static_cast<unsigned char>(bytes[at + 1]) << 8));
+}
+
+// Appends the units of UTF-16LE bytes to `out`; an odd last byte is left out.
+void AppendUtf16Le(std::string_view bytes, std::u16string& out);
+
 // Appends the UTF-8 form of `code` (U+FFFD for a surrogate or a value past
 // U+10FFFF).
 void AppendUtf8(std::string& out, char32_t code);

@@ -69,18 +69,6 @@ void DecodeUtf8(std::string_view bytes, Units& out) {
     }
 }
 
-void DecodeUtf16Le(std::string_view bytes, Units& out) {
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                            (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-}
-
-Units DecodeUtf16Le(std::string_view bytes) {
-    Units out;
-    DecodeUtf16Le(bytes, out);
-    return out;
-}
-
 // UTF-16 to the narrow code page, as WideCharToMultiByte does with its
 // default character: what the code page cannot hold becomes '?'.
 class NarrowConverter {
@@ -269,9 +257,7 @@ public:
             const std::size_t step = encoding == Encoding::Utf16Le ? 2 : 1;
             for (std::size_t at = 0; at + step <= raw.size(); at += step) {
                 const char16_t unit =
-                    step == 2 ? static_cast<char16_t>(static_cast<unsigned char>(raw[at]) |
-                                                      (static_cast<unsigned char>(raw[at + 1]) << 8))
-                              : static_cast<unsigned char>(raw[at]);
+                    step == 2 ? codepage::Utf16LeUnit(raw, at) : static_cast<unsigned char>(raw[at]);
                 if (!IsBlank(unit) && unit != u'\r') {
                     first = unit;
                     break;
@@ -290,7 +276,7 @@ private:
     void Decode(std::string_view raw, Units& line) {
         line.clear();
         if (encoding == Encoding::Utf16Le) {
-            DecodeUtf16Le(raw, line);
+            codepage::AppendUtf16Le(raw, line);
             return;
         }
         bool ascii = true;
@@ -304,7 +290,7 @@ private:
             // Shift-JIS bytes (a REGEDIT4 export from Japanese Windows): the
             // units of each character, so that a trail byte 0x5C is never
             // taken for a backslash; bad bytes become '?'.
-            DecodeUtf16Le(fromSjis(raw), line);
+            codepage::AppendUtf16Le(fromSjis(raw), line);
         }
     }
 
@@ -450,10 +436,9 @@ public:
     // Reads the lines after the header.
     void Run() {
         Units text;
+        // Other lines ("#time=...", "#link", stray text) are passed over.
         while (reader.NextStartingWith(";[\"@", text)) {
             UnitView line = TrimBlanks(text);
-            if (line.empty())
-                continue;
             if (line[0] == u';') {
                 if (format == Format::Wine)
                     ReadRelativeTo(line);
@@ -463,9 +448,7 @@ public:
                 current = format == Format::Wine ? ReadWineKey(line) : ReadRegeditKey(line);
                 continue;
             }
-            if (line[0] == u'"' || line[0] == u'@')
-                ReadValue(line);
-            // Anything else ("#time=...", "#link", stray text) is skipped.
+            ReadValue(line); // a line starting with '"' or '@'
         }
     }
 
@@ -624,14 +607,17 @@ private:
             // RegQueryValueExA gives texts in the narrow code page. Texts of
             // a Unicode file are UTF-16LE bytes; those of a REGEDIT4 file are
             // bytes of the file's own encoding.
-            if (format != Format::Regedit4)
-                data = narrow(DecodeUtf16Le(bytes));
-            else if (encoding == Encoding::ShiftJis && tree.CodePage() != 932)
+            if (format != Format::Regedit4) {
+                Units units;
+                codepage::AppendUtf16Le(bytes, units);
+                data = narrow(units);
+            } else if (encoding == Encoding::ShiftJis && tree.CodePage() != 932) {
                 data = codepage::Convert(bytes, codepage::kShiftJis, codepage::kUtf8);
-            else if (encoding == Encoding::Utf8 && tree.CodePage() == 932)
+            } else if (encoding == Encoding::Utf8 && tree.CodePage() == 932) {
                 data = codepage::Convert(bytes, codepage::kUtf8, codepage::kShiftJis);
-            else
+            } else {
                 data = std::move(bytes);
+            }
         } else {
             data = std::move(bytes);
         }
@@ -662,8 +648,6 @@ bool HeaderFormat(UnitView firstLine, Format& format) {
 
 // The bytes in which the first line must end.
 constexpr std::size_t kHeaderWindow = 4096;
-// The pieces in which a file is checked for UTF-8.
-constexpr std::size_t kUtf8Piece = 256 * 1024;
 
 // The encoding of the file's lines and where they start, from the byte
 // order mark; false when there is none.
@@ -703,34 +687,6 @@ bool Identify(std::string_view first, bool whole, Format& format, Encoding& enco
     return lineEnds && HeaderFormat(header, format);
 }
 
-// Whether all of the source is valid UTF-8, read in pieces. A piece is
-// checked up to the last character that starts in it; the bytes of that
-// character are checked with the next piece.
-bool IsAllUtf8(RegistrySource& source, bool& failed) {
-    std::string piece;
-    for (std::size_t size = 4096;; size = std::min(size * 2, kUtf8Piece)) {
-        const std::size_t have = piece.size();
-        piece.resize(have + size);
-        const std::ptrdiff_t got = source.Read(&piece[have], size);
-        if (got < 0) {
-            failed = true;
-            return false;
-        }
-        piece.resize(have + static_cast<std::size_t>(got));
-        if (got == 0)
-            return codepage::IsValidUtf8(piece);
-        std::size_t cut = piece.size();
-        for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(piece[cut - 1]) & 0xC0) == 0x80;
-             ++back)
-            --cut;
-        if (cut > 0 && static_cast<unsigned char>(piece[cut - 1]) >= 0xC0)
-            --cut; // a lead byte whose sequence may go on in the next piece
-        if (!codepage::IsValidUtf8(std::string_view(piece).substr(0, cut)))
-            return false;
-        piece.erase(0, cut);
-    }
-}
-
 } // namespace
 
 bool ParseRegistry(RegistrySource& source, RegistryTree& tree, unsigned codePage) {
@@ -743,17 +699,18 @@ bool ParseRegistry(RegistrySource& source, RegistryTree& tree, unsigned codePage
         const std::string_view bytes = first.Peek(kHeaderWindow + 4);
         if (first.Failed() || !Identify(bytes, first.AtEnd(), format, encoding, start))
             return false;
-    }
-    if (!source.Rewind())
-        return false;
-    if (start == 0 && format == Format::Regedit4) {
-        // A REGEDIT4 file holds ANSI texts: Shift-JIS (code page 932, the
-        // Windows this program serves) unless the whole file is valid UTF-8
-        // (plain ASCII, or a file written by hand on Linux).
-        bool failed = false;
-        if (!IsAllUtf8(source, failed))
-            encoding = Encoding::ShiftJis;
-        if (failed || !source.Rewind())
+        if (start == 0 && format == Format::Regedit4) {
+            // A REGEDIT4 file holds ANSI texts: Shift-JIS (code page 932, the
+            // Windows this program serves) unless the whole file is valid
+            // UTF-8 (plain ASCII, or a file written by hand on Linux). No
+            // UTF-8 character holds a line end, so the lines are checked one
+            // by one.
+            std::string_view raw;
+            while (encoding == Encoding::Utf8 && first.Next(raw))
+                if (!codepage::IsValidUtf8(raw))
+                    encoding = Encoding::ShiftJis;
+        }
+        if (first.Failed() || !source.Rewind())
             return false;
     }
     RawLines lines(source, encoding == Encoding::Utf16Le);

@@ -193,33 +193,48 @@ RegistryValue RegistryTree::ValueAt(std::uint32_t value) const {
                          std::string_view(record.data, record.size)};
 }
 
-std::string RegistryTree::Fold(std::string_view name) const {
-    std::string folded(name);
-    for (std::size_t i = 0; i < folded.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(folded[i]);
-        if (codePage == 932 && IsShiftJisLeadByte(c) && i + 1 < folded.size()) {
-            ++i; // the trail byte belongs to the character, whatever its value
-            continue;
+namespace {
+
+// Folds the bytes of a name one by one, as names compare: ASCII capitals
+// become small letters, and under code page 932 the trail byte of a
+// double-byte character is kept whatever its value.
+class Folder {
+public:
+    explicit Folder(unsigned codePage) : shiftJis(codePage == 932) {}
+    unsigned char operator()(unsigned char c) {
+        if (trail) {
+            trail = false;
+            return c;
         }
-        if (c >= 'A' && c <= 'Z')
-            folded[i] = static_cast<char>(c + 32);
+        if (shiftJis && IsShiftJisLeadByte(c))
+            trail = true;
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<unsigned char>(c + 32);
+        return c;
     }
+
+private:
+    bool shiftJis;
+    bool trail = false;
+};
+
+} // namespace
+
+std::string RegistryTree::Fold(std::string_view name) const {
+    std::string folded;
+    folded.reserve(name.size());
+    Folder fold(codePage);
+    for (char c : name)
+        folded += static_cast<char>(fold(static_cast<unsigned char>(c)));
     return folded;
 }
 
 std::uint64_t RegistryTree::NameHash(std::uint64_t seed, std::string_view name) const {
     // The hash of Fold(name), without making it.
     std::uint64_t h = 0xcbf29ce484222325ULL ^ Mix(seed);
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(name[i]);
-        if (codePage == 932 && IsShiftJisLeadByte(c) && i + 1 < name.size()) {
-            h = (h ^ c) * 0x100000001b3ULL;
-            c = static_cast<unsigned char>(name[++i]);
-        } else if (c >= 'A' && c <= 'Z') {
-            c = static_cast<unsigned char>(c + 32);
-        }
-        h = (h ^ c) * 0x100000001b3ULL;
-    }
+    Folder fold(codePage);
+    for (char c : name)
+        h = (h ^ fold(static_cast<unsigned char>(c))) * 0x100000001b3ULL;
     return Mix(h);
 }
 
@@ -227,22 +242,11 @@ bool RegistryTree::SameName(std::string_view a, std::string_view b) const {
     // Fold(a) == Fold(b), without making them.
     if (a.size() != b.size())
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (codePage == 932 && IsShiftJisLeadByte(x) && i + 1 < a.size()) {
-            if (x != y || a[i + 1] != b[i + 1])
-                return false;
-            ++i;
-            continue;
-        }
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<unsigned char>(y + 32);
-        if (x != y)
+    Folder foldA(codePage);
+    Folder foldB(codePage);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (foldA(static_cast<unsigned char>(a[i])) != foldB(static_cast<unsigned char>(b[i])))
             return false;
-    }
     return true;
 }
 
@@ -377,8 +381,28 @@ void RegistryTree::SortSubkeys() {
 
     std::vector<std::uint32_t>& children = store->children;
     children.assign(store->keys.size() - 1, 0);
-    std::vector<Units> wide;                                    // names that are not plain ASCII, in capitals
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> order; // (key, its entry in wide or kNone)
+    std::deque<Units> wide; // the names that are not plain ASCII, in capitals
+    struct Entry {
+        std::uint32_t key;
+        bool ascii;
+        std::string_view name;     // an ASCII name as it is
+        std::u16string_view units; // any other name in capitals
+        std::size_t size() const { return ascii ? name.size() : units.size(); }
+    };
+    auto unitAt = [&capital](const Entry& e, std::size_t i) {
+        return e.ascii ? capital(static_cast<unsigned char>(e.name[i])) : e.units[i];
+    };
+    auto less = [&unitAt](const Entry& a, const Entry& b) {
+        const std::size_t common = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < common; ++i) {
+            const char16_t x = unitAt(a, i);
+            const char16_t y = unitAt(b, i);
+            if (x != y)
+                return x < y;
+        }
+        return a.size() < b.size();
+    };
+    std::vector<Entry> order;
     std::uint32_t placed = 0;
     for (KeyRecord& key : store->keys) {
         key.childBegin = placed;
@@ -386,40 +410,21 @@ void RegistryTree::SortSubkeys() {
         wide.clear();
         for (std::uint32_t sub = key.firstChild; sub != kNone; sub = store->keys[sub].nextSibling) {
             const std::string_view name = store->keys[sub].name;
-            const bool ascii = std::all_of(name.begin(), name.end(),
-                                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-            std::uint32_t entry = kNone;
-            if (!ascii) {
-                const std::string bytes = toUnits(name);
-                Units units;
-                for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-                    units += capital(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                           (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-                entry = static_cast<std::uint32_t>(wide.size());
-                wide.push_back(std::move(units));
+            if (std::all_of(name.begin(), name.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+                order.push_back({sub, true, name, {}});
+                continue;
             }
-            order.emplace_back(sub, entry);
+            Units& capitals = wide.emplace_back();
+            codepage::AppendUtf16Le(toUnits(name), capitals);
+            for (char16_t& u : capitals)
+                u = capital(u);
+            order.push_back({sub, false, {}, capitals});
         }
         std::reverse(order.begin(), order.end()); // the list holds the latest first
-        auto less = [&](const std::pair<std::uint32_t, std::uint32_t>& a,
-                        const std::pair<std::uint32_t, std::uint32_t>& b) {
-            const std::string_view an = store->keys[a.first].name;
-            const std::string_view bn = store->keys[b.first].name;
-            const std::size_t as = a.second == kNone ? an.size() : wide[a.second].size();
-            const std::size_t bs = b.second == kNone ? bn.size() : wide[b.second].size();
-            for (std::size_t i = 0; i < as && i < bs; ++i) {
-                const char16_t x =
-                    a.second == kNone ? capital(static_cast<unsigned char>(an[i])) : wide[a.second][i];
-                const char16_t y =
-                    b.second == kNone ? capital(static_cast<unsigned char>(bn[i])) : wide[b.second][i];
-                if (x != y)
-                    return x < y;
-            }
-            return as < bs;
-        };
         std::stable_sort(order.begin(), order.end(), less);
-        for (const auto& entry : order)
-            children[placed++] = entry.first;
+        for (const Entry& entry : order)
+            children[placed++] = entry.key;
         key.childCount = placed - key.childBegin;
     }
     if (unicode != static_cast<locale_t>(0))

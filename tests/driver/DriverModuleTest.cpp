@@ -1,6 +1,5 @@
 // The driver module as a host meets it: the real ZORVA module file, loaded at
 // run time, driven only through its exports and the IODriver dispatch table.
-#include <array>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -12,80 +11,17 @@
 
 #include "IODriver.h"
 #include "driver/host/ModuleLoader.h"
+#include "tests/driver/DriverLifecycle.h"
 
 namespace {
 
-enum class Op {
-    Reset,
-    Activate,
-    Operation2,
-    Operation3,
-    Operation4,
-    Operation5,
-    Operation6,
-    Operation7,
-    Operation8,
-    Operation9,
-    Operation10,
-};
+using namespace lifecycle;
 
 const char* Name(Op op) {
     static const char* const names[] = {"Reset",      "Activate",   "Operation2", "Operation3",
                                         "Operation4", "Operation5", "Operation6", "Operation7",
                                         "Operation8", "Operation9", "Operation10"};
     return names[static_cast<int>(op)];
-}
-
-const Op strictOps[] = {Op::Operation3, Op::Operation5, Op::Operation6,
-                        Op::Operation7, Op::Operation8, Op::Operation10};
-const Op lenientOps[] = {Op::Operation4, Op::Operation9};
-
-// One call with its words; words an operation does not take are ignored.
-struct Call {
-    Op op;
-    std::array<IODWord, 4> words{};
-};
-
-Call ActivateWith(IODWord a, IODWord b, IODWord c, IODWord d) {
-    return {Op::Activate, {a, b, c, d}};
-}
-Call ActivateValid() {
-    return ActivateWith(1, 2, 3, 4);
-}
-Call ActivateNullThird() {
-    return ActivateWith(1, 2, 0, 4);
-}
-Call WithWord(Op op, IODWord word) {
-    return {op, {word, 0, 0, 0}};
-}
-
-std::int32_t Invoke(IODriver& driver, const Call& call) {
-    const auto& w = call.words;
-    switch (call.op) {
-    case Op::Reset:
-        return driver.Reset();
-    case Op::Activate:
-        return driver.Activate(w[0], w[1], w[2], w[3]);
-    case Op::Operation2:
-        return driver.Operation2(w[0]);
-    case Op::Operation3:
-        return driver.Operation3();
-    case Op::Operation4:
-        return driver.Operation4();
-    case Op::Operation5:
-        return driver.Operation5(w[0]);
-    case Op::Operation6:
-        return driver.Operation6(w[0]);
-    case Op::Operation7:
-        return driver.Operation7();
-    case Op::Operation8:
-        return driver.Operation8();
-    case Op::Operation9:
-        return driver.Operation9();
-    case Op::Operation10:
-        return driver.Operation10(w[0]);
-    }
-    return -1;
 }
 
 std::string Describe(const Call& call) {
@@ -128,12 +64,6 @@ protected:
     IODDeleteFunction destroy = nullptr;
 };
 
-// Whether the driver is active, seen from outside: a lenient operation
-// accepts exactly when it is. Call it last: on an inactive driver it latches.
-bool IsActive(IODriver& driver) {
-    return driver.Operation9() == 0;
-}
-
 TEST_F(ZorvaModule, NewDriverStartsIdleWithNothingLatched) {
     DriverPtr driver = New();
     ASSERT_TRUE(driver);
@@ -143,118 +73,20 @@ TEST_F(ZorvaModule, NewDriverStartsIdleWithNothingLatched) {
     EXPECT_FALSE(IsActive(*driver));
 }
 
-enum class From { Idle, Active, FailedNull, FailedNotActive, ActiveFailed };
-enum class Event { ActivateValid, ActivateNull, Operation2Null, Operation2Valid, Strict, Lenient, Reset };
-
 const char* Name(From from) {
     static const char* const names[] = {"idle", "active", "failed 0x800D", "failed 0x8002",
                                         "active and failed"};
     return names[static_cast<int>(from)];
 }
 
-std::vector<Call> CallsToReach(From from) {
-    switch (from) {
-    case From::Idle:
-        return {};
-    case From::Active:
-        return {ActivateValid()};
-    case From::FailedNull:
-        return {ActivateNullThird()};
-    case From::FailedNotActive:
-        return {{Op::Operation3}};
-    case From::ActiveFailed:
-        return {ActivateValid(), WithWord(Op::Operation2, 0)};
-    }
-    return {};
-}
-
-std::vector<Call> Calls(Event event) {
-    std::vector<Call> calls;
-    switch (event) {
-    case Event::ActivateValid:
-        return {ActivateValid()};
-    case Event::ActivateNull:
-        return {ActivateNullThird()};
-    case Event::Operation2Null:
-        return {WithWord(Op::Operation2, 0)};
-    case Event::Operation2Valid:
-        return {WithWord(Op::Operation2, 0x1234)};
-    case Event::Strict:
-        for (Op op : strictOps)
-            calls.push_back(WithWord(op, 5));
-        return calls;
-    case Event::Lenient:
-        for (Op op : lenientOps)
-            calls.push_back(WithWord(op, 5));
-        return calls;
-    case Event::Reset:
-        return {{Op::Reset}};
-    }
-    return calls;
-}
-
-struct Transition {
-    From from;
-    Event event;
-    std::int32_t returned;
-    bool activeAfter;
-    std::int32_t statusAfter; // the latched code, 0 for none
-};
-
-constexpr std::int32_t kNull = IOD_ERR_NULL_ARGUMENT;
-constexpr std::int32_t kNotActive = IOD_ERR_NOT_ACTIVE;
-
-const Transition transitions[] = {
-    {From::Idle, Event::ActivateValid, 0, true, 0},
-    {From::Idle, Event::ActivateNull, kNull, false, kNull},
-    {From::Idle, Event::Operation2Null, kNull, false, kNull},
-    {From::Idle, Event::Operation2Valid, 0, false, 0},
-    {From::Idle, Event::Strict, kNotActive, false, kNotActive},
-    {From::Idle, Event::Lenient, kNotActive, false, kNotActive},
-    {From::Idle, Event::Reset, 0, false, 0},
-
-    {From::Active, Event::ActivateValid, 0, true, 0},
-    {From::Active, Event::ActivateNull, kNull, true, kNull},
-    {From::Active, Event::Operation2Null, kNull, true, kNull},
-    {From::Active, Event::Operation2Valid, 0, true, 0},
-    {From::Active, Event::Strict, 0, true, 0},
-    {From::Active, Event::Lenient, 0, true, 0},
-    {From::Active, Event::Reset, 0, false, 0},
-
-    {From::FailedNull, Event::ActivateValid, kNull, false, kNull},
-    {From::FailedNull, Event::ActivateNull, kNull, false, kNull},
-    {From::FailedNull, Event::Operation2Null, kNull, false, kNull},
-    {From::FailedNull, Event::Operation2Valid, kNull, false, kNull},
-    {From::FailedNull, Event::Strict, kNull, false, kNull},
-    {From::FailedNull, Event::Lenient, kNull, false, kNull},
-    {From::FailedNull, Event::Reset, 0, false, 0},
-
-    {From::FailedNotActive, Event::ActivateValid, kNotActive, false, kNotActive},
-    {From::FailedNotActive, Event::ActivateNull, kNotActive, false, kNotActive},
-    {From::FailedNotActive, Event::Operation2Null, kNotActive, false, kNotActive},
-    {From::FailedNotActive, Event::Operation2Valid, kNotActive, false, kNotActive},
-    {From::FailedNotActive, Event::Strict, kNotActive, false, kNotActive},
-    {From::FailedNotActive, Event::Lenient, kNotActive, false, kNotActive},
-    {From::FailedNotActive, Event::Reset, 0, false, 0},
-
-    {From::ActiveFailed, Event::ActivateValid, kNull, true, kNull},
-    {From::ActiveFailed, Event::ActivateNull, kNull, true, kNull},
-    {From::ActiveFailed, Event::Operation2Null, kNull, true, kNull},
-    {From::ActiveFailed, Event::Operation2Valid, kNull, true, kNull},
-    {From::ActiveFailed, Event::Strict, kNull, true, kNull},
-    {From::ActiveFailed, Event::Lenient, 0, true, kNull},
-    {From::ActiveFailed, Event::Reset, 0, false, 0},
-};
-
 // Every row of the state table, each operation of a rule on a driver of its own.
 TEST_F(ZorvaModule, StateTable) {
-    for (const Transition& row : transitions) {
-        for (const Call& call : Calls(row.event)) {
+    for (const Transition& row : kTransitions) {
+        for (const Call& call : CallsOf(row.event)) {
             SCOPED_TRACE(std::string(Name(row.from)) + " + " + Describe(call));
             DriverPtr driver = New();
             ASSERT_TRUE(driver);
-            for (const Call& setup : CallsToReach(row.from))
-                Invoke(*driver, setup);
+            Reach(*driver, row.from);
             driver->spareFlag = true;
 
             EXPECT_EQ(Invoke(*driver, call), row.returned);
@@ -276,18 +108,18 @@ const std::vector<Scenario>& Scenarios() {
     static const std::vector<Scenario> scenarios = {
         {"a refused strict operation blocks Activate until Reset",
          {{{Op::Operation3}, kNotActive},
-          {ActivateValid(), kNotActive},
+          {kActivateValid, kNotActive},
           {{Op::Operation4}, kNotActive},
           {{Op::Reset}, 0},
-          {ActivateValid(), 0},
+          {kActivateValid, 0},
           {{Op::Operation3}, 0}}},
         {"a null argument error wins over a later not-active error",
-         {{ActivateNullThird(), kNull},
+         {{kActivateNullThird, kNull},
           {{Op::Operation3}, kNull},
           {{Op::Operation4}, kNull},
           {{Op::Operation9}, kNull}}},
         {"an error on an active driver: strict refuse, lenient accept, still active",
-         {{ActivateValid(), 0},
+         {{kActivateValid, 0},
           {WithWord(Op::Operation2, 0), kNull},
           {{Op::Operation3}, kNull},
           {WithWord(Op::Operation5, 1), kNull},
@@ -297,9 +129,9 @@ const std::vector<Scenario>& Scenarios() {
           {WithWord(Op::Operation10, 1), kNull},
           {{Op::Operation4}, 0},
           {{Op::Operation9}, 0},
-          {ActivateValid(), kNull},
+          {kActivateValid, kNull},
           {{Op::Operation4}, 0}}},
-        {"Activate twice", {{ActivateValid(), 0}, {ActivateValid(), 0}, {{Op::Operation3}, 0}}},
+        {"Activate twice", {{kActivateValid, 0}, {kActivateValid, 0}, {{Op::Operation3}, 0}}},
         {"Operation2 with a word leaves a new driver idle",
          {{WithWord(Op::Operation2, 9), 0}, {{Op::Operation3}, kNotActive}}},
         {"only the third word of Activate is looked at",
@@ -309,18 +141,18 @@ const std::vector<Scenario>& Scenarios() {
           {ActivateWith(~IODWord(0), ~IODWord(0), ~IODWord(0), ~IODWord(0)), 0},
           {{Op::Operation3}, 0}}},
         {"the words of Operation5, 6 and 10 are not looked at",
-         {{ActivateValid(), 0},
+         {{kActivateValid, 0},
           {WithWord(Op::Operation5, 0), 0},
           {WithWord(Op::Operation6, 0), 0},
           {WithWord(Op::Operation10, 0), 0},
           {{Op::Operation3}, 0}}},
         {"Reset in every state returns 0 and makes the driver idle",
          {{{Op::Reset}, 0},
-          {ActivateValid(), 0},
+          {kActivateValid, 0},
           {{Op::Reset}, 0},
           {{Op::Operation3}, kNotActive},
           {{Op::Reset}, 0},
-          {ActivateValid(), 0},
+          {kActivateValid, 0},
           {WithWord(Op::Operation2, 0), kNull},
           {{Op::Reset}, 0},
           {{Op::Operation4}, kNotActive}}},
@@ -387,10 +219,8 @@ TEST_F(ZorvaModule, AssignmentCopiesTheInterfaceStateButNotActive) {
         DriverPtr target = New();
         DriverPtr source = New();
         ASSERT_TRUE(target && source);
-        for (const Call& call : CallsToReach(c.target))
-            Invoke(*target, call);
-        for (const Call& call : CallsToReach(c.source))
-            Invoke(*source, call);
+        Reach(*target, c.target);
+        Reach(*source, c.source);
         source->spareFlag = c.sourceSpare;
         const std::int32_t sourceStatus = source->status;
         const bool sourceLatched = source->errorLatched;
@@ -489,19 +319,8 @@ TEST_F(ZorvaModule, ConstructorsInstallTheInterfaceDispatchTable) {
     // Once made, the object dispatches to the host's own operations.
     IODriver& asDriver = *host;
     const std::int32_t expected[] = {0, 2234, 2007, 3000, 4000, 5008, 6009, 7000, 8000, 9000, 10011};
-    const Call calls[] = {{Op::Reset},
-                          ActivateWith(1, 2, 3, 4),
-                          WithWord(Op::Operation2, 7),
-                          {Op::Operation3},
-                          {Op::Operation4},
-                          WithWord(Op::Operation5, 8),
-                          WithWord(Op::Operation6, 9),
-                          {Op::Operation7},
-                          {Op::Operation8},
-                          {Op::Operation9},
-                          WithWord(Op::Operation10, 11)};
     for (int i = 0; i < 11; ++i)
-        EXPECT_EQ(Invoke(asDriver, calls[i]), expected[i]) << "slot " << i;
+        EXPECT_EQ(Invoke(asDriver, kEverySlot[i]), expected[i]) << "slot " << i;
 
     host->status = kNull;
     host->errorLatched = true;

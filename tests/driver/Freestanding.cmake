@@ -46,25 +46,4 @@ set_tests_properties(zorva_probe PROPERTIES TIMEOUT 120)
 # module too. It comes from the mingw64 preset's build.
 set(IOD_MINGW_IODHOST "${PROJECT_SOURCE_DIR}/build/mingw64/driver/iodhost.exe"
     CACHE FILEPATH "iodhost.exe of the mingw-w64 x86_64 build, run on this build's module")
-foreach(case IN ITEMS "stdin-script|edge-cases.expected|edge-cases.iod|"
-                      "argument-script|arguments.expected||Operation3,Activate 1 2 3 4,Reset,Activate,0,0,0x10,null,Operation3,Operation10,7")
-  string(REPLACE "|" ";" fields "${case}")
-  list(GET fields 0 name)
-  list(GET fields 1 expected)
-  list(GET fields 2 input)
-  list(GET fields 3 arguments)
-  add_test(NAME iodhost_mingw_${name}
-    COMMAND ${CMAKE_COMMAND}
-      "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
-      -DHOST=${IOD_MINGW_IODHOST}
-      -DMODULE_KIND=zorva
-      -DMODULE=${zorva_path}
-      -DWORK=${CMAKE_CURRENT_BINARY_DIR}/iodhost-${name}
-      -DDATA=${PROJECT_SOURCE_DIR}/tests/data/driver
-      -DEXPECTED=${expected}
-      -DINPUT=${input}
-      "-DARGUMENTS=${arguments}"
-      -DEXIT_CODE=0
-      -P ${CMAKE_CURRENT_SOURCE_DIR}/RunIodHost.cmake)
-  set_tests_properties(iodhost_mingw_${name} PROPERTIES TIMEOUT 120)
-endforeach()
+iod_host_tests(iodhost_mingw ${IOD_MINGW_IODHOST} ${iod_script_cases})

@@ -7,6 +7,7 @@
 // when every check held, 1 otherwise.
 #include "IODriver.h"
 #include "driver/src/freestanding/Kernel32.h"
+#include "tests/driver/DriverLifecycle.h"
 
 // From VERSION.dll, for reading the module's version record as Windows shows
 // it in the file's properties.
@@ -25,6 +26,8 @@ inline void* operator new(decltype(sizeof 0), void* where) noexcept {
 }
 
 namespace {
+
+using namespace lifecycle;
 
 // ---- Output, straight to the standard output handle.
 
@@ -93,177 +96,19 @@ void* Find(const char* name) {
 
 // ---- The lifecycle, through the IODriver dispatch table.
 
-enum Op {
-    Reset,
-    Activate,
-    Operation2,
-    Operation3,
-    Operation4,
-    Operation5,
-    Operation6,
-    Operation7,
-    Operation8,
-    Operation9,
-    Operation10
-};
-
-struct Call {
-    Op op;
-    IODWord words[4];
-};
-
-int32_t Invoke(IODriver& driver, const Call& call) {
-    const IODWord* w = call.words;
-    switch (call.op) {
-    case Reset:
-        return driver.Reset();
-    case Activate:
-        return driver.Activate(w[0], w[1], w[2], w[3]);
-    case Operation2:
-        return driver.Operation2(w[0]);
-    case Operation3:
-        return driver.Operation3();
-    case Operation4:
-        return driver.Operation4();
-    case Operation5:
-        return driver.Operation5(w[0]);
-    case Operation6:
-        return driver.Operation6(w[0]);
-    case Operation7:
-        return driver.Operation7();
-    case Operation8:
-        return driver.Operation8();
-    case Operation9:
-        return driver.Operation9();
-    case Operation10:
-        return driver.Operation10(w[0]);
-    }
-    return -1;
-}
-
-// Whether a driver is active, seen from outside: a lenient operation accepts
-// exactly when it is. On an inactive driver it latches, so ask last.
-bool IsActive(IODriver& driver) {
-    return driver.Operation9() == 0;
-}
-
-enum From { Idle, Active, FailedNull, FailedNotActive, ActiveFailed };
-enum Event { ActivateValid, ActivateNull, Operation2Null, Operation2Valid, Strict, Lenient, ResetEvent };
-
-constexpr Call kActivateValid = {Activate, {1, 2, 3, 4}};
-constexpr Call kActivateNull = {Activate, {1, 2, 0, 4}};
-constexpr Call kOperation2Null = {Operation2, {0, 0, 0, 0}};
-
-void Reach(IODriver& driver, From from) {
-    switch (from) {
-    case Idle:
-        break;
-    case Active:
-        Invoke(driver, kActivateValid);
-        break;
-    case FailedNull:
-        Invoke(driver, kActivateNull);
-        break;
-    case FailedNotActive:
-        driver.Operation3();
-        break;
-    case ActiveFailed:
-        Invoke(driver, kActivateValid);
-        Invoke(driver, kOperation2Null);
-        break;
-    }
-}
-
-// The calls of an event, each run on a driver of its own. Tables here are
-// static constants: the probe has no memcpy to copy them with.
-struct EventCalls {
-    Call calls[6];
-    int count;
-};
-
-constexpr EventCalls kEventCalls[] = {
-    {{kActivateValid}, 1},                  // ActivateValid
-    {{kActivateNull}, 1},                   // ActivateNull
-    {{kOperation2Null}, 1},                 // Operation2Null
-    {{{Operation2, {0x1234, 0, 0, 0}}}, 1}, // Operation2Valid
-    {{{Operation3, {5}},
-      {Operation5, {5}},
-      {Operation6, {5}},
-      {Operation7, {5}},
-      {Operation8, {5}},
-      {Operation10, {5}}},
-     6},                                         // Strict
-    {{{Operation4, {5}}, {Operation9, {5}}}, 2}, // Lenient
-    {{{Reset, {}}}, 1},                          // ResetEvent
-};
-
-constexpr int32_t kNull = IOD_ERR_NULL_ARGUMENT;
-constexpr int32_t kNotActive = IOD_ERR_NOT_ACTIVE;
-
-struct Transition {
-    From from;
-    Event event;
-    int32_t returned;
-    bool activeAfter;
-    int32_t statusAfter; // the latched code, 0 for none
-};
-
-constexpr Transition kTransitions[] = {
-    {Idle, ActivateValid, 0, true, 0},
-    {Idle, ActivateNull, kNull, false, kNull},
-    {Idle, Operation2Null, kNull, false, kNull},
-    {Idle, Operation2Valid, 0, false, 0},
-    {Idle, Strict, kNotActive, false, kNotActive},
-    {Idle, Lenient, kNotActive, false, kNotActive},
-    {Idle, ResetEvent, 0, false, 0},
-
-    {Active, ActivateValid, 0, true, 0},
-    {Active, ActivateNull, kNull, true, kNull},
-    {Active, Operation2Null, kNull, true, kNull},
-    {Active, Operation2Valid, 0, true, 0},
-    {Active, Strict, 0, true, 0},
-    {Active, Lenient, 0, true, 0},
-    {Active, ResetEvent, 0, false, 0},
-
-    {FailedNull, ActivateValid, kNull, false, kNull},
-    {FailedNull, ActivateNull, kNull, false, kNull},
-    {FailedNull, Operation2Null, kNull, false, kNull},
-    {FailedNull, Operation2Valid, kNull, false, kNull},
-    {FailedNull, Strict, kNull, false, kNull},
-    {FailedNull, Lenient, kNull, false, kNull},
-    {FailedNull, ResetEvent, 0, false, 0},
-
-    {FailedNotActive, ActivateValid, kNotActive, false, kNotActive},
-    {FailedNotActive, ActivateNull, kNotActive, false, kNotActive},
-    {FailedNotActive, Operation2Null, kNotActive, false, kNotActive},
-    {FailedNotActive, Operation2Valid, kNotActive, false, kNotActive},
-    {FailedNotActive, Strict, kNotActive, false, kNotActive},
-    {FailedNotActive, Lenient, kNotActive, false, kNotActive},
-    {FailedNotActive, ResetEvent, 0, false, 0},
-
-    {ActiveFailed, ActivateValid, kNull, true, kNull},
-    {ActiveFailed, ActivateNull, kNull, true, kNull},
-    {ActiveFailed, Operation2Null, kNull, true, kNull},
-    {ActiveFailed, Operation2Valid, kNull, true, kNull},
-    {ActiveFailed, Strict, kNull, true, kNull},
-    {ActiveFailed, Lenient, 0, true, kNull},
-    {ActiveFailed, ResetEvent, 0, false, 0},
-};
-
 void LifecycleTable() {
     int row = 0;
     for (const Transition& t : kTransitions) {
-        const EventCalls& calls = kEventCalls[t.event];
-        for (int i = 0; i < calls.count; ++i) {
+        for (const Call& call : CallsOf(t.event)) {
             IODriver* driver = create();
             if (!Check(driver != nullptr, "IOD_newZORVA gives a driver", row))
                 return;
             Reach(*driver, t.from);
             driver->spareFlag = true;
-            CheckEqual(Invoke(*driver, calls.calls[i]), t.returned, "lifecycle: returned status", row);
+            CheckEqual(Invoke(*driver, call), t.returned, "lifecycle: returned status", row);
             CheckEqual(driver->status, t.statusAfter, "lifecycle: status after", row);
             Check(driver->errorLatched == (t.statusAfter != 0), "lifecycle: errorLatched after", row);
-            Check(driver->spareFlag == (t.event != ResetEvent), "lifecycle: only Reset clears spareFlag",
+            Check(driver->spareFlag == (t.event != Event::Reset), "lifecycle: only Reset clears spareFlag",
                   row);
             Check(IsActive(*driver) == t.activeAfter, "lifecycle: active after", row);
             destroy(driver);
@@ -347,14 +192,10 @@ void DerivedClass() {
 
     // Every slot reaches the host's own operation with its words.
     IODriver& driver = *host;
-    static constexpr Call calls[] = {{Reset, {}},       {Activate, {1, 2, 3, 4}}, {Operation2, {7}},
-                                     {Operation3, {}},  {Operation4, {}},         {Operation5, {8}},
-                                     {Operation6, {9}}, {Operation7, {}},         {Operation8, {}},
-                                     {Operation9, {}},  {Operation10, {11}}};
     static constexpr int32_t expected[] = {0, 2234, 2007, 3000, 4000, 5008, 6009, 7000, 8000, 9000, 10011};
     for (int slot = 0; slot < 11; ++slot) {
-        CheckEqual(Invoke(driver, calls[slot]), expected[slot], "derived: slot reaches the host's operation",
-                   slot);
+        CheckEqual(Invoke(driver, kEverySlot[slot]), expected[slot],
+                   "derived: slot reaches the host's operation", slot);
         CheckEqual(host->lastSlot, slot, "derived: the operation of the slot ran", slot);
     }
 
@@ -391,10 +232,10 @@ void Assignment() {
         bool activeAfter; // the target's own, before and after
     };
     static constexpr Case cases[] = {
-        {Active, FailedNull, true, true},
-        {Idle, Active, false, false},
-        {Active, Idle, true, true},
-        {Idle, ActiveFailed, true, false},
+        {From::Active, From::FailedNull, true, true},
+        {From::Idle, From::Active, false, false},
+        {From::Active, From::Idle, true, true},
+        {From::Idle, From::ActiveFailed, true, false},
     };
     int row = 0;
     for (const Case& c : cases) {

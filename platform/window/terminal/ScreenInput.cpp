@@ -146,12 +146,10 @@ After Handle(NativeWindow& dialog, const Input& input, const DialogLayout& layou
     case Key::Down: {
         const int step = input.key == Key::Up ? -1 : 1;
         if (inList && !focus->rows.empty()) {
+            // From the row shown as current (the first before any is, so
+            // Down from there goes on to the second).
             const int last = static_cast<int>(focus->rows.size()) - 1;
-            const int shown = ShownRow(*focus);
-            const bool current = (focus->rows[shown].state & kLvisFocused) != 0;
-            // The first row is shown as current before any is: Down from
-            // there goes on to the second.
-            system.SelectRow(focus, current ? std::clamp(shown + step, 0, last) : std::clamp(step, 0, last));
+            system.SelectRow(focus, std::clamp(ShownRow(*focus) + step, 0, last));
         } else {
             MoveFocus(dialog, step);
         }

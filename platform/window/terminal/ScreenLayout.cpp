@@ -103,6 +103,17 @@ std::vector<std::u32string> Wrap(const std::u32string& all, int width) {
     return lines;
 }
 
+void KeepLines(std::vector<std::u32string>& lines, std::size_t most, int width) {
+    if (lines.size() <= most)
+        return;
+    lines.resize(most);
+    if (lines.empty())
+        return;
+    // Blanks to the full width make Fit cut, so the mark shows even on a short line.
+    lines.back() =
+        Fit(lines.back() + std::u32string(static_cast<std::size_t>(std::max(0, width)), U' '), width);
+}
+
 const Area* DialogLayout::Find(const NativeWindow* control) const {
     for (const PlacedControl& p : controls)
         if (p.control == control)
@@ -321,12 +332,7 @@ ListLayout LayOutList(const NativeWindow& list, const Area& box, int top) {
         }
     }
     if (!lines.empty() && below >= 2) {
-        const std::size_t most = static_cast<std::size_t>(std::max(1, below / 2));
-        if (lines.size() > most) {
-            lines.resize(most);
-            lines.back() =
-                Fit(lines.back() + std::u32string(static_cast<std::size_t>(inner.width), U' '), inner.width);
-        }
+        KeepLines(lines, static_cast<std::size_t>(std::max(1, below / 2)), inner.width);
         l.detailLines = lines;
         const int count = static_cast<int>(lines.size());
         l.detail = {inner.y + inner.height - count, inner.x, count, inner.width};
@@ -360,12 +366,7 @@ MessageBoxLayout LayOutMessageBox(const std::u32string& text, const std::u32stri
     const int width = std::max(std::min(columns - 4, 60), std::min(columns, buttonsWidth + 4));
     const int textWidth = std::max(1, width - 4 - markerWidth);
     m.lines = Wrap(text, textWidth);
-    const std::size_t most = static_cast<std::size_t>(std::max(1, lines - 6));
-    if (m.lines.size() > most) {
-        m.lines.resize(most);
-        m.lines.back() =
-            Fit(m.lines.back() + std::u32string(static_cast<std::size_t>(textWidth), U' '), textWidth);
-    }
+    KeepLines(m.lines, static_cast<std::size_t>(std::max(1, lines - 6)), textWidth);
     const int height = static_cast<int>(m.lines.size()) + 4;
     m.frame = {std::max(0, (lines - height) / 2), std::max(0, (columns - width) / 2), height, width};
     m.markerX = m.frame.x + 2;

@@ -44,6 +44,9 @@ std::u32string Fit(const std::u32string& text, int width);
 // Lines of `text` wrapped to `width` cells, breaking at blanks where one is
 // near; "\n" starts a new line.
 std::vector<std::u32string> Wrap(const std::u32string& text, int width);
+// Keeps the first `most` lines of `lines` (each at most `width` cells); when
+// it drops some, the last one kept ends with the mark of Fit.
+void KeepLines(std::vector<std::u32string>& lines, std::size_t most, int width);
 
 struct PlacedControl {
     NativeWindow* control = nullptr;

@@ -46,13 +46,6 @@ std::u32string Decode(const std::string& text) {
     return platform::codepage::ActiveToCodePoints(text);
 }
 
-int Cells(const std::u32string& text) {
-    int cells = 0;
-    for (char32_t c : text)
-        cells += CharCells(c);
-    return cells;
-}
-
 std::u32string Fit(const std::u32string& text, int width) {
     if (width <= 0)
         return std::u32string();
@@ -169,7 +162,7 @@ void FitButtons(std::vector<PlacedControl>& placed, const Area& frame) {
         if (p.control->className != "Button")
             continue;
         const int centre = p.area.x + p.area.width / 2;
-        p.area.width = std::min(Cells(Decode(p.control->text)) + 4, right - left);
+        p.area.width = std::min(TextCells(p.control->text) + 4, right - left);
         p.area.x = std::clamp(centre - p.area.width / 2, left, right - p.area.width);
         buttons.push_back(&p.area);
     }
@@ -253,7 +246,7 @@ std::vector<int> ColumnCells(const std::vector<ListColumnState>& columns, int wi
         return cells;
     std::vector<int> minimum(n), weight(n);
     for (std::size_t i = 0; i < n; ++i) {
-        minimum[i] = Cells(Decode(columns[i].heading)) + (i + 1 < n ? 1 : 0);
+        minimum[i] = TextCells(columns[i].heading) + (i + 1 < n ? 1 : 0);
         weight[i] = std::max(1, columns[i].width);
     }
     std::vector<bool> atMinimum(n, false);

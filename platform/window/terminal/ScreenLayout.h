@@ -37,8 +37,6 @@ bool Overlap(const Area& p, const Area& q);
 // A narrow text in the active encoding (UTF-8, or Shift-JIS under code page
 // 932) as code points. Curses writes them in the locale's encoding.
 std::u32string Decode(const std::string& text);
-// Display cells of a decoded text.
-int Cells(const std::u32string& text);
 // `text` in at most `width` cells; a text that does not fit ends with "…".
 std::u32string Fit(const std::u32string& text, int width);
 // Lines of `text` wrapped to `width` cells, breaking at blanks where one is

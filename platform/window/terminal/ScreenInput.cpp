@@ -71,6 +71,9 @@ NativeWindow* Focus(NativeWindow& dialog) {
     return focus;
 }
 
+namespace {
+
+// The next (`step` 1) or previous (-1) control that can take the focus.
 void MoveFocus(NativeWindow& dialog, int step) {
     std::vector<NativeWindow*> order;
     for (NativeWindow* child : dialog.children)
@@ -84,6 +87,7 @@ void MoveFocus(NativeWindow& dialog, int step) {
     WindowSystem::Get().focus[&dialog] = order[((index + step) % count + count) % count];
 }
 
+// Presses the button `id`; Cancel reaches the dialog even without a button.
 void Press(NativeWindow& dialog, int id) {
     for (NativeWindow* child : dialog.children)
         if (child->id == id && child->className == "Button") {
@@ -94,6 +98,8 @@ void Press(NativeWindow& dialog, int id) {
         dialog.dialog->HandleCommand(nullptr, id, kBnClicked);
 }
 
+// A click at a cell of the dialog as `layout` shows it; `listTop` is the
+// first row the list shows.
 void Mouse(NativeWindow& dialog, const DialogLayout& layout, int listTop, int y, int x) {
     if (layout.dialog != &dialog)
         return;
@@ -118,6 +124,8 @@ void Mouse(NativeWindow& dialog, const DialogLayout& layout, int listTop, int y,
         return;
     }
 }
+
+} // namespace
 
 After Handle(NativeWindow& dialog, const Input& input, const DialogLayout& layout, int listTop) {
     if (input.key == Key::None)

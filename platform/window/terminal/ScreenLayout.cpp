@@ -114,43 +114,7 @@ const Area* DialogLayout::Find(const NativeWindow* control) const {
     return nullptr;
 }
 
-DialogLayout LayOutDialog(const NativeWindow& dialog, int lines, int columns) {
-    DialogLayout layout;
-    layout.dialog = const_cast<NativeWindow*>(&dialog);
-    // Dialog pixels to cells, scaled down to fit the screen with the frame.
-    const int cellsX = std::max(1, dialog.rect.Width() / kCellWidth);
-    const int cellsY = std::max(1, dialog.rect.Height() / kCellHeight);
-    const double sx = std::clamp((columns - 2) / static_cast<double>(cellsX), 0.0, 1.0);
-    const double sy = std::clamp((lines - 2) / static_cast<double>(cellsY), 0.0, 1.0);
-    const int width = static_cast<int>(cellsX * sx) + 2;
-    const int height = static_cast<int>(cellsY * sy) + 2;
-    const Area frame{std::max(0, (lines - height) / 2), std::max(0, (columns - width) / 2), height, width};
-    layout.frame = frame;
-    for (NativeWindow* c : dialog.children) {
-        if (!c->alive || !c->visible)
-            continue;
-        Area a;
-        a.x = frame.x + 1 + static_cast<int>(c->rect.left / kCellWidth * sx);
-        a.y = frame.y + 1 + static_cast<int>(c->rect.top / kCellHeight * sy);
-        a.width = std::max(1, static_cast<int>(c->rect.Width() / kCellWidth * sx));
-        a.height = std::max(1, static_cast<int>(c->rect.Height() / kCellHeight * sy + 0.5));
-        a.width = std::min(a.width, frame.x + frame.width - 1 - a.x);
-        a.height = std::min(a.height, frame.y + frame.height - 1 - a.y);
-        if (a.width <= 0 || a.height <= 0)
-            continue;
-        layout.controls.push_back({c, a});
-    }
-    // Rounding to cells (and a template that overlaps its next control by a
-    // unit) must not put two controls on one line: the upper one gives way.
-    for (PlacedControl& upper : layout.controls)
-        for (const PlacedControl& lower : layout.controls)
-            if (lower.area.y > upper.area.y && Overlap(upper.area, lower.area))
-                upper.area.height = lower.area.y - upper.area.y;
-    FitButtons(layout.controls, frame);
-    WidenTexts(layout.controls, frame);
-    GrowTexts(layout.controls, frame);
-    return layout;
-}
+namespace {
 
 // A button is "[ label ]": it keeps its centre, and buttons on the same lines
 // keep their order with a blank between them, inside the frame.
@@ -226,6 +190,46 @@ void GrowTexts(std::vector<PlacedControl>& placed, const Area& frame) {
             ++a.height;
         }
     }
+}
+
+} // namespace
+
+DialogLayout LayOutDialog(const NativeWindow& dialog, int lines, int columns) {
+    DialogLayout layout;
+    layout.dialog = const_cast<NativeWindow*>(&dialog);
+    // Dialog pixels to cells, scaled down to fit the screen with the frame.
+    const int cellsX = std::max(1, dialog.rect.Width() / kCellWidth);
+    const int cellsY = std::max(1, dialog.rect.Height() / kCellHeight);
+    const double sx = std::clamp((columns - 2) / static_cast<double>(cellsX), 0.0, 1.0);
+    const double sy = std::clamp((lines - 2) / static_cast<double>(cellsY), 0.0, 1.0);
+    const int width = static_cast<int>(cellsX * sx) + 2;
+    const int height = static_cast<int>(cellsY * sy) + 2;
+    const Area frame{std::max(0, (lines - height) / 2), std::max(0, (columns - width) / 2), height, width};
+    layout.frame = frame;
+    for (NativeWindow* c : dialog.children) {
+        if (!c->alive || !c->visible)
+            continue;
+        Area a;
+        a.x = frame.x + 1 + static_cast<int>(c->rect.left / kCellWidth * sx);
+        a.y = frame.y + 1 + static_cast<int>(c->rect.top / kCellHeight * sy);
+        a.width = std::max(1, static_cast<int>(c->rect.Width() / kCellWidth * sx));
+        a.height = std::max(1, static_cast<int>(c->rect.Height() / kCellHeight * sy + 0.5));
+        a.width = std::min(a.width, frame.x + frame.width - 1 - a.x);
+        a.height = std::min(a.height, frame.y + frame.height - 1 - a.y);
+        if (a.width <= 0 || a.height <= 0)
+            continue;
+        layout.controls.push_back({c, a});
+    }
+    // Rounding to cells (and a template that overlaps its next control by a
+    // unit) must not put two controls on one line: the upper one gives way.
+    for (PlacedControl& upper : layout.controls)
+        for (const PlacedControl& lower : layout.controls)
+            if (lower.area.y > upper.area.y && Overlap(upper.area, lower.area))
+                upper.area.height = lower.area.y - upper.area.y;
+    FitButtons(layout.controls, frame);
+    WidenTexts(layout.controls, frame);
+    GrowTexts(layout.controls, frame);
+    return layout;
 }
 
 int ShownRow(const NativeWindow& list) {

@@ -61,11 +61,6 @@ struct DialogLayout {
 // The dialog on a screen of `lines` x `columns` cells.
 DialogLayout LayOutDialog(const NativeWindow& dialog, int lines, int columns);
 
-// The steps of LayOutDialog after the pixels are mapped to cells.
-void FitButtons(std::vector<PlacedControl>& placed, const Area& frame);
-void WidenTexts(std::vector<PlacedControl>& placed, const Area& frame);
-void GrowTexts(std::vector<PlacedControl>& placed, const Area& frame);
-
 // The row that a person sees as current: the focused row, else the first.
 // -1 for an empty list.
 int ShownRow(const NativeWindow& list);

@@ -248,22 +248,20 @@ private:
 
     void PaintStatic(NativeWindow* c, const Area& a, bool focused) {
         std::vector<std::u32string> lines = Wrap(Decode(c->text), a.width);
+        KeepLines(lines, static_cast<std::size_t>(a.height), a.width);
         attr_t attributes = c->underlined ? A_UNDERLINE : A_NORMAL;
         if (focused)
             attributes |= A_REVERSE;
         short pair = c->underlined && has_colors() && !focused ? kPairLink : 0;
-        for (int i = 0; i < a.height && i < static_cast<int>(lines.size()); ++i) {
-            std::u32string line = lines[i];
-            // The last line that fits ends with the mark when more would follow.
-            if (i + 1 == a.height && static_cast<int>(lines.size()) > a.height)
-                line = Fit(line + std::u32string(static_cast<std::size_t>(a.width), U' '), a.width);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::u32string& line = lines[i];
             const int cells = Cells(line);
             int x = a.x;
             if (c->style & kSsRight)
                 x = a.x + std::max(0, a.width - cells);
             else if (c->style & kSsCenter)
                 x = a.x + std::max(0, (a.width - cells) / 2);
-            Put(a.y + i, x, line, a.width, attributes, pair);
+            Put(a.y + static_cast<int>(i), x, line, a.width, attributes, pair);
         }
     }
 

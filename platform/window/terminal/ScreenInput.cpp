@@ -71,6 +71,9 @@ NativeWindow* Focus(NativeWindow& dialog) {
     return focus;
 }
 
+namespace {
+
+// The next (`step` 1) or previous (-1) control that can take the focus.
 void MoveFocus(NativeWindow& dialog, int step) {
     std::vector<NativeWindow*> order;
     for (NativeWindow* child : dialog.children)
@@ -84,6 +87,7 @@ void MoveFocus(NativeWindow& dialog, int step) {
     WindowSystem::Get().focus[&dialog] = order[((index + step) % count + count) % count];
 }
 
+// Presses the button `id`; Cancel reaches the dialog even without a button.
 void Press(NativeWindow& dialog, int id) {
     for (NativeWindow* child : dialog.children)
         if (child->id == id && child->className == "Button") {
@@ -94,6 +98,8 @@ void Press(NativeWindow& dialog, int id) {
         dialog.dialog->HandleCommand(nullptr, id, kBnClicked);
 }
 
+// A click at a cell of the dialog as `layout` shows it; `listTop` is the
+// first row the list shows.
 void Mouse(NativeWindow& dialog, const DialogLayout& layout, int listTop, int y, int x) {
     if (layout.dialog != &dialog)
         return;
@@ -118,6 +124,8 @@ void Mouse(NativeWindow& dialog, const DialogLayout& layout, int listTop, int y,
         return;
     }
 }
+
+} // namespace
 
 After Handle(NativeWindow& dialog, const Input& input, const DialogLayout& layout, int listTop) {
     if (input.key == Key::None)
@@ -146,12 +154,10 @@ After Handle(NativeWindow& dialog, const Input& input, const DialogLayout& layou
     case Key::Down: {
         const int step = input.key == Key::Up ? -1 : 1;
         if (inList && !focus->rows.empty()) {
+            // From the row shown as current (the first before any is, so
+            // Down from there goes on to the second).
             const int last = static_cast<int>(focus->rows.size()) - 1;
-            const int shown = ShownRow(*focus);
-            const bool current = (focus->rows[shown].state & kLvisFocused) != 0;
-            // The first row is shown as current before any is: Down from
-            // there goes on to the second.
-            system.SelectRow(focus, current ? std::clamp(shown + step, 0, last) : std::clamp(step, 0, last));
+            system.SelectRow(focus, std::clamp(ShownRow(*focus) + step, 0, last));
         } else {
             MoveFocus(dialog, step);
         }

@@ -32,13 +32,6 @@ enum class After { Paint, RedrawAll };
 // The focused control of `dialog`; when it has gone (hidden, disabled,
 // destroyed) the focus moves to the first control that can take it.
 NativeWindow* Focus(NativeWindow& dialog);
-// The next (`step` 1) or previous (-1) control that can take the focus.
-void MoveFocus(NativeWindow& dialog, int step);
-// Presses the button `id`; Cancel reaches the dialog even without a button.
-void Press(NativeWindow& dialog, int id);
-// A click at a cell of the dialog as `layout` shows it; `listTop` is the
-// first row the list shows.
-void Mouse(NativeWindow& dialog, const DialogLayout& layout, int listTop, int y, int x);
 // One input on the top dialog, as `layout` shows it.
 After Handle(NativeWindow& dialog, const Input& input, const DialogLayout& layout, int listTop);
 

@@ -46,13 +46,6 @@ std::u32string Decode(const std::string& text) {
     return platform::codepage::ActiveToCodePoints(text);
 }
 
-int Cells(const std::u32string& text) {
-    int cells = 0;
-    for (char32_t c : text)
-        cells += CharCells(c);
-    return cells;
-}
-
 std::u32string Fit(const std::u32string& text, int width) {
     if (width <= 0)
         return std::u32string();
@@ -103,6 +96,17 @@ std::vector<std::u32string> Wrap(const std::u32string& all, int width) {
     return lines;
 }
 
+void KeepLines(std::vector<std::u32string>& lines, std::size_t most, int width) {
+    if (lines.size() <= most)
+        return;
+    lines.resize(most);
+    if (lines.empty())
+        return;
+    // Blanks to the full width make Fit cut, so the mark shows even on a short line.
+    lines.back() =
+        Fit(lines.back() + std::u32string(static_cast<std::size_t>(std::max(0, width)), U' '), width);
+}
+
 const Area* DialogLayout::Find(const NativeWindow* control) const {
     for (const PlacedControl& p : controls)
         if (p.control == control)
@@ -110,43 +114,7 @@ const Area* DialogLayout::Find(const NativeWindow* control) const {
     return nullptr;
 }
 
-DialogLayout LayOutDialog(const NativeWindow& dialog, int lines, int columns) {
-    DialogLayout layout;
-    layout.dialog = const_cast<NativeWindow*>(&dialog);
-    // Dialog pixels to cells, scaled down to fit the screen with the frame.
-    const int cellsX = std::max(1, dialog.rect.Width() / kCellWidth);
-    const int cellsY = std::max(1, dialog.rect.Height() / kCellHeight);
-    const double sx = std::clamp((columns - 2) / static_cast<double>(cellsX), 0.0, 1.0);
-    const double sy = std::clamp((lines - 2) / static_cast<double>(cellsY), 0.0, 1.0);
-    const int width = static_cast<int>(cellsX * sx) + 2;
-    const int height = static_cast<int>(cellsY * sy) + 2;
-    const Area frame{std::max(0, (lines - height) / 2), std::max(0, (columns - width) / 2), height, width};
-    layout.frame = frame;
-    for (NativeWindow* c : dialog.children) {
-        if (!c->alive || !c->visible)
-            continue;
-        Area a;
-        a.x = frame.x + 1 + static_cast<int>(c->rect.left / kCellWidth * sx);
-        a.y = frame.y + 1 + static_cast<int>(c->rect.top / kCellHeight * sy);
-        a.width = std::max(1, static_cast<int>(c->rect.Width() / kCellWidth * sx));
-        a.height = std::max(1, static_cast<int>(c->rect.Height() / kCellHeight * sy + 0.5));
-        a.width = std::min(a.width, frame.x + frame.width - 1 - a.x);
-        a.height = std::min(a.height, frame.y + frame.height - 1 - a.y);
-        if (a.width <= 0 || a.height <= 0)
-            continue;
-        layout.controls.push_back({c, a});
-    }
-    // Rounding to cells (and a template that overlaps its next control by a
-    // unit) must not put two controls on one line: the upper one gives way.
-    for (PlacedControl& upper : layout.controls)
-        for (const PlacedControl& lower : layout.controls)
-            if (lower.area.y > upper.area.y && Overlap(upper.area, lower.area))
-                upper.area.height = lower.area.y - upper.area.y;
-    FitButtons(layout.controls, frame);
-    WidenTexts(layout.controls, frame);
-    GrowTexts(layout.controls, frame);
-    return layout;
-}
+namespace {
 
 // A button is "[ label ]": it keeps its centre, and buttons on the same lines
 // keep their order with a blank between them, inside the frame.
@@ -158,7 +126,7 @@ void FitButtons(std::vector<PlacedControl>& placed, const Area& frame) {
         if (p.control->className != "Button")
             continue;
         const int centre = p.area.x + p.area.width / 2;
-        p.area.width = std::min(Cells(Decode(p.control->text)) + 4, right - left);
+        p.area.width = std::min(TextCells(p.control->text) + 4, right - left);
         p.area.x = std::clamp(centre - p.area.width / 2, left, right - p.area.width);
         buttons.push_back(&p.area);
     }
@@ -224,6 +192,46 @@ void GrowTexts(std::vector<PlacedControl>& placed, const Area& frame) {
     }
 }
 
+} // namespace
+
+DialogLayout LayOutDialog(const NativeWindow& dialog, int lines, int columns) {
+    DialogLayout layout;
+    layout.dialog = const_cast<NativeWindow*>(&dialog);
+    // Dialog pixels to cells, scaled down to fit the screen with the frame.
+    const int cellsX = std::max(1, dialog.rect.Width() / kCellWidth);
+    const int cellsY = std::max(1, dialog.rect.Height() / kCellHeight);
+    const double sx = std::clamp((columns - 2) / static_cast<double>(cellsX), 0.0, 1.0);
+    const double sy = std::clamp((lines - 2) / static_cast<double>(cellsY), 0.0, 1.0);
+    const int width = static_cast<int>(cellsX * sx) + 2;
+    const int height = static_cast<int>(cellsY * sy) + 2;
+    const Area frame{std::max(0, (lines - height) / 2), std::max(0, (columns - width) / 2), height, width};
+    layout.frame = frame;
+    for (NativeWindow* c : dialog.children) {
+        if (!c->alive || !c->visible)
+            continue;
+        Area a;
+        a.x = frame.x + 1 + static_cast<int>(c->rect.left / kCellWidth * sx);
+        a.y = frame.y + 1 + static_cast<int>(c->rect.top / kCellHeight * sy);
+        a.width = std::max(1, static_cast<int>(c->rect.Width() / kCellWidth * sx));
+        a.height = std::max(1, static_cast<int>(c->rect.Height() / kCellHeight * sy + 0.5));
+        a.width = std::min(a.width, frame.x + frame.width - 1 - a.x);
+        a.height = std::min(a.height, frame.y + frame.height - 1 - a.y);
+        if (a.width <= 0 || a.height <= 0)
+            continue;
+        layout.controls.push_back({c, a});
+    }
+    // Rounding to cells (and a template that overlaps its next control by a
+    // unit) must not put two controls on one line: the upper one gives way.
+    for (PlacedControl& upper : layout.controls)
+        for (const PlacedControl& lower : layout.controls)
+            if (lower.area.y > upper.area.y && Overlap(upper.area, lower.area))
+                upper.area.height = lower.area.y - upper.area.y;
+    FitButtons(layout.controls, frame);
+    WidenTexts(layout.controls, frame);
+    GrowTexts(layout.controls, frame);
+    return layout;
+}
+
 int ShownRow(const NativeWindow& list) {
     const int count = static_cast<int>(list.rows.size());
     for (int r = 0; r < count; ++r)
@@ -242,7 +250,7 @@ std::vector<int> ColumnCells(const std::vector<ListColumnState>& columns, int wi
         return cells;
     std::vector<int> minimum(n), weight(n);
     for (std::size_t i = 0; i < n; ++i) {
-        minimum[i] = Cells(Decode(columns[i].heading)) + (i + 1 < n ? 1 : 0);
+        minimum[i] = TextCells(columns[i].heading) + (i + 1 < n ? 1 : 0);
         weight[i] = std::max(1, columns[i].width);
     }
     std::vector<bool> atMinimum(n, false);
@@ -321,12 +329,7 @@ ListLayout LayOutList(const NativeWindow& list, const Area& box, int top) {
         }
     }
     if (!lines.empty() && below >= 2) {
-        const std::size_t most = static_cast<std::size_t>(std::max(1, below / 2));
-        if (lines.size() > most) {
-            lines.resize(most);
-            lines.back() =
-                Fit(lines.back() + std::u32string(static_cast<std::size_t>(inner.width), U' '), inner.width);
-        }
+        KeepLines(lines, static_cast<std::size_t>(std::max(1, below / 2)), inner.width);
         l.detailLines = lines;
         const int count = static_cast<int>(lines.size());
         l.detail = {inner.y + inner.height - count, inner.x, count, inner.width};
@@ -360,12 +363,7 @@ MessageBoxLayout LayOutMessageBox(const std::u32string& text, const std::u32stri
     const int width = std::max(std::min(columns - 4, 60), std::min(columns, buttonsWidth + 4));
     const int textWidth = std::max(1, width - 4 - markerWidth);
     m.lines = Wrap(text, textWidth);
-    const std::size_t most = static_cast<std::size_t>(std::max(1, lines - 6));
-    if (m.lines.size() > most) {
-        m.lines.resize(most);
-        m.lines.back() =
-            Fit(m.lines.back() + std::u32string(static_cast<std::size_t>(textWidth), U' '), textWidth);
-    }
+    KeepLines(m.lines, static_cast<std::size_t>(std::max(1, lines - 6)), textWidth);
     const int height = static_cast<int>(m.lines.size()) + 4;
     m.frame = {std::max(0, (lines - height) / 2), std::max(0, (columns - width) / 2), height, width};
     m.markerX = m.frame.x + 2;

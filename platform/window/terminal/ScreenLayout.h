@@ -37,13 +37,14 @@ bool Overlap(const Area& p, const Area& q);
 // A narrow text in the active encoding (UTF-8, or Shift-JIS under code page
 // 932) as code points. Curses writes them in the locale's encoding.
 std::u32string Decode(const std::string& text);
-// Display cells of a decoded text.
-int Cells(const std::u32string& text);
 // `text` in at most `width` cells; a text that does not fit ends with "…".
 std::u32string Fit(const std::u32string& text, int width);
 // Lines of `text` wrapped to `width` cells, breaking at blanks where one is
 // near; "\n" starts a new line.
 std::vector<std::u32string> Wrap(const std::u32string& text, int width);
+// Keeps the first `most` lines of `lines` (each at most `width` cells); when
+// it drops some, the last one kept ends with the mark of Fit.
+void KeepLines(std::vector<std::u32string>& lines, std::size_t most, int width);
 
 struct PlacedControl {
     NativeWindow* control = nullptr;
@@ -59,11 +60,6 @@ struct DialogLayout {
 
 // The dialog on a screen of `lines` x `columns` cells.
 DialogLayout LayOutDialog(const NativeWindow& dialog, int lines, int columns);
-
-// The steps of LayOutDialog after the pixels are mapped to cells.
-void FitButtons(std::vector<PlacedControl>& placed, const Area& frame);
-void WidenTexts(std::vector<PlacedControl>& placed, const Area& frame);
-void GrowTexts(std::vector<PlacedControl>& placed, const Area& frame);
 
 // The row that a person sees as current: the focused row, else the first.
 // -1 for an empty list.

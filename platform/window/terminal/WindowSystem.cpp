@@ -63,11 +63,15 @@ int CharCells(char32_t code) {
     return wide ? 2 : 1;
 }
 
-int TextCells(const std::string& text) {
+int Cells(const std::u32string& text) {
     int cells = 0;
-    for (char32_t code : platform::codepage::ActiveToCodePoints(text))
+    for (char32_t code : text)
         cells += CharCells(code);
     return cells;
+}
+
+int TextCells(const std::string& text) {
+    return Cells(platform::codepage::ActiveToCodePoints(text));
 }
 
 WindowSystem& WindowSystem::Get() {

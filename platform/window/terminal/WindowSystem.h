@@ -81,6 +81,8 @@ constexpr int kCellHeight = 12;
 // Display cells of one code point: East Asian wide characters take two,
 // control characters none.
 int CharCells(char32_t code);
+// Display cells of a text of code points.
+int Cells(const std::u32string& text);
 // Display cells of a text in the active encoding.
 int TextCells(const std::string& text);
 

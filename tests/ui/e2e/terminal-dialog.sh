@@ -33,8 +33,7 @@ keys Tab Tab Enter          # the link, then Install
 wait_for "The installation ended normally."
 keys Enter                  # the summary's OK
 keys Tab Tab Tab Enter      # the link, Install, Close
-for _ in $(seq 50); do [ -f "$work/exit" ] && break; sleep 0.2; done
-[ -f "$work/exit" ] || fail "the dialog did not end"
+wait_exit
 code=$(cat "$work/exit")
 [ "$code" -eq 0 ] || fail "exit code $code, expected 0"
 

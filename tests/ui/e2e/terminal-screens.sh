@@ -96,8 +96,7 @@ check() { # check COLUMNS LINES LOCALE, with the texts of that language in T_...
   click "Tavorin Editor 3"
   wait_for "$T_COMPLETED"
   keys Escape
-  for _ in $(seq 50); do [ -f "$work/exit" ] && break; sleep 0.2; done
-  [ -f "$work/exit" ] || fail "the dialog did not end"
+  wait_exit
   [ "$(cat "$work/exit")" -eq 0 ] || fail "exit code $(cat "$work/exit"), expected 0"
   [ -f "$work/demo/targets/Tavorin-Editor-3/Protocol/ZORVA/ZORVA.xml" ] || fail "no driver installed"
   echo "ok: $case"
@@ -123,6 +122,10 @@ fi
 # Japanese locales in Shift-JIS and EUC-JP: what the dialog writes to the
 # terminal is in the locale's encoding. tmux shows UTF-8 only, so the bytes
 # the program writes are read from the pane's output stream.
+in_raw() { # in_raw BYTES: they reach the pane's output stream within 10 seconds
+  for _ in $(seq 50); do LC_ALL=C grep -qF -- "$1" "$work/raw" && return 0; sleep 0.2; done
+  return 1
+}
 encoded() { # encoded LOCALE CHARMAP
   case="$1"
   LOCPATH=$work/locales localedef -c -i ja_JP -f "$2" "$work/locales/$1" 2>/dev/null || true
@@ -137,17 +140,14 @@ encoded() { # encoded LOCALE CHARMAP
   for text in "$T_INSTALL ]" "$T_STATUS" "$T_CLOSE"; do
     word=$(printf '%s' "$text" | iconv -f UTF-8 -t "$2")
     utf8=$(printf '%s' "$text")
-    for _ in $(seq 50); do LC_ALL=C grep -qF -- "$word" "$work/raw" && break; sleep 0.2; done
-    LC_ALL=C grep -qF -- "$word" "$work/raw" || fail "$text is not written in $2"
+    in_raw "$word" || fail "$text is not written in $2"
     ! LC_ALL=C grep -qF -- "$utf8" "$work/raw" || fail "$text is written in UTF-8"
   done
   keys Escape
   word=$(printf '%s' "$T_ABORT_QUESTION" | iconv -f UTF-8 -t "$2")
-  for _ in $(seq 50); do LC_ALL=C grep -qF -- "$word" "$work/raw" && break; sleep 0.2; done
-  LC_ALL=C grep -qF -- "$word" "$work/raw" || fail "the question is not written in $2"
+  in_raw "$word" || fail "the question is not written in $2"
   keys y
-  for _ in $(seq 50); do [ -f "$work/exit" ] && break; sleep 0.2; done
-  [ -f "$work/exit" ] || fail "the dialog did not end"
+  wait_exit
   echo "ok: $case"
 }
 if [ "${T_STATUS}" = "ステータス" ]; then

@@ -26,8 +26,7 @@ keys Tab Tab Enter          # the link, then Install, both copies checked
 wait_for "The installation ended normally."
 keys Enter                  # the summary's OK
 keys Tab Tab Tab Enter      # the link, Install, Close
-for _ in $(seq 50); do [ -f "$work/exit" ] && break; sleep 0.2; done
-[ -f "$work/exit" ] || fail "the dialog did not end"
+wait_exit
 
 # The package itself is installed; the shared copy failed without a trace
 # outside the shared folder (its result is not part of the install's).

@@ -12,6 +12,11 @@ wait_for() {
   fail "never saw: $1"
 }
 keys() { tmux -L "$socket" send-keys -t e2e "$@"; sleep 0.3; }
+# quarnel has ended: the session wrote its exit code to $work/exit.
+wait_exit() {
+  for _ in $(seq 50); do [ -f "$work/exit" ] && return 0; sleep 0.2; done
+  fail "the dialog did not end"
+}
 
 # write_env DEMO LOCALE: $work/env, sourced in the session before quarnel
 # starts, points it at the demo's registry file, shared folders and a private

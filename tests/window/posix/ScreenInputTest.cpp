@@ -164,6 +164,16 @@ TEST_F(ScreenInput, AFocusThatGoesMovesOnAndDisabledButtonsAreSkipped) {
     EXPECT_TRUE(dialog.pressed.empty());
 }
 
+// A row the program selected without the focus is shown as current, and the
+// arrows move from there.
+TEST_F(ScreenInput, ArrowsMoveFromASelectedRow) {
+    list->rows[2].state |= window::kLvisSelected;
+    EXPECT_EQ(Run("u"), "L1");
+    Open();
+    list->rows[1].state |= window::kLvisSelected;
+    EXPECT_EQ(Run("d"), "L2");
+}
+
 TEST_F(ScreenInput, ClicksFocusAndPressWhatTheyHit) {
     const Area* installArea = layout.Find(dialog.GetDlgItem(1));
     const Area* listArea = layout.Find(list);

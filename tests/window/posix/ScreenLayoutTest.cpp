@@ -48,6 +48,26 @@ TEST(ScreenLayoutText, FitMarksWhatItCutsAndWrapBreaksAtBlanks) {
     EXPECT_EQ(Wrap(U"インストール", 5), (std::vector<std::u32string>{U"イン", U"スト", U"ール"}));
 }
 
+TEST(ScreenLayoutText, KeepLinesMarksTheLastLineKeptWhenItDropsSome) {
+    struct Case {
+        std::vector<std::u32string> lines;
+        std::size_t most;
+        std::vector<std::u32string> kept;
+    };
+    const Case cases[] = {
+        {{U"one", U"two"}, 2, {U"one", U"two"}},
+        {{U"one", U"two"}, 5, {U"one", U"two"}},
+        {{U"one", U"two", U"three"}, 2, {U"one", U"two   …"}}, // a short line is marked too
+        {{U"one", U"twelve"}, 1, {U"one   …"}},
+        {{U"one", U"two"}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::u32string> lines = c.lines;
+        KeepLines(lines, c.most, 7);
+        EXPECT_EQ(lines, c.kept) << c.most;
+    }
+}
+
 // Texts come in the active encoding: a Shift-JIS text must be measured and
 // drawn as the characters it holds, not as UTF-8 garbage.
 TEST(ScreenLayoutText, DecodesTheActiveEncoding) {

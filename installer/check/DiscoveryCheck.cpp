@@ -13,16 +13,6 @@
 
 namespace {
 
-class NoProgress : public ISearchProgress {
-public:
-    void SetRange(int, int) override {}
-    void SetPos(int newPos) override { pos = newPos; }
-    int GetPos() const override { return pos; }
-
-private:
-    int pos = 0;
-};
-
 std::string Quote(const std::string& text) {
     return "\"" + text + "\"";
 }
@@ -125,7 +115,7 @@ void CheckDiscovery(const std::string& packageFolder, CheckReport& report) {
     CPackageSettings settings;
     if (!LocateInstallIni(settings, packageFolder))
         return;
-    NoProgress progress;
+    QuietProgress progress;
     DecisionRecorder recorder(settings, report);
     TargetList targets;
     SearchTargets(settings, targets, progress, &recorder);

@@ -63,7 +63,7 @@ private:
     void CheckLanguageKey(const char* file, const std::string& path, const std::string& section,
                           unsigned keyId);
     void CheckTree(const std::string& relativeFolder);
-    void WalkTree(const std::string& folder, const std::string& relative, const std::string& treeName);
+    void WalkTree(const std::string& folder, const std::string& inside, const std::string& treeName);
     bool FolderExists(const std::string& relativeFolder) const;
 
     std::string folder;
@@ -276,26 +276,27 @@ void FileCheck::CheckTree(const std::string& relativeFolder) {
 }
 
 // Every file's path below the tree, as it lands below an install folder of
-// kAssumedInstallFolderLength characters and a separator.
-void FileCheck::WalkTree(const std::string& tree, const std::string& relative, const std::string& treeName) {
-    ForEachEntry(tree, tree,
-                 [&](const platform::FolderEntry& entry, const std::string& path, const std::string&) {
-                     const std::string inside =
-                         relative.empty() ? entry.name : relative + platform::Separator() + entry.name;
-                     if (entry.isFolder) {
-                         WalkTree(path, inside, treeName);
-                         return true;
-                     }
-                     const std::size_t installed = kAssumedInstallFolderLength + 1 + inside.size();
-                     if (installed > platform::kMaxPath) {
-                         std::string shown = treeName + platform::Separator() + inside;
-                         std::replace(shown.begin(), shown.end(), '\\', '/');
-                         report.Warning("long-path", shown, std::nullopt, std::nullopt,
-                                        "installed below a folder of 100 characters its path would be " +
-                                            std::to_string(installed) + " characters, over the limit of 260");
-                     }
-                     return true;
-                 });
+// kAssumedInstallFolderLength characters. The walk's destination is that
+// path without the install folder: "" for the tree itself, so that every
+// name comes after a separator, the first one the install folder's own.
+void FileCheck::WalkTree(const std::string& tree, const std::string& inside, const std::string& treeName) {
+    ForEachEntry(
+        tree, inside,
+        [&](const platform::FolderEntry& entry, const std::string& path, const std::string& installedPath) {
+            if (entry.isFolder) {
+                WalkTree(path, installedPath, treeName);
+                return true;
+            }
+            const std::size_t installed = kAssumedInstallFolderLength + installedPath.size();
+            if (installed > platform::kMaxPath) {
+                std::string shown = treeName + installedPath;
+                std::replace(shown.begin(), shown.end(), '\\', '/');
+                report.Warning("long-path", shown, std::nullopt, std::nullopt,
+                               "installed below a folder of 100 characters its path would be " +
+                                   std::to_string(installed) + " characters, over the limit of 260");
+            }
+            return true;
+        });
 }
 
 } // namespace

@@ -158,9 +158,8 @@ void FileCheck::CheckListKey(unsigned app, const std::string& key) {
     const std::string section = AppSection(app);
     const std::vector<std::string> tokens = platform::SplitTokens(RawValue(installIni, section, key), ",");
     if (tokens.size() > CPackageSettings::kMaxListTokens) {
-        std::string ignored;
-        for (std::size_t i = CPackageSettings::kMaxListTokens; i < tokens.size(); ++i)
-            ignored += (ignored.empty() ? "\"" : ", \"") + tokens[i] + "\"";
+        const std::string ignored = QuotedList(
+            std::vector<std::string>(tokens.begin() + CPackageSettings::kMaxListTokens, tokens.end()));
         report.Warning("too-many-search-tokens", kInstallIni, section, key,
                        std::to_string(tokens.size()) + " tokens; only the first 16 count, " + ignored +
                            " ignored");

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "installer/discovery/NameMatching.h"
 #include "installer/discovery/SearchObserver.h"
 #include "installer/discovery/TargetSearch.h"
 #include "installer/engine/EngineHelpers.h"
@@ -48,7 +49,7 @@ private:
             settings.ReadSearchStrings(number, tokens);
             std::vector<std::string> missing;
             for (const std::string& token : tokens)
-                if (entry.displayName.find(token) == std::string::npos)
+                if (!TokenOccurs(token, entry.displayName))
                     missing.push_back(token);
             if (tokens.empty())
                 return "the application has no search token";
@@ -60,7 +61,7 @@ private:
             std::vector<std::string> tokens;
             settings.ReadExcludeStrings(number, tokens);
             for (const std::string& token : tokens)
-                if (entry.displayName.find(token) != std::string::npos)
+                if (TokenOccurs(token, entry.displayName))
                     return "exclude token " + Quoted(token) + " occurs in the display name";
             return "an exclude token occurs in the display name";
         }

@@ -47,6 +47,11 @@ std::string OtherLanguageKey(const std::string& key) {
     return std::string();
 }
 
+// A range [old, last) (last 0: open) that holds no version.
+bool IsEmptyRange(const SourceVersionRange& range) {
+    return range.supportVerLast != 0 && range.supportVerLast <= range.supportVerOld;
+}
+
 class FileCheck {
 public:
     FileCheck(const std::string& packageFolder, CheckReport& report)
@@ -206,7 +211,7 @@ void FileCheck::CheckSources(unsigned app) {
         CheckVersion(section, "SupportVerOld");
         CheckVersion(section, "SupportVerLast");
         const SourceVersionRange range = settings.ReadSourceVersionRange(number, source);
-        const bool empty = range.supportVerLast != 0 && range.supportVerLast <= range.supportVerOld;
+        const bool empty = IsEmptyRange(range);
         if (empty)
             report.Warning("empty-source-range", kInstallIni, section, std::string("SupportVerLast"),
                            "SupportVerLast (" + std::to_string(range.supportVerLast) +
@@ -214,7 +219,7 @@ void FileCheck::CheckSources(unsigned app) {
                                "): this source section never matches");
         for (unsigned earlier = 0; !empty && earlier < ranges.size(); ++earlier) {
             const SourceVersionRange& other = ranges[earlier];
-            if (other.supportVerLast != 0 && other.supportVerLast <= other.supportVerOld)
+            if (IsEmptyRange(other))
                 continue;
             // [old, last) with last 0 open: two ranges meet when each begins below the other's end.
             const bool beginsBelowOther =

@@ -42,11 +42,18 @@ std::string Table(const std::vector<std::vector<std::string>>& rows) {
     return out;
 }
 
+} // namespace
+
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-} // namespace
+std::string QuotedList(const std::vector<std::string>& texts) {
+    std::string list;
+    for (const std::string& text : texts)
+        list += (list.empty() ? "" : ", ") + Quoted(text);
+    return list;
+}
 
 bool CheckReport::HasError() const {
     return std::any_of(problems.begin(), problems.end(), [](const CheckProblem& p) { return p.error; });

@@ -50,6 +50,11 @@ struct CheckReport {
                  std::optional<std::string> key, std::string message);
 };
 
+// `text` in double quotes, as messages and tables show names, tokens and
+// values; QuotedList joins such texts with ", ".
+std::string Quoted(const std::string& text);
+std::string QuotedList(const std::vector<std::string>& texts);
+
 // Problems one per line as "SEVERITY FILE [SECTION] KEY: message" (the
 // section and key parts left out where there are none), then the tables of
 // targets and of copies left out. More than 100 "no-match" rows are counted

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "installer/discovery/NameMatching.h"
 #include "installer/discovery/SearchObserver.h"
 #include "installer/discovery/TargetSearch.h"
 #include "installer/engine/EngineHelpers.h"
@@ -12,20 +13,6 @@
 #include "platform/Registry.h"
 
 namespace {
-
-class NoProgress : public ISearchProgress {
-public:
-    void SetRange(int, int) override {}
-    void SetPos(int newPos) override { pos = newPos; }
-    int GetPos() const override { return pos; }
-
-private:
-    int pos = 0;
-};
-
-std::string Quote(const std::string& text) {
-    return "\"" + text + "\"";
-}
 
 // Turns each decision into a dropped entry with a message that says what
 // exactly decided it, read through the same settings the search used.
@@ -62,13 +49,11 @@ private:
             settings.ReadSearchStrings(number, tokens);
             std::vector<std::string> missing;
             for (const std::string& token : tokens)
-                if (entry.displayName.find(token) == std::string::npos)
-                    missing.push_back(Quote(token));
+                if (!TokenOccurs(token, entry.displayName))
+                    missing.push_back(token);
             if (tokens.empty())
                 return "the application has no search token";
-            std::string list;
-            for (const std::string& token : missing)
-                list += (list.empty() ? "" : ", ") + token;
+            const std::string list = QuotedList(missing);
             return missing.size() == 1 ? "search token " + list + " does not occur in the display name"
                                        : "search tokens " + list + " do not occur in the display name";
         }
@@ -76,22 +61,22 @@ private:
             std::vector<std::string> tokens;
             settings.ReadExcludeStrings(number, tokens);
             for (const std::string& token : tokens)
-                if (entry.displayName.find(token) != std::string::npos)
-                    return "exclude token " + Quote(token) + " occurs in the display name";
+                if (TokenOccurs(token, entry.displayName))
+                    return "exclude token " + Quoted(token) + " occurs in the display name";
             return "an exclude token occurs in the display name";
         }
         case SearchDecision::TooOld:
-            return "version " + Quote(entry.displayVersion) + " (" +
+            return "version " + Quoted(entry.displayVersion) + " (" +
                    std::to_string(VersionNumber(entry.displayVersion)) + ") is below SupportVersion (" +
                    std::to_string(settings.ReadSupportVersion(number)) + ")";
         case SearchDecision::Duplicate:
             return "its install folder and its display name are already listed";
         case SearchDecision::NoSourceFolder:
-            return "no source section's range holds version " + Quote(entry.displayVersion) + " (" +
+            return "no source section's range holds version " + Quoted(entry.displayVersion) + " (" +
                    std::to_string(VersionNumber(entry.displayVersion)) +
                    "): the copy is still offered, with an empty source folder";
         case SearchDecision::GuidNotFound:
-            return "no Uninstall subkey " + Quote(entry.subkey) + " with a DisplayName";
+            return "no Uninstall subkey " + Quoted(entry.subkey) + " with a DisplayName";
         }
         return std::string();
     }
@@ -125,7 +110,7 @@ void CheckDiscovery(const std::string& packageFolder, CheckReport& report) {
     CPackageSettings settings;
     if (!LocateInstallIni(settings, packageFolder))
         return;
-    NoProgress progress;
+    QuietProgress progress;
     DecisionRecorder recorder(settings, report);
     TargetList targets;
     SearchTargets(settings, targets, progress, &recorder);

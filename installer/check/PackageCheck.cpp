@@ -47,6 +47,11 @@ std::string OtherLanguageKey(const std::string& key) {
     return std::string();
 }
 
+// A range [old, last) (last 0: open) that holds no version.
+bool IsEmptyRange(const SourceVersionRange& range) {
+    return range.supportVerLast != 0 && range.supportVerLast <= range.supportVerOld;
+}
+
 class FileCheck {
 public:
     FileCheck(const std::string& packageFolder, CheckReport& report)
@@ -63,7 +68,7 @@ private:
     void CheckLanguageKey(const char* file, const std::string& path, const std::string& section,
                           unsigned keyId);
     void CheckTree(const std::string& relativeFolder);
-    void WalkTree(const std::string& folder, const std::string& relative, const std::string& treeName);
+    void WalkTree(const std::string& folder, const std::string& inside, const std::string& treeName);
     bool FolderExists(const std::string& relativeFolder) const;
 
     std::string folder;
@@ -158,9 +163,8 @@ void FileCheck::CheckListKey(unsigned app, const std::string& key) {
     const std::string section = AppSection(app);
     const std::vector<std::string> tokens = platform::SplitTokens(RawValue(installIni, section, key), ",");
     if (tokens.size() > CPackageSettings::kMaxListTokens) {
-        std::string ignored;
-        for (std::size_t i = CPackageSettings::kMaxListTokens; i < tokens.size(); ++i)
-            ignored += (ignored.empty() ? "\"" : ", \"") + tokens[i] + "\"";
+        const std::string ignored = QuotedList(
+            std::vector<std::string>(tokens.begin() + CPackageSettings::kMaxListTokens, tokens.end()));
         report.Warning("too-many-search-tokens", kInstallIni, section, key,
                        std::to_string(tokens.size()) + " tokens; only the first 16 count, " + ignored +
                            " ignored");
@@ -207,7 +211,7 @@ void FileCheck::CheckSources(unsigned app) {
         CheckVersion(section, "SupportVerOld");
         CheckVersion(section, "SupportVerLast");
         const SourceVersionRange range = settings.ReadSourceVersionRange(number, source);
-        const bool empty = range.supportVerLast != 0 && range.supportVerLast <= range.supportVerOld;
+        const bool empty = IsEmptyRange(range);
         if (empty)
             report.Warning("empty-source-range", kInstallIni, section, std::string("SupportVerLast"),
                            "SupportVerLast (" + std::to_string(range.supportVerLast) +
@@ -215,7 +219,7 @@ void FileCheck::CheckSources(unsigned app) {
                                "): this source section never matches");
         for (unsigned earlier = 0; !empty && earlier < ranges.size(); ++earlier) {
             const SourceVersionRange& other = ranges[earlier];
-            if (other.supportVerLast != 0 && other.supportVerLast <= other.supportVerOld)
+            if (IsEmptyRange(other))
                 continue;
             // [old, last) with last 0 open: two ranges meet when each begins below the other's end.
             const bool beginsBelowOther =
@@ -276,26 +280,27 @@ void FileCheck::CheckTree(const std::string& relativeFolder) {
 }
 
 // Every file's path below the tree, as it lands below an install folder of
-// kAssumedInstallFolderLength characters and a separator.
-void FileCheck::WalkTree(const std::string& tree, const std::string& relative, const std::string& treeName) {
-    ForEachEntry(tree, tree,
-                 [&](const platform::FolderEntry& entry, const std::string& path, const std::string&) {
-                     const std::string inside =
-                         relative.empty() ? entry.name : relative + platform::Separator() + entry.name;
-                     if (entry.isFolder) {
-                         WalkTree(path, inside, treeName);
-                         return true;
-                     }
-                     const std::size_t installed = kAssumedInstallFolderLength + 1 + inside.size();
-                     if (installed > platform::kMaxPath) {
-                         std::string shown = treeName + platform::Separator() + inside;
-                         std::replace(shown.begin(), shown.end(), '\\', '/');
-                         report.Warning("long-path", shown, std::nullopt, std::nullopt,
-                                        "installed below a folder of 100 characters its path would be " +
-                                            std::to_string(installed) + " characters, over the limit of 260");
-                     }
-                     return true;
-                 });
+// kAssumedInstallFolderLength characters. The walk's destination is that
+// path without the install folder: "" for the tree itself, so that every
+// name comes after a separator, the first one the install folder's own.
+void FileCheck::WalkTree(const std::string& tree, const std::string& inside, const std::string& treeName) {
+    ForEachEntry(
+        tree, inside,
+        [&](const platform::FolderEntry& entry, const std::string& path, const std::string& installedPath) {
+            if (entry.isFolder) {
+                WalkTree(path, installedPath, treeName);
+                return true;
+            }
+            const std::size_t installed = kAssumedInstallFolderLength + installedPath.size();
+            if (installed > platform::kMaxPath) {
+                std::string shown = treeName + installedPath;
+                std::replace(shown.begin(), shown.end(), '\\', '/');
+                report.Warning("long-path", shown, std::nullopt, std::nullopt,
+                               "installed below a folder of 100 characters its path would be " +
+                                   std::to_string(installed) + " characters, over the limit of 260");
+            }
+            return true;
+        });
 }
 
 } // namespace

@@ -8,6 +8,10 @@
 
 class CPackageSettings;
 
+// The test both lists apply to each of their tokens: `token` occurs somewhere
+// in `displayName`.
+bool TokenOccurs(const std::string& token, const std::string& displayName);
+
 // True when the application's search list is not empty and every token
 // occurs somewhere in `displayName`.
 bool MatchesSearchStrings(CPackageSettings& settings, std::uint8_t app, const std::string& displayName);

@@ -22,3 +22,15 @@ public:
     virtual void SetPos(int pos) = 0;
     virtual int GetPos() const = 0;
 };
+
+// Progress for a search without a window (the check tool, tests): nothing is
+// shown, the position is kept so that the searches' steps still add up.
+class QuietProgress : public ISearchProgress {
+public:
+    void SetRange(int, int) override {}
+    void SetPos(int newPos) override { pos = newPos; }
+    int GetPos() const override { return pos; }
+
+private:
+    int pos = 0;
+};

@@ -24,19 +24,20 @@ int RangeUpper(unsigned long long units) {
     return upper > static_cast<unsigned long long>(INT_MAX) ? INT_MAX : static_cast<int>(upper);
 }
 
-void Decide(ISearchObserver* observer, unsigned n, const UninstallEntry& entry, SearchDecision decision) {
+void Decide(ISearchObserver* observer, std::uint8_t app, const UninstallEntry& entry,
+            SearchDecision decision) {
     if (observer)
-        observer->OnDecision(n, entry, decision);
+        observer->OnDecision(app, entry, decision);
 }
 
 // The duplicate rule, then the version rule; a copy that passes becomes a
-// record with the options of application `n` (section Install@`app`).
-void AddIfTarget(CPackageSettings& settings, unsigned n, std::uint8_t app, const UninstallEntry& entry,
+// record with application `app`'s options.
+void AddIfTarget(CPackageSettings& settings, std::uint8_t app, const UninstallEntry& entry,
                  TargetList& targets, ISearchObserver* observer) {
     if (IsDuplicateTarget(entry.installLocation, entry.displayName, targets))
-        return Decide(observer, n, entry, SearchDecision::Duplicate);
+        return Decide(observer, app, entry, SearchDecision::Duplicate);
     if (!IsSupportedVersion(settings, app, entry.displayVersion))
-        return Decide(observer, n, entry, SearchDecision::TooOld);
+        return Decide(observer, app, entry, SearchDecision::TooOld);
     TargetInfo target;
     target.displayName = entry.displayName;
     target.installFolder = entry.installLocation;
@@ -46,9 +47,9 @@ void AddIfTarget(CPackageSettings& settings, unsigned n, std::uint8_t app, const
     settings.ReadShareFolder(app, target.shareFolder, CPackageSettings::kShareSize);
     settings.ReadShareSubfolder(app, target.shareSubfolder, CPackageSettings::kShareSize);
     if (observer) {
-        observer->OnTarget(n, entry, target);
+        observer->OnTarget(app, entry, target);
         if (target.sourceFolder.empty())
-            observer->OnDecision(n, entry, SearchDecision::NoSourceFolder);
+            observer->OnDecision(app, entry, SearchDecision::NoSourceFolder);
     }
     targets.push_back(std::move(target));
 }
@@ -78,11 +79,11 @@ bool SearchByDisplayName(CPackageSettings& settings, TargetList& targets, ISearc
         std::uint8_t app = static_cast<std::uint8_t>(n);
         for (const UninstallEntry& entry : entries) {
             if (!MatchesSearchStrings(settings, app, entry.displayName))
-                Decide(observer, n, entry, SearchDecision::NoMatch);
+                Decide(observer, app, entry, SearchDecision::NoMatch);
             else if (MatchesExcludeStrings(settings, app, entry.displayName))
-                Decide(observer, n, entry, SearchDecision::Excluded);
+                Decide(observer, app, entry, SearchDecision::Excluded);
             else
-                AddIfTarget(settings, n, app, entry, targets, observer);
+                AddIfTarget(settings, app, entry, targets, observer);
             StepProgress(progress);
         }
     }
@@ -109,10 +110,10 @@ bool SearchByGuid(CPackageSettings& settings, TargetList& targets, ISearchProgre
         settings.ReadGuid(app, guid, CPackageSettings::kGuidSize);
         UninstallEntry entry;
         if (registry.FindByGuid(guid, entry)) {
-            AddIfTarget(settings, n, app, entry, targets, observer);
+            AddIfTarget(settings, app, entry, targets, observer);
         } else if (observer) {
             entry.subkey = guid;
-            observer->OnDecision(n, entry, SearchDecision::GuidNotFound);
+            observer->OnDecision(app, entry, SearchDecision::GuidNotFound);
         }
         StepProgress(progress);
     }

@@ -26,14 +26,6 @@ using testsupport::UninstallValues;
 
 namespace {
 
-class Progress : public ISearchProgress {
-public:
-    void SetRange(int, int) override {}
-    void SetPos(int p) override { pos = p; }
-    int GetPos() const override { return pos; }
-    int pos = 0;
-};
-
 void PutFile(const PackageFolder& package, const std::string& relative) {
     testsupport::WriteFile(testsupport::TempFolder::Native(package.ExeFolder() + relative), "x");
 }
@@ -188,7 +180,7 @@ TEST(DiscoveryCheck, AgreesWithTheInstallersAcquisition) {
         folder = fixture->package.ExeFolder();
     }
     TargetList installer;
-    Progress progress;
+    QuietProgress progress;
     ASSERT_TRUE(AcquireTargets(folder, installer, progress));
     CheckReport report;
     CheckDiscovery(folder, report);

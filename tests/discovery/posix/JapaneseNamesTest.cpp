@@ -15,15 +15,6 @@
 
 namespace {
 
-class NoProgress : public ISearchProgress {
-public:
-    bool Begin(const std::string&) override { return true; }
-    void SetRange(int, int) override {}
-    void SetPos(int newPos) override { pos = newPos; }
-    int GetPos() const override { return pos; }
-    int pos = 0;
-};
-
 TEST(JapaneseNames, EveryCopyOfARegedit4ExportIsFoundWithItsFolder) {
     for (unsigned codePage : {932u, 65001u}) {
         SCOPED_TRACE(codePage);
@@ -39,7 +30,7 @@ TEST(JapaneseNames, EveryCopyOfARegedit4ExportIsFoundWithItsFolder) {
         package.WriteInstallIni(active("[Install]\nAppCount=1\n[Install@0]\nSearchString_en=Ok\n"
                                        "SearchString_ja=Ok\n"));
         TargetList targets;
-        NoProgress progress;
+        QuietProgress progress;
         EXPECT_TRUE(AcquireTargets(package.ExeFolder(), targets, progress));
         std::vector<std::string> found;
         for (const TargetInfo& target : targets)

@@ -1,0 +1,89 @@
+// The report's two forms on reports built by hand: how many "no-match" rows
+// the lines for people list, and the JSON texts of names in any encoding.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "installer/check/CheckReport.h"
+#include "installer/log/JsonText.h"
+
+namespace {
+
+// `noMatch` rows of code "no-match" around one "excluded" row.
+CheckReport ReportWithNoMatchRows(std::size_t noMatch) {
+    CheckReport report;
+    report.package = "/pkg/";
+    for (std::size_t i = 0; i < noMatch; ++i) {
+        report.dropped.push_back({0u, "NoMatch" + std::to_string(i), "Other", "no-match", "not ours"});
+        if (i == noMatch / 2)
+            report.dropped.push_back({1u, "Excluded", "Editor Trial", "excluded", "a trial"});
+    }
+    return report;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(CheckReport, UpTo100NoMatchRowsAreListedMoreAreOnlyCounted) {
+    struct Case {
+        std::size_t noMatch;
+        std::size_t listed;
+        const char* countLine; // nullptr: none
+    };
+    const Case cases[] = {
+        {100, 100, nullptr},
+        {101, 0, "  (101 no-match rows not shown; --json lists every one)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.noMatch);
+        const CheckReport report = ReportWithNoMatchRows(c.noMatch);
+        const std::string human = FormatHuman(report);
+        EXPECT_EQ(Count(human, " NoMatch"), c.listed) << human;
+        EXPECT_EQ(Count(human, " Excluded "), 1u) << human;
+        EXPECT_EQ(Count(human, "not shown"), c.countLine ? 1u : 0u) << human;
+        if (c.countLine) {
+            EXPECT_NE(human.find(c.countLine), std::string::npos) << human;
+        }
+        EXPECT_NE(human.find("\nInstalled copies left out: " + std::to_string(c.noMatch + 1) + "\n"),
+                  std::string::npos)
+            << human;
+        // The JSON form lists every row whatever their number.
+        EXPECT_EQ(Count(FormatJson(report), "\"code\":\"no-match\""), c.noMatch);
+    }
+}
+
+TEST(JsonString, EscapesWhatJsonNeedsAndKeepsEveryOtherByteRecoverable) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string json;
+    };
+    const Case cases[] = {
+        {"plain", "Editor 2.1", "\"Editor 2.1\""},
+        {"empty", "", "\"\""},
+        {"quote and backslash", "C:\\\"A\"", "\"C:\\\\\\\"A\\\"\""},
+        {"named control characters", "a\nb\rc\td", "\"a\\nb\\rc\\td\""},
+        {"other control characters and DEL", std::string("\x01\x1F\x7F", 3), "\"\\u0001\\u001F\\u007F\""},
+        {"NUL", std::string("a\0b", 3), "\"a\\u0000b\""},
+        {"valid UTF-8 of two, three and four bytes", u8"\u00E9\u8868\U0001F600",
+         u8"\"\u00E9\u8868\U0001F600\""},
+        // Shift-JIS 表 is 0x95 0x5C: its trail byte is a backslash.
+        {"Shift-JIS", "\x95\x5C\x8E\xA6", "\"\\u0095\\\\\\u008E\\u00A6\""},
+        {"stray continuation byte", "\x80", "\"\\u0080\""},
+        {"overlong form", "\xC0\xAF", "\"\\u00C0\\u00AF\""},
+        {"surrogate", "\xED\xA0\x80", "\"\\u00ED\\u00A0\\u0080\""},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", "\"\\u00F4\\u0090\\u0080\\u0080\""},
+        {"cut at the end", "a\xE8\xA1", "\"a\\u00E8\\u00A1\""},
+        {"cut before an ASCII byte", "\xE8\xA1z", "\"\\u00E8\\u00A1z\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(JsonString(c.text), c.json);
+    }
+}
+
+} // namespace

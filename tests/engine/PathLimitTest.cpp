@@ -17,22 +17,6 @@ namespace {
 
 const std::string kSep(1, platform::Separator());
 
-// A folder below `base` (which ends with a separator) whose path, with its
-// trailing separator, is `length` characters long; made on disk when `make`
-// is set.
-std::string FolderOfLength(const std::string& base, std::size_t length, bool make = true) {
-    std::string folder = base;
-    EXPECT_GE(length, folder.size() + 2);
-    char letter = 'a';
-    while (length - folder.size() > 151) {
-        folder += std::string(150, letter++) + kSep;
-    }
-    folder += std::string(length - folder.size() - 1, letter) + kSep;
-    if (make)
-        fs::create_directories(folder);
-    return folder;
-}
-
 // A package folder with the list file, for the database update.
 struct ListedPackage {
     ListedPackage() { Put(folder / "InstallList.txt", "ZORVA\n"); }

@@ -4,6 +4,7 @@
 // each gives its safe answer.
 #include <gtest/gtest.h>
 
+#include "engine/RecordingOwner.h"
 #include "engine/TreeFixtures.h"
 #include "installer/engine/DriverDatabase.h"
 #include "installer/engine/InstallJob.h"
@@ -110,10 +111,7 @@ TEST(PathLimit, PackageFolderWhoseUnitTestDoesNotFitFailsTheCopy) {
     const std::string exeFolder = package / ("package-folder-with-a-long-name" + kSep);
     const std::string folder = FolderOfLength(exeFolder, limit - 4) + "Pk"; // its probe: limit + 5
     Put(folder + kSep + "a", "a");
-    struct NoQuestions : JobOwner {
-        int ShowMessage(const std::string&, const char*, unsigned) override { return 0; }
-        void StepProgress() override {}
-    } owner;
+    RecordingOwner owner;
     CInstallJob job = CInstallJob::ForDialog(owner, exeFolder);
     job.SetTarget(target.path(), "");
 

@@ -7,24 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/RecordingOwner.h"
 #include "engine/TreeFixtures.h"
 #include "installer/engine/InstallJob.h"
-#include "platform/MessageBox.h"
 
 using namespace treefixtures;
 using testsupport::TempFolder;
 
 namespace {
-
-class AskingOwner : public JobOwner {
-public:
-    int questions = 0;
-    int ShowMessage(const std::string&, const char*, unsigned) override {
-        ++questions;
-        return platform::kIdNo;
-    }
-    void StepProgress() override {}
-};
 
 // Makes `name` in `folder` through the folder's descriptor, as its full path
 // may be too long for the system to take.
@@ -78,7 +68,7 @@ TEST(FilePastTheLimit, FailsEveryCopyWalkWhateverItsNameAndTheRule) {
         const std::string source = FolderOfLength(package.path(), limit - 2);
         ASSERT_EQ(source.size() + 2, limit);
         PutBelow(source, c.name);
-        AskingOwner owner;
+        RecordingOwner owner;
         CInstallJob job = c.walk == Walk::CopyAll
                               ? CInstallJob::ForFolder(package.path(), target.path(), c.allowDatabaseFile)
                               : CInstallJob::ForDialog(owner, package.path());
@@ -89,7 +79,7 @@ TEST(FilePastTheLimit, FailsEveryCopyWalkWhateverItsNameAndTheRule) {
 
         EXPECT_EQ(result, c.fits ? 0 : kCopyFailed);
         EXPECT_EQ(Exists(target / c.name), c.fits);
-        EXPECT_EQ(owner.questions, 0);
+        EXPECT_TRUE(owner.questions.empty());
         RemoveBelow(source, c.name);
     }
 }

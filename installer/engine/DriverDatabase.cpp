@@ -10,11 +10,10 @@ namespace {
 
 // Each composed path is empty when it does not fit the system's limit; every
 // check then gives its safe answer, never "the file is not there".
-std::string ListFilePath(const std::string& exeFolder) {
-    std::string path;
+// The list file, spelt in any case as Windows finds it: true when it is there.
+bool FindListFile(const std::string& exeFolder, std::string& path) {
     platform::MakePath(path, "", exeFolder, "InstallList", ".txt");
-    platform::FindFileAnyCase(path); // spelt in any case, as Windows finds it
-    return path;
+    return platform::FindFileAnyCase(path);
 }
 
 std::string ToolPath(const std::string& installFolder) {
@@ -46,8 +45,9 @@ bool FileExists(const std::string& path) {
 bool CanCopyDatabaseFile(const std::string& exeFolder, const std::string& installFolder) {
     // A list file that cannot be named may be there: the database file is
     // then held back.
-    const std::string listFile = ListFilePath(exeFolder);
-    return Fits(listFile) && FileExists(ToolPath(installFolder)) && !FileExists(listFile);
+    std::string listFile;
+    const bool listed = FindListFile(exeFolder, listFile);
+    return Fits(listFile) && FileExists(ToolPath(installFolder)) && !listed;
 }
 
 DatabaseWait::DatabaseWait() : tick(platform::TickCount) {}
@@ -65,10 +65,11 @@ bool UpdateDriverDatabase(const std::string& exeFolder, const std::string& insta
                           const DatabaseWait& wait) {
     // Whatever cannot be named for the system may be there: the update then
     // counts as failed rather than as having nothing to do.
-    const std::string listFile = ListFilePath(exeFolder);
+    std::string listFile;
+    const bool listed = FindListFile(exeFolder, listFile);
     if (!Fits(listFile))
         return false;
-    if (!FileExists(listFile))
+    if (!listed)
         return true;
     const std::string tool = ToolPath(installFolder);
     if (!Fits(tool))

@@ -165,10 +165,10 @@ int CInstallJob::CopyTreeWithRule(std::string source, std::string destination, b
                          if (entry.isFolder) {
                              CreateDestinationFolder(to);
                              result = CopyTreeWithRule(from, to, applyRule);
-                         } else if (applyRule && RuleUnknown(from)) {
-                             result = kCopyFailed;
-                         } else if (!(applyRule && SkipsDatabaseFile(from)) && !CopyOneFile(from, to)) {
-                             result = kCopyFailed;
+                         } else {
+                             const Answer held = applyRule ? HeldBack(from) : Answer::No;
+                             if (held == Answer::Unknown || (held == Answer::No && !CopyOneFile(from, to)))
+                                 result = kCopyFailed;
                          }
                          // The first failure ends every level of this walk.
                          return result == 0;
@@ -179,36 +179,38 @@ int CInstallJob::CopyTreeWithRule(std::string source, std::string destination, b
 int CInstallJob::CopyPackageTree(std::string source, std::string destination) {
     TidyDestination(destination);
     int result = 0;
-    const Listing listing = ForEachEntry(
-        source, destination,
-        [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
-            if (!entry.isFolder) {
-                if (RuleUnknown(from) || (ConfirmFileCopy(from, to, false) && !CopyOneFile(from, to))) {
-                    result |= kCopyFailed;
-                    return false; // ends this folder only; the parent goes on
-                }
-                return true;
-            }
-            CreateDestinationFolder(to);
-            const Answer unit = PakUnit(from, to);
-            if (unit == Answer::Unknown) {
-                result |= kCopyFailed; // a unit that cannot be told is not copied
-            } else if (unit == Answer::Yes) {
-                if (ConfirmFolderOverwrite(from, to))
-                    result |= CopyTree(from, to);
-            } else if (platform::EqualsNoCase(entry.name, "Protocol")) {
-                const bool approved = ConfirmFolderOverwrite(from, to);
-                result |= CopyApprovedTree(from, to, approved);
-            } else if (platform::EqualsNoCase(entry.name, "Manual")) {
-                if (installManual && HasInstalledManual(to)) {
-                    const bool approved = ConfirmFolderOverwrite(from, to);
-                    result |= CopyApprovedTree(from, to, approved);
-                }
-            } else {
-                result |= CopyPackageTree(from, to);
-            }
-            return true;
-        });
+    const Listing listing =
+        ForEachEntry(source, destination,
+                     [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
+                         if (!entry.isFolder) {
+                             // Of the files held back, one the rule cannot be told for fails.
+                             if (ConfirmFileCopy(from, to, false) ? !CopyOneFile(from, to)
+                                                                  : HeldBack(from) == Answer::Unknown) {
+                                 result |= kCopyFailed;
+                                 return false; // ends this folder only; the parent goes on
+                             }
+                             return true;
+                         }
+                         CreateDestinationFolder(to);
+                         const Answer unit = PakUnit(from, to);
+                         if (unit == Answer::Unknown) {
+                             result |= kCopyFailed; // a unit that cannot be told is not copied
+                         } else if (unit == Answer::Yes) {
+                             if (ConfirmFolderOverwrite(from, to))
+                                 result |= CopyTree(from, to);
+                         } else if (platform::EqualsNoCase(entry.name, "Protocol")) {
+                             const bool approved = ConfirmFolderOverwrite(from, to);
+                             result |= CopyApprovedTree(from, to, approved);
+                         } else if (platform::EqualsNoCase(entry.name, "Manual")) {
+                             if (installManual && HasInstalledManual(to)) {
+                                 const bool approved = ConfirmFolderOverwrite(from, to);
+                                 result |= CopyApprovedTree(from, to, approved);
+                             }
+                         } else {
+                             result |= CopyPackageTree(from, to);
+                         }
+                         return true;
+                     });
     return listing == Listing::Failed ? result | kCopyFailed : result;
 }
 
@@ -243,7 +245,7 @@ int CInstallJob::CopyApprovedTree(std::string source, std::string destination, b
 
 bool CInstallJob::ConfirmFileCopy(const std::string& source, const std::string& destination,
                                   bool overwriteAll) {
-    if (SkipsDatabaseFile(source))
+    if (HeldBack(source) != Answer::No)
         return false;
     if (overwriteAll || !IsDestinationNewer(source, destination))
         return true;
@@ -314,12 +316,8 @@ CInstallJob::Answer CInstallJob::FindDatabaseFile(const std::string& path) {
                : Answer::No;
 }
 
-bool CInstallJob::SkipsDatabaseFile(const std::string& path) const {
-    return !allowDatabaseFile && IsDatabaseFile(path);
-}
-
-bool CInstallJob::RuleUnknown(const std::string& path) const {
-    return !allowDatabaseFile && FindDatabaseFile(path) == Answer::Unknown;
+CInstallJob::Answer CInstallJob::HeldBack(const std::string& path) const {
+    return allowDatabaseFile ? Answer::No : FindDatabaseFile(path);
 }
 
 bool CInstallJob::CopyOneFile(const std::string& source, const std::string& destination) {

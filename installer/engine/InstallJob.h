@@ -79,11 +79,10 @@ private:
     CInstallJob(std::string installerFolder, std::string sourceRoot, std::string targetRoot, JobOwner* dialog,
                 bool allowDatabaseFile);
 
-    // The database-file rule: skip PlcInfo.xml while it is not allowed.
-    bool SkipsDatabaseFile(const std::string& path) const;
-    // True when a walker cannot apply the database-file rule to `path`
-    // because the path is too long to tell: the file's copy fails.
-    bool RuleUnknown(const std::string& path) const;
+    // The database-file rule, told once per file: Yes holds PlcInfo.xml back
+    // while it is not allowed; Unknown (the path is too long to tell) fails
+    // the file's copy in a walker.
+    Answer HeldBack(const std::string& path) const;
     // The .PAK test of a package folder and its destination: Unknown when
     // either cannot be told.
     static Answer PakUnit(const std::string& source, const std::string& destination);

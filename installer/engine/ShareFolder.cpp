@@ -27,10 +27,9 @@ std::string SpecialFolder(const std::string& shareFolder) {
     return platform::SpecialFolderPath(which);
 }
 
-} // namespace
-
-std::string CShareFolder::SimulatorFolder() const {
-    const std::string special = SpecialFolder(shareFolder);
+// The Simulator folder below the special folder's path `special`; empty when
+// that is empty.
+std::string SimulatorFolderIn(const std::string& special, const std::string& shareSubfolder) {
     if (special.empty())
         return std::string();
     const char sep = platform::Separator();
@@ -39,11 +38,18 @@ std::string CShareFolder::SimulatorFolder() const {
     return special + sep + shareSubfolder + sep + "Simulator" + sep;
 }
 
+} // namespace
+
+std::string CShareFolder::SimulatorFolder() const {
+    return SimulatorFolderIn(SpecialFolder(shareFolder), shareSubfolder);
+}
+
 int CShareFolder::CopySimulatorData() const {
-    const std::string destination = SimulatorFolder();
+    const std::string special = SpecialFolder(shareFolder);
+    const std::string destination = SimulatorFolderIn(special, shareSubfolder);
     if (destination.empty())
         return 0;
     // Every user may write into the special folder: below it the copy follows
     // no link, and it makes the Simulator folder itself, on the way down.
-    return CInstallJob::ForSimulator(installerFolder, SpecialFolder(shareFolder), destination).CopyShared();
+    return CInstallJob::ForSimulator(installerFolder, special, destination).CopyShared();
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/RecordingOwner.h"
 #include "engine/TreeFixtures.h"
 #include "installer/engine/EngineHelpers.h"
 #include "installer/engine/InstallJob.h"
@@ -24,30 +25,6 @@ namespace {
 
 constexpr unsigned kFileQuestion = IDS_OVERWRITE_FILE;
 constexpr unsigned kFolderQuestion = IDS_OVERWRITE_FOLDER;
-
-// Answers questions from a script (No once the script is used up) and
-// records every question and progress step.
-class RecordingOwner : public JobOwner {
-public:
-    struct Question {
-        std::string text;
-        bool hasCaption;
-        unsigned type;
-    };
-    std::vector<Question> questions;
-    std::deque<int> answers;
-    int steps = 0;
-
-    int ShowMessage(const std::string& text, const char* caption, unsigned type) override {
-        questions.push_back({text, caption != nullptr, type});
-        if (answers.empty())
-            return platform::kIdNo;
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    void StepProgress() override { ++steps; }
-};
 
 // A package folder (the installer's folder of the jobs) and a target install
 // folder.

@@ -4,6 +4,7 @@
 // each gives its safe answer.
 #include <gtest/gtest.h>
 
+#include "engine/RecordingOwner.h"
 #include "engine/TreeFixtures.h"
 #include "installer/engine/DriverDatabase.h"
 #include "installer/engine/InstallJob.h"
@@ -16,22 +17,6 @@ using testsupport::TempFolder;
 namespace {
 
 const std::string kSep(1, platform::Separator());
-
-// A folder below `base` (which ends with a separator) whose path, with its
-// trailing separator, is `length` characters long; made on disk when `make`
-// is set.
-std::string FolderOfLength(const std::string& base, std::size_t length, bool make = true) {
-    std::string folder = base;
-    EXPECT_GE(length, folder.size() + 2);
-    char letter = 'a';
-    while (length - folder.size() > 151) {
-        folder += std::string(150, letter++) + kSep;
-    }
-    folder += std::string(length - folder.size() - 1, letter) + kSep;
-    if (make)
-        fs::create_directories(folder);
-    return folder;
-}
 
 // A package folder with the list file, for the database update.
 struct ListedPackage {
@@ -126,10 +111,7 @@ TEST(PathLimit, PackageFolderWhoseUnitTestDoesNotFitFailsTheCopy) {
     const std::string exeFolder = package / ("package-folder-with-a-long-name" + kSep);
     const std::string folder = FolderOfLength(exeFolder, limit - 4) + "Pk"; // its probe: limit + 5
     Put(folder + kSep + "a", "a");
-    struct NoQuestions : JobOwner {
-        int ShowMessage(const std::string&, const char*, unsigned) override { return 0; }
-        void StepProgress() override {}
-    } owner;
+    RecordingOwner owner;
     CInstallJob job = CInstallJob::ForDialog(owner, exeFolder);
     job.SetTarget(target.path(), "");
 

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "support/Fixtures.h"
 
 namespace treefixtures {
@@ -47,6 +50,22 @@ inline std::string Contents(const std::string& path) {
 inline bool Exists(const std::string& path) {
     std::error_code ec;
     return fs::exists(path, ec);
+}
+
+// A folder below `base` (which ends with a separator) whose path, with its
+// trailing separator, is `length` characters long, in levels of at most 150
+// characters; made on disk when `make` is set.
+inline std::string FolderOfLength(const std::string& base, std::size_t length, bool make = true) {
+    const char sep = platform::Separator();
+    std::string folder = base;
+    EXPECT_GE(length, folder.size() + 2);
+    char letter = 'a';
+    while (length - folder.size() > 151)
+        folder += std::string(150, letter++) + sep;
+    folder += std::string(length - folder.size() - 1, letter) + sep;
+    if (make)
+        fs::create_directories(folder);
+    return folder;
 }
 
 // The names of `folder` in the order the installer's listing yields them.

@@ -22,6 +22,7 @@
 using namespace faults;
 using treefixtures::Contents;
 using treefixtures::Exists;
+using treefixtures::FolderOfLength;
 using treefixtures::InstallFakeTool;
 using treefixtures::Put;
 
@@ -30,18 +31,6 @@ namespace {
 struct Fixture : FaultTest {
     void TestBody() override {}
 };
-
-// A folder below `base` (ending with '/') whose path, with its trailing '/',
-// is `length` characters long.
-std::string FolderOfLength(const std::string& base, std::size_t length) {
-    std::string folder = base;
-    char letter = 'a';
-    while (length - folder.size() > 101)
-        folder += std::string(100, letter++) + "/";
-    folder += std::string(length - folder.size() - 1, letter) + "/";
-    fs::create_directories(folder);
-    return folder;
-}
 
 std::size_t ListingOrderCount(const std::string& folder) {
     return treefixtures::ListingOrder(folder).size();

@@ -52,21 +52,7 @@ const char* ActiveEncoding() {
     return ActiveCodePage() == 932 ? kShiftJis : kUtf8;
 }
 
-Converter::Converter(const char* from, const char* to)
-    : cd(iconv_open(to, from)), from(from), defaultChar(1, kDefaultChar) {
-    iconv_t ascii = iconv_open(to, "ASCII");
-    if (ascii == kClosed)
-        return;
-    char question[] = {kDefaultChar};
-    char* in = question;
-    std::size_t inLeft = 1;
-    char encoded[16];
-    char* out = encoded;
-    std::size_t outLeft = sizeof encoded;
-    if (iconv(ascii, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1))
-        defaultChar.assign(encoded, sizeof encoded - outLeft);
-    iconv_close(ascii);
-}
+Converter::Converter(const char* from, const char* to) : cd(iconv_open(to, from)), from(from), to(to) {}
 
 Converter::~Converter() {
     if (IsOpen())
@@ -77,11 +63,32 @@ bool Converter::IsOpen() const {
     return static_cast<iconv_t>(cd) != kClosed;
 }
 
+// Made on the first character that needs it: most texts convert whole, and
+// this takes a descriptor of its own.
+const std::string& Converter::DefaultChar() {
+    if (!defaultChar.empty())
+        return defaultChar;
+    defaultChar.assign(1, kDefaultChar);
+    iconv_t ascii = iconv_open(to.c_str(), "ASCII");
+    if (ascii == kClosed)
+        return defaultChar;
+    char question[] = {kDefaultChar};
+    char* in = question;
+    std::size_t inLeft = 1;
+    char encoded[16];
+    char* out = encoded;
+    std::size_t outLeft = sizeof encoded;
+    if (iconv(ascii, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1))
+        defaultChar.assign(encoded, sizeof encoded - outLeft);
+    iconv_close(ascii);
+    return defaultChar;
+}
+
 std::string Converter::operator()(std::string_view bytes) {
     std::string out;
     if (!IsOpen()) {
         for (std::size_t at = 0; at < bytes.size(); at += SourceCharLength(bytes.substr(at), from))
-            out += defaultChar;
+            out += DefaultChar();
         return out;
     }
     iconv_t handle = static_cast<iconv_t>(cd);
@@ -95,14 +102,15 @@ std::string Converter::operator()(std::string_view bytes) {
         char* outPtr = chunk;
         std::size_t outLeft = sizeof chunk;
         const std::size_t done = iconv(handle, &in, &inLeft, &outPtr, &outLeft);
+        const int error = done == static_cast<std::size_t>(-1) ? errno : 0;
         out.append(chunk, sizeof chunk - outLeft);
-        if (done != static_cast<std::size_t>(-1) || errno == E2BIG)
+        if (error == 0 || error == E2BIG)
             continue;
         // EILSEQ: a character the target lacks, or bytes invalid in the
         // source; one '?' for the character, then on with the next one.
         // EINVAL: a character cut off at the end; one '?' for what is left.
-        out += defaultChar;
-        if (errno == EINVAL)
+        out += DefaultChar();
+        if (error == EINVAL)
             break;
         const std::size_t skip = SourceCharLength(std::string_view(in, inLeft), from);
         in += skip;

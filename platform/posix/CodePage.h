@@ -48,9 +48,12 @@ public:
     std::string operator()(std::string_view bytes);
 
 private:
+    const std::string& DefaultChar();
+
     void* cd; // iconv_t
     std::string from;
-    std::string defaultChar; // kDefaultChar in the target encoding
+    std::string to;
+    std::string defaultChar; // kDefaultChar in the target encoding, once needed
 };
 
 // Convert(bytes, from, to) with a converter made for this one call.

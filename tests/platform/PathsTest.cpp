@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 
 #include "platform/Text.h"
+#include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,7 @@
 
 namespace {
 
-class CodePage {
-public:
-    explicit CodePage(unsigned codePage) { platform::SetActiveCodePage(codePage); }
-    ~CodePage() { platform::SetActiveCodePage(0); }
-};
+using testsupport::ScopedCodePage;
 
 const std::string kSep(1, platform::Separator());
 
@@ -38,7 +35,7 @@ TEST(Paths, SplitsIntoFolderNameAndExtension) {
         {65001, "\x95\x5C.txt", "\x95\x5C", "", ".txt"}, // in UTF-8 the 0x5C stands alone
     };
     for (const auto& c : cases) {
-        CodePage cp(c.codePage);
+        ScopedCodePage cp(c.codePage);
         SCOPED_TRACE(testing::Message() << "code page " << c.codePage << ": " << c.path);
         platform::PathParts parts;
         ASSERT_TRUE(platform::SplitPath(c.path, parts));
@@ -114,7 +111,7 @@ TEST(Paths, ComposesAddingSeparatorAndDot) {
         {65001, "\x95\x5C", "n", "", "\x95\x5Cn"},
     };
     for (const auto& c : cases) {
-        CodePage cp(c.codePage);
+        ScopedCodePage cp(c.codePage);
         SCOPED_TRACE(testing::Message() << "code page " << c.codePage << ": " << c.path);
         std::string path = "stale";
         EXPECT_TRUE(platform::MakePath(path, "", c.dir, c.name, c.ext));
@@ -155,7 +152,7 @@ TEST(Paths, AddsTrailingSeparatorUnlessLastCharacterIsOne) {
         {65001, "", kSep},
     };
     for (const auto& c : cases) {
-        CodePage cp(c.codePage);
+        ScopedCodePage cp(c.codePage);
         SCOPED_TRACE(testing::Message() << "code page " << c.codePage << ": " << c.path);
         std::string path = c.path;
         platform::AddTrailingSeparator(path);
@@ -178,7 +175,7 @@ TEST(Paths, PackageFolderNamesTakeTheNativeSeparator) {
         {932, "", ""},
     };
     for (const auto& c : cases) {
-        CodePage cp(c.codePage);
+        ScopedCodePage cp(c.codePage);
         SCOPED_TRACE(testing::Message() << "code page " << c.codePage << ": " << c.name);
         std::string name = c.name;
         platform::ToNativeSeparators(name);

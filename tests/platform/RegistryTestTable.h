@@ -148,7 +148,10 @@ public:
     RegistryFileSource& operator=(const RegistryFileSource&) = delete;
 
     // False, with the reason, when the keys could not be put in place.
-    bool Ready(std::string& why) const;
+    bool Ready(std::string& why) const {
+        why = problem;
+        return problem.empty();
+    }
 
 private:
     std::vector<std::string> keys;

@@ -22,13 +22,7 @@ namespace {
 
 using platform::Language;
 
-class ScopedCodePage {
-public:
-    explicit ScopedCodePage(unsigned codePage) { platform::SetActiveCodePage(codePage); }
-    ~ScopedCodePage() { platform::SetActiveCodePage(0); }
-    ScopedCodePage(const ScopedCodePage&) = delete;
-    ScopedCodePage& operator=(const ScopedCodePage&) = delete;
-};
+using testsupport::ScopedCodePage;
 
 // Japanese texts are checked as Shift-JIS (code page 932), the encoding a
 // Japanese Windows system hands them out in.

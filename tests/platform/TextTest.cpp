@@ -1,6 +1,7 @@
 // Character walking in the active code page, comparisons without regard to
 // case, token splitting and decimal reading.
 #include "platform/Text.h"
+#include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -9,23 +10,18 @@
 
 namespace {
 
-// Selects a code page for one test and goes back to the system's afterwards.
-class CodePage {
-public:
-    explicit CodePage(unsigned codePage) { platform::SetActiveCodePage(codePage); }
-    ~CodePage() { platform::SetActiveCodePage(0); }
-};
+using testsupport::ScopedCodePage;
 
 TEST(Text, SelectedCodePageIsActive) {
     {
-        CodePage cp(932);
+        ScopedCodePage cp(932);
         EXPECT_EQ(platform::ActiveCodePage(), 932u);
         EXPECT_TRUE(platform::IsLeadByte(0x95));
         EXPECT_TRUE(platform::IsLeadByte(0xE0));
         EXPECT_FALSE(platform::IsLeadByte('A'));
         EXPECT_FALSE(platform::IsLeadByte(0xA0)); // half-width katakana range: single byte
     }
-    CodePage cp(65001);
+    ScopedCodePage cp(65001);
     EXPECT_EQ(platform::ActiveCodePage(), 65001u);
     EXPECT_FALSE(platform::IsLeadByte(0x95));
 }
@@ -50,7 +46,7 @@ TEST(Text, WalksCharactersOfTheActiveCodePage) {
         {65001, "", {}, std::string::npos},
     };
     for (const auto& c : cases) {
-        CodePage cp(c.codePage);
+        ScopedCodePage cp(c.codePage);
         SCOPED_TRACE(testing::Message()
                      << "code page " << c.codePage << " text of " << c.text.size() << " bytes");
         std::vector<std::size_t> lengths;
@@ -85,7 +81,7 @@ TEST(Text, ComparesWithoutCaseKeepingDoubleByteCharactersWhole) {
         {65001, "", "a", -1},
     };
     for (const auto& c : cases) {
-        CodePage cp(c.codePage);
+        ScopedCodePage cp(c.codePage);
         SCOPED_TRACE(testing::Message()
                      << "code page " << c.codePage << ": \"" << c.a << "\" vs \"" << c.b << "\"");
         const int result = platform::CompareNoCase(c.a, c.b);

@@ -1,4 +1,5 @@
-// Shared test fixtures: temporary folders, files and environment variables.
+// Shared test fixtures: temporary folders, files, environment variables and
+// the active code page.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "platform/Paths.h"
+#include "platform/Text.h"
 
 namespace testsupport {
 
@@ -103,6 +105,16 @@ private:
     void Set(const std::optional<std::string>& value) { SetEnvironment(name, value); }
     std::string name;
     std::optional<std::string> saved;
+};
+
+// Makes `codePage` the active code page (platform::SetActiveCodePage) for
+// the life of the object; afterwards the system's own applies again.
+class ScopedCodePage {
+public:
+    explicit ScopedCodePage(unsigned codePage) { platform::SetActiveCodePage(codePage); }
+    ~ScopedCodePage() { platform::SetActiveCodePage(0); }
+    ScopedCodePage(const ScopedCodePage&) = delete;
+    ScopedCodePage& operator=(const ScopedCodePage&) = delete;
 };
 
 } // namespace testsupport

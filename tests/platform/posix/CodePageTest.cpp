@@ -4,6 +4,7 @@
 #include "platform/posix/CodePage.h"
 
 #include "platform/Text.h"
+#include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,7 @@ namespace {
 
 namespace cp = platform::codepage;
 
-class ActiveCodePage {
-public:
-    explicit ActiveCodePage(unsigned codePage) { platform::SetActiveCodePage(codePage); }
-    ~ActiveCodePage() { platform::SetActiveCodePage(0); }
-};
+using testsupport::ScopedCodePage;
 
 // 表 (U+8868): 95 5C in Shift-JIS, a trail byte with the value of '\'.
 const std::string kHyoSjis = "\x95\x5C";
@@ -115,12 +112,12 @@ TEST(CodePage, DecodesUtf8OneCodePointAtATime) {
 
 TEST(CodePage, ActiveTextsDecodeForTheTerminal) {
     {
-        ActiveCodePage active(932);
+        ScopedCodePage active(932);
         EXPECT_STREQ(cp::ActiveEncoding(), cp::kShiftJis);
         EXPECT_EQ(cp::ActiveToUtf8(kHyoSjis + "\\"), kHyoUtf8 + "\\");
         EXPECT_EQ(cp::ActiveToCodePoints("A" + kHyoSjis), U"A\x8868");
     }
-    ActiveCodePage active(65001);
+    ScopedCodePage active(65001);
     EXPECT_STREQ(cp::ActiveEncoding(), cp::kUtf8);
     EXPECT_EQ(cp::ActiveToUtf8(kHyoUtf8 + "\x80"), kHyoUtf8 + "\xEF\xBF\xBD");
     EXPECT_EQ(cp::ActiveToCodePoints("A" + kHyoUtf8), U"A\x8868");

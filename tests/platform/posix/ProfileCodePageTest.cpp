@@ -10,11 +10,7 @@
 
 namespace {
 
-class CodePage {
-public:
-    explicit CodePage(unsigned codePage) { platform::SetActiveCodePage(codePage); }
-    ~CodePage() { platform::SetActiveCodePage(0); }
-};
+using testsupport::ScopedCodePage;
 
 // "日本語" in each encoding.
 const std::string kUtf8 = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
@@ -63,7 +59,7 @@ TEST(ProfileCodePage, MarkedFilesAreConvertedToTheActiveEncoding) {
         {65001, utf16, 6, kUtf8.substr(0, 3)},
     };
     for (const auto& c : cases) {
-        CodePage cp(c.codePage);
+        ScopedCodePage cp(c.codePage);
         SCOPED_TRACE(testing::Message()
                      << "code page " << c.codePage << ", " << c.path << ", size " << c.size);
         EXPECT_EQ(Read(c.path, c.size), c.value);
@@ -73,7 +69,7 @@ TEST(ProfileCodePage, MarkedFilesAreConvertedToTheActiveEncoding) {
 // Names fold ASCII letters only; a double-byte character whose second byte
 // is a letter is a different character from the one with the other case.
 TEST(ProfileCodePage, DoubleByteNamesDoNotFold) {
-    CodePage cp(932);
+    ScopedCodePage cp(932);
     testsupport::TempFolder temp;
     const std::string path = temp / "names.ini";
     testsupport::WriteFile(path, "[\x83\x41]\nKey=katakana a\n[Install]\nKEY=ascii\n");

@@ -53,11 +53,6 @@ RegistryFileSource::~RegistryFileSource() {
     SetRegistryFile(std::nullopt);
 }
 
-bool RegistryFileSource::Ready(std::string& why) const {
-    why = problem;
-    return problem.empty();
-}
-
 std::string ToActiveEncoding(const std::string& utf8) {
     if (platform::ActiveCodePage() != 932)
         return utf8;

@@ -139,8 +139,9 @@ TEST_F(OpenAddress, TheOpenersOutputDoesNotReachTheTerminal) {
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         const int result = platform::OpenAddress(kAddress, 5);
+        // A noisy opener writes before its arguments: once they are there,
+        // whatever it wrote has landed.
         const bool ran = ArgumentsOf(xdgOpenThere ? "xdg-open" : "browser").has_value();
-        platform::SleepMilliseconds(50); // the opener ends after it wrote its arguments
         const std::string out = testing::internal::GetCapturedStdout();
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_GT(result, 32);

@@ -104,11 +104,6 @@ RegistryFileSource::~RegistryFileSource() {
     RemoveUninstallKeys(keys);
 }
 
-bool RegistryFileSource::Ready(std::string& why) const {
-    why = problem;
-    return problem.empty();
-}
-
 UninstallSource::UninstallSource(const SourceCase& source) : source(source) {
     RemoveTableKeys();
     WriteTableKeys();

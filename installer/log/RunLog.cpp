@@ -107,4 +107,112 @@ void End(int exitCode) {
     Write("end", Number("exitCode", exitCode));
 }
 
+namespace {
+
+const char* DestinationWasName(DestinationWas was) {
+    switch (was) {
+    case DestinationWas::Absent:
+        return "absent";
+    case DestinationWas::Older:
+        return "older";
+    case DestinationWas::Same:
+        return "same";
+    case DestinationWas::Newer:
+        return "newer";
+    }
+    return "absent";
+}
+
+const char* FileResultName(FileResult result) {
+    switch (result) {
+    case FileResult::Copied:
+        return "copied";
+    case FileResult::Same:
+        return "same";
+    case FileResult::Kept:
+        return "kept";
+    case FileResult::Failed:
+        return "failed";
+    case FileResult::NotAttempted:
+        return "notAttempted";
+    case FileResult::Refused:
+        return "refused";
+    case FileResult::HeldBack:
+        return "heldBack";
+    }
+    return "failed";
+}
+
+const char* StepStateName(StepState state) {
+    switch (state) {
+    case StepState::NotRun:
+        return "notRun";
+    case StepState::Succeeded:
+        return "succeeded";
+    case StepState::Failed:
+        return "failed";
+    }
+    return "failed";
+}
+
+} // namespace
+
+void File(const FileRecord& record) {
+    if (!IsOn())
+        return;
+    std::string fields = Field("source", record.source) + Field("destination", record.destination) +
+                         Field("result", FileResultName(record.result)) +
+                         Field("destinationWas", DestinationWasName(record.destinationWas));
+    if (record.share)
+        fields += Flag("share", true);
+    if (!record.error.empty())
+        fields += Field("error", record.error);
+    Write("copy", fields);
+}
+
+void Folder(const FolderRecord& record) {
+    Write("folder", Field("folder", record.folder) + Field("error", record.error));
+}
+
+void Asked(const std::string& text, bool yes) {
+    Write("question", Field("text", text) + Field("answer", yes ? "yes" : "no"));
+}
+
+void Database(const DatabaseRecord& record) {
+    if (!IsOn())
+        return;
+    std::string fields = Field("state", StepStateName(record.state));
+    if (!record.why.empty())
+        fields += Field("why", record.why);
+    if (!record.commandLine.empty())
+        fields += Field("commandLine", record.commandLine);
+    fields += record.exitCode ? Number("exitCode", *record.exitCode) : std::string(",\"exitCode\":null");
+    Write("database", fields + Flag("timedOut", record.timedOut));
+}
+
+void Outcome(const TargetRecord& record) {
+    if (!IsOn())
+        return;
+    const char* status = record.status == TargetStatus::Installed        ? "installed"
+                         : record.status == TargetStatus::DatabaseFailed ? "databaseFailed"
+                                                                         : "copyFailed";
+    std::string fields = Field("displayName", record.displayName) +
+                         Field("installFolder", record.installFolder) + Flag("checked", record.checked);
+    if (record.checked) {
+        fields += Number("copyResult", record.copyResult) +
+                  Field("simulator", StepStateName(record.simulator.state)) +
+                  Field("database", StepStateName(record.database.state)) + Field("status", status);
+        if (!record.failure.empty())
+            fields += Field("failure", record.failure);
+    }
+    Write("target", fields);
+}
+
+void End(int exitCode, RunResult result) {
+    const char* name = result == RunResult::Succeeded   ? "succeeded"
+                       : result == RunResult::Cancelled ? "cancelled"
+                                                        : "failed";
+    Write("end", Number("exitCode", exitCode) + Field("result", name));
+}
+
 } // namespace runlog

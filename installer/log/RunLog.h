@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "installer/log/InstallRecord.h"
 
 namespace runlog {
 
@@ -43,5 +46,23 @@ void Tool(const std::string& commandLine, std::optional<std::uint32_t> exitCode,
 
 // "end": the process exit code.
 void End(int exitCode);
+
+// The events of the install record (InstallRecord.h), written as they happen.
+// "copy": one file's decision (a simulator file carries "share": true).
+void File(const FileRecord& record);
+// "folder": a folder whose listing failed, with the error.
+void Folder(const FolderRecord& record);
+// "question": the text asked and the answer.
+void Asked(const std::string& text, bool yes);
+// "database": the driver-database update, run or skipped and why.
+void Database(const DatabaseRecord& record);
+// "target": one row's outcome (checked or not, copy, simulator, database,
+// status). The per-file records are written by File as they happen, not
+// again here.
+void Outcome(const TargetRecord& record);
+
+// How a run ended, for "end".
+enum class RunResult { Succeeded, Failed, Cancelled };
+void End(int exitCode, RunResult result);
 
 } // namespace runlog

@@ -72,6 +72,20 @@ void Start(const char* mode, const std::string& package, const std::string& vers
     Write("start", Field("mode", mode) + Field("package", package) + Field("version", version));
 }
 
+void Start(const char* mode, const std::string& package, const std::string& version,
+           const std::vector<std::string>& arguments, const std::string& silentFolder) {
+    if (!IsOn())
+        return;
+    std::string list;
+    for (const std::string& argument : arguments)
+        list += (list.empty() ? "" : ",") + JsonString(argument);
+    std::string fields = Field("mode", mode) + Field("package", package) + Field("version", version) +
+                         ",\"arguments\":[" + list + "]";
+    if (!silentFolder.empty())
+        fields += Field("folder", silentFolder);
+    Write("start", fields);
+}
+
 void Target(const std::string& displayName, const std::string& installFolder, bool found, const char* code) {
     std::string fields =
         Field("displayName", displayName) + Field("installFolder", installFolder) + Flag("found", found);

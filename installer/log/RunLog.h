@@ -47,6 +47,12 @@ void Tool(const std::string& commandLine, std::optional<std::uint32_t> exitCode,
 // "end": the process exit code.
 void End(int exitCode);
 
+// "start" with what an administrator needs to place the run: the mode, the
+// package folder and version, the program's arguments, and for /p the target
+// folder as given (the log makes it absolute; empty in the other modes).
+void Start(const char* mode, const std::string& package, const std::string& version,
+           const std::vector<std::string>& arguments, const std::string& silentFolder);
+
 // The events of the install record (InstallRecord.h), written as they happen.
 // "copy": one file's decision (a simulator file carries "share": true).
 void File(const FileRecord& record);

@@ -72,9 +72,9 @@ struct TargetRecord {
     std::string displayName;
     std::string installFolder;
     std::string sourceFolder;
-    bool checked = true;   // false: the user left the row unchecked; nothing ran
-    int copyResult = 0;    // the walk result: 0, or 3 when a copy failed
-    std::string failure;   // why the target failed as a whole (no source folder, ...), else empty
+    bool checked = true; // false: the user left the row unchecked; nothing ran
+    int copyResult = 0;  // the walk result: 0, or 3 when a copy failed
+    std::string failure; // why the target failed as a whole (no source folder, ...), else empty
     std::vector<FileRecord> files;
     std::vector<FolderRecord> folders;
     SimulatorRecord simulator;

@@ -184,9 +184,21 @@ bool AppendFile::Append(const std::string& text) {
         return false;
     const std::string line = impl->newlineFirst ? "\n" + text : text;
     impl->newlineFirst = false;
+    // FILE_APPEND_DATA puts each write at the end, but not every file system
+    // (nor Wine, which finds the end and then writes) does so as one step for
+    // processes that append at once. A lock on one byte far past any data,
+    // which no write touches, makes the appenders take turns. A file system
+    // without locks still gets the line.
+    OVERLAPPED turn{};
+    turn.OffsetHigh = 0x7FFFFFFF;
+    const bool locked = LockFileEx(impl->file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &turn) != FALSE;
     DWORD written = 0;
-    return WriteFile(impl->file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
-           written == line.size();
+    const bool whole =
+        WriteFile(impl->file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
+        written == line.size();
+    if (locked)
+        UnlockFileEx(impl->file, 0, 1, 0, &turn);
+    return whole;
 }
 
 } // namespace platform

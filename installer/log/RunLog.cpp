@@ -284,6 +284,8 @@ void Outcome(const TargetRecord& record) {
                   ",\"files\":{" + files + "}" +
                   Number("foldersNotListed", static_cast<long long>(record.folders.size())) +
                   Field("simulator", StepStateName(record.simulator.state));
+        if (!record.simulator.folder.empty())
+            fields += Field("simulatorFolder", record.simulator.folder);
         if (!record.simulator.why.empty())
             fields += Field("simulatorWhy", record.simulator.why);
         fields += Field("database", StepStateName(record.database.state));

@@ -491,6 +491,16 @@ TEST(RunLogLines, TheInstallRecordInTheLogsOwnWords) {
     row.database = skipped;
     row.status = TargetStatus::CopyFailed;
     runlog::Outcome(row);
+    TargetRecord installed;
+    installed.displayName = "Editor 6";
+    installed.installFolder = "/ed6";
+    installed.sourceFolder = "/pkg/SRC/V6";
+    installed.files = {
+        {"/pkg/a.xml", "/ed6/a.xml", FileResult::Same, DestinationWas::Same, false, ""},
+        {"/pkg/sim.dat", "/share/sim.dat", FileResult::Copied, DestinationWas::Absent, true, ""}};
+    installed.simulator = {StepState::Succeeded, "/share", ""};
+    installed.database = ran;
+    runlog::Outcome(installed);
     TargetRecord unchecked;
     unchecked.displayName = "Editor 4";
     unchecked.installFolder = "/ed4";
@@ -526,6 +536,10 @@ TEST(RunLogLines, TheInstallRecordInTheLogsOwnWords) {
         "\"/pkg/SRC/V5\",\"copyResult\":3,\"files\":{\"copied\":1,\"failed\":1,\"notAttempted\":1},"
         "\"foldersNotListed\":1,\"simulator\":\"notRun\",\"simulatorWhy\":\"the copy failed\",\"database\":"
         "\"notRun\",\"databaseWhy\":\"the copy failed\",\"status\":\"copyFailed\",\"resultCode\":3",
+        "target,\"displayName\":\"Editor 6\",\"installFolder\":\"/ed6\",\"checked\":true,\"sourceFolder\":"
+        "\"/pkg/SRC/V6\",\"copyResult\":0,\"files\":{\"copied\":1,\"same\":1},\"foldersNotListed\":0,"
+        "\"simulator\":\"succeeded\",\"simulatorFolder\":\"/share\",\"database\":\"succeeded\",\"status\":"
+        "\"installed\",\"resultCode\":0",
         "target,\"displayName\":\"Editor 4\",\"installFolder\":\"/ed4\",\"checked\":false",
         "end,\"exitCode\":-1,\"result\":\"cancelled\"",
         "end,\"exitCode\":3,\"result\":\"failed\"",

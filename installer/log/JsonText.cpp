@@ -1,6 +1,10 @@
 #include "installer/log/JsonText.h"
 
 #include <cstdio>
+#include <string_view>
+
+#include "platform/Text.h"
+#include "platform/Utf8Text.h"
 
 namespace {
 
@@ -70,4 +74,37 @@ std::string JsonString(const std::string& text) {
         ++i;
     }
     return out + "\"";
+}
+
+std::string ActiveTextToUtf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    std::string character;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        // Every code page the program meets keeps ASCII as it is.
+        if (c < 0x80) {
+            if (c == '\\' && i + 1 < text.size() && text[i + 1] == 'x')
+                out += "\\x5C";
+            else
+                out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const std::size_t length = platform::CharLength(text, i);
+        if (platform::ActiveCharToUtf8(std::string_view(text).substr(i, length), character)) {
+            out += character;
+            i += length;
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", c);
+            out += escape;
+            ++i; // a trail byte may start a character of its own
+        }
+    }
+    return out;
+}
+
+std::string JsonActiveText(const std::string& text) {
+    return JsonString(ActiveTextToUtf8(text));
 }

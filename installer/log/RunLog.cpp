@@ -1,41 +1,78 @@
 #include "installer/log/RunLog.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <random>
 
 #include "installer/log/JsonText.h"
 #include "platform/AppendFile.h"
+#include "platform/ProcessInfo.h"
 
 namespace runlog {
 
 namespace {
 
-std::unique_ptr<platform::AppendFile>& File() {
-    static std::unique_ptr<platform::AppendFile> file;
-    return file;
+struct State {
+    std::unique_ptr<platform::AppendFile> file;
+    std::string head; // ,"pid":...,"run":"..."
+};
+
+State& Log() {
+    static State state;
+    return state;
 }
 
 std::string UtcNow() {
-    const std::time_t now = std::time(nullptr);
-    const std::tm* utc = std::gmtime(&now);
-    char text[32] = "1970-01-01T00:00:00Z";
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    const long long milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count();
+    const std::time_t seconds = static_cast<std::time_t>(milliseconds / 1000);
+    const std::tm* utc = std::gmtime(&seconds);
+    char text[40] = "1970-01-01T00:00:00";
     if (utc)
-        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", utc);
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", utc);
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03dZ", static_cast<int>(milliseconds % 1000));
+    return std::string(text) + fraction;
+}
+
+// 64 random bits as 16 hex digits. The process id and the clock go in as
+// well, so two runs differ even where the random source is weak.
+std::string NewRunId(std::uint32_t pid) {
+    std::uint64_t value =
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+        (static_cast<std::uint64_t>(pid) << 40);
+    try {
+        std::random_device device;
+        value ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    } catch (...) {
+        // No random source: the clock and the process id still tell runs apart.
+    }
+    // splitmix64's finaliser spreads every input bit over the id.
+    value += 0x9E3779B97F4A7C15ull;
+    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ull;
+    value = (value ^ (value >> 27)) * 0x94D049BB133111EBull;
+    value ^= value >> 31;
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
     return text;
 }
 
-// One line: {"time":...,"event":...<fields>}. `fields` starts with a comma
-// when not empty. A write that fails is not retried: the log never stops the
-// run.
+// One line: {"time":...,"pid":...,"run":...,"event":...<fields>}, written
+// in one piece. `fields` starts with a comma when not empty. A write that
+// fails is not retried: the log never stops the run.
 void Write(const char* event, const std::string& fields) {
-    if (!IsOn())
+    State& log = Log();
+    if (!log.file)
         return;
-    File()->Append("{\"time\":" + JsonString(UtcNow()) + ",\"event\":" + JsonString(event) + fields + "}\n");
+    log.file->Append("{\"time\":\"" + UtcNow() + "\"" + log.head + ",\"event\":\"" + event + "\"" + fields +
+                     "}\n");
 }
 
 std::string Field(const char* name, const std::string& text) {
-    return std::string(",\"") + name + "\":" + JsonString(text);
+    return std::string(",\"") + name + "\":" + JsonActiveText(text);
 }
 
 std::string Number(const char* name, long long value) {
@@ -54,22 +91,29 @@ bool OpenFromEnvironment() {
     if (!path || !*path)
         return false;
     auto file = std::make_unique<platform::AppendFile>();
-    if (!file->Open(path))
+    if (!file->Open(path)) {
+        // The one place that says why the log asked for is missing; the run
+        // itself goes on as without a log.
+        std::fprintf(stderr, "quarnel: no run log: QUARNEL_LOG=%s: %s\n", path, file->Error().c_str());
+        std::fflush(stderr);
         return false;
-    File() = std::move(file);
+    }
+    const std::uint32_t pid = platform::CurrentProcessId();
+    Log().head = ",\"pid\":" + std::to_string(pid) + ",\"run\":\"" + NewRunId(pid) + "\"";
+    Log().file = std::move(file);
     return true;
 }
 
 bool IsOn() {
-    return File() != nullptr;
+    return Log().file != nullptr;
 }
 
 void Close() {
-    File().reset();
+    Log().file.reset();
 }
 
 void Start(const char* mode, const std::string& package, const std::string& version) {
-    Write("start", Field("mode", mode) + Field("package", package) + Field("version", version));
+    Start(mode, package, version, {}, std::string());
 }
 
 void Start(const char* mode, const std::string& package, const std::string& version,
@@ -78,11 +122,14 @@ void Start(const char* mode, const std::string& package, const std::string& vers
         return;
     std::string list;
     for (const std::string& argument : arguments)
-        list += (list.empty() ? "" : ",") + JsonString(argument);
-    std::string fields = Field("mode", mode) + Field("package", package) + Field("version", version) +
-                         ",\"arguments\":[" + list + "]";
-    if (!silentFolder.empty())
-        fields += Field("folder", silentFolder);
+        list += (list.empty() ? "" : ",") + JsonActiveText(argument);
+    std::string fields = Field("mode", mode) + ",\"arguments\":[" + list + "]" +
+                         Field("workingFolder", platform::WorkingFolder()) + Field("package", package) +
+                         Field("version", version);
+    if (!silentFolder.empty()) {
+        const std::string absolute = platform::AbsolutePath(silentFolder);
+        fields += Field("folder", absolute.empty() ? silentFolder : absolute);
+    }
     Write("start", fields);
 }
 
@@ -118,7 +165,7 @@ void Tool(const std::string& commandLine, std::optional<std::uint32_t> exitCode,
 }
 
 void End(int exitCode) {
-    Write("end", Number("exitCode", exitCode));
+    End(exitCode, exitCode == 0 ? RunResult::Succeeded : RunResult::Failed);
 }
 
 namespace {
@@ -169,6 +216,18 @@ const char* StepStateName(StepState state) {
     return "failed";
 }
 
+const char* StatusName(TargetStatus status) {
+    switch (status) {
+    case TargetStatus::Installed:
+        return "installed";
+    case TargetStatus::CopyFailed:
+        return "copyFailed";
+    case TargetStatus::DatabaseFailed:
+        return "databaseFailed";
+    }
+    return "copyFailed";
+}
+
 } // namespace
 
 void File(const FileRecord& record) {
@@ -207,15 +266,32 @@ void Database(const DatabaseRecord& record) {
 void Outcome(const TargetRecord& record) {
     if (!IsOn())
         return;
-    const char* status = record.status == TargetStatus::Installed        ? "installed"
-                         : record.status == TargetStatus::DatabaseFailed ? "databaseFailed"
-                                                                         : "copyFailed";
     std::string fields = Field("displayName", record.displayName) +
                          Field("installFolder", record.installFolder) + Flag("checked", record.checked);
     if (record.checked) {
-        fields += Number("copyResult", record.copyResult) +
-                  Field("simulator", StepStateName(record.simulator.state)) +
-                  Field("database", StepStateName(record.database.state)) + Field("status", status);
+        // How many files ended each way; the copy lines name them.
+        constexpr int kResults = static_cast<int>(FileResult::HeldBack) + 1;
+        long long counts[kResults] = {};
+        for (const FileRecord& file : record.files)
+            ++counts[static_cast<int>(file.result)];
+        std::string files;
+        for (int result = 0; result < kResults; ++result)
+            if (counts[result])
+                files += std::string(files.empty() ? "" : ",") + "\"" +
+                         FileResultName(static_cast<FileResult>(result)) +
+                         "\":" + std::to_string(counts[result]);
+        fields += Field("sourceFolder", record.sourceFolder) + Number("copyResult", record.copyResult) +
+                  ",\"files\":{" + files + "}" +
+                  Number("foldersNotListed", static_cast<long long>(record.folders.size())) +
+                  Field("simulator", StepStateName(record.simulator.state));
+        if (!record.simulator.folder.empty())
+            fields += Field("simulatorFolder", record.simulator.folder);
+        if (!record.simulator.why.empty())
+            fields += Field("simulatorWhy", record.simulator.why);
+        fields += Field("database", StepStateName(record.database.state));
+        if (!record.database.why.empty())
+            fields += Field("databaseWhy", record.database.why);
+        fields += Field("status", StatusName(record.status)) + Number("resultCode", record.ResultCode());
         if (!record.failure.empty())
             fields += Field("failure", record.failure);
     }

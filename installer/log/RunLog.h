@@ -1,9 +1,14 @@
 // The opt-in run log: when the environment variable QUARNEL_LOG names a
-// file, the installer appends one JSON object per line to it, each with
-// "time" (ISO 8601, UTC, whole seconds) and "event". Unset, set but empty,
-// or a file that cannot be opened (a link, a folder, no rights): nothing is
-// written and nothing else changes. Every function here does nothing while
-// the log is not open.
+// file, the installer appends one JSON object per line to it. Every line
+// starts with "time" (ISO 8601, UTC, milliseconds), "pid", "run" (one id per
+// run, so the lines of runs that overlap can be told apart) and "event".
+// Each line is one write at the end of the file, so lines of runs that
+// append at once never mix. Texts are converted from the active code page
+// to UTF-8 (ActiveTextToUtf8 in JsonText.h). Unset or empty: nothing is
+// written. A file that cannot be opened (a link on its path, a folder, no
+// rights, another user's file): one line on standard error, and the run goes
+// on unchanged without a log. Every function here does nothing while the
+// log is not open.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +20,9 @@
 
 namespace runlog {
 
-// Opens the file named by QUARNEL_LOG for appending (never through a link;
-// created with mode 0600 on POSIX). True when the log is on.
+// Opens the file named by QUARNEL_LOG for appending, under the rules of
+// platform::AppendFile (created with mode 0600 on POSIX), and starts a new
+// run id. True when the log is on.
 bool OpenFromEnvironment();
 bool IsOn();
 // Closes the log (tests; the process end closes it as well).
@@ -44,12 +50,15 @@ void Question(unsigned stringId, bool yes);
 // not be started or read) and whether the wait ran out.
 void Tool(const std::string& commandLine, std::optional<std::uint32_t> exitCode, bool timedOut);
 
-// "end": the process exit code.
+// "end": the process exit code; "result" is "succeeded" for 0, else
+// "failed" (End(exitCode, result) below tells a cancel apart).
 void End(int exitCode);
 
 // "start" with what an administrator needs to place the run: the mode, the
-// package folder and version, the program's arguments, and for /p the target
-// folder as given (the log makes it absolute; empty in the other modes).
+// package folder and version, the program's arguments (argv[1] on), the
+// working folder (the log adds it), and for /p the target folder as the
+// command line gave it (the log writes it made absolute; empty in the other
+// modes: no "folder" field).
 void Start(const char* mode, const std::string& package, const std::string& version,
            const std::vector<std::string>& arguments, const std::string& silentFolder);
 

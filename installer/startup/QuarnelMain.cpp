@@ -14,6 +14,8 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
+#include <vector>
+
 const char* const kInstanceName = "_____NORVANE__PROTOCOL_INSTALLER__APP_MUTEX_____";
 
 std::string MarkerPath(const std::string& folder) {
@@ -76,14 +78,17 @@ int RunGuardedDialog() {
 
 namespace {
 
-// The run log's first line: the mode, the package folder and its version.
-void LogStart(const char* mode) {
+// The run log's first line: the mode, the arguments, the package folder and
+// its version, and the /p folder (empty in dialog mode).
+void LogStart(const char* mode, int argc, char** argv, const std::string& silentFolder) {
     const std::string exeFolder = InstallerFolder();
     std::string version;
     CPackageSettings settings;
     if (!exeFolder.empty() && settings.Locate("", exeFolder, "Install", ".INI"))
         settings.ReadVersion(version);
-    runlog::Start(mode, exeFolder, version);
+    const std::vector<std::string> arguments =
+        argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+    runlog::Start(mode, exeFolder, version, arguments, silentFolder);
 }
 
 // The run log's last line; the code goes on unchanged.
@@ -105,13 +110,13 @@ int QuarnelMain(int argc, char** argv) {
             return kExitRejected;
         case RunMode::SilentInstall:
             if (runlog::OpenFromEnvironment())
-                LogStart("silent");
+                LogStart("silent", argc, argv, SilentInstallFolder(choice.folder));
             return LogEnd(RunSilentInstall(choice.folder));
         case RunMode::Dialog:
             break;
         }
         if (runlog::OpenFromEnvironment())
-            LogStart("dialog");
+            LogStart("dialog", argc, argv, std::string());
         return LogEnd(RunGuardedDialog());
     } catch (...) {
         return kExitRejected;

@@ -1,14 +1,73 @@
 #include "platform/AppendFile.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
+namespace {
+
+// A descriptor closed on destruction.
+struct Descriptor {
+    explicit Descriptor(int fd = -1) : fd(fd) {}
+    ~Descriptor() { Reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    void Reset(int next = -1) {
+        if (fd >= 0)
+            close(fd);
+        fd = next;
+    }
+    int Release() {
+        const int out = fd;
+        fd = -1;
+        return out;
+    }
+    int fd;
+};
+
+// A folder is only walked through, so search permission is enough where
+// O_PATH exists; O_NOFOLLOW makes a link fail instead of being followed.
+#ifdef O_PATH
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#else
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#endif
+
+bool IsLinkAt(int folder, const char* name) {
+    struct stat info {};
+    return fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+}
+
+std::vector<std::string> Components(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start)
+            parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+} // namespace
+
 struct AppendFile::Impl {
     int fd = -1;
+    bool newlineFirst = false; // the file did not end in a line break
+    std::string error;
+
+    bool Fail(std::string why) {
+        error = std::move(why);
+        return false;
+    }
 };
 
 AppendFile::AppendFile() : impl(new Impl) {}
@@ -23,22 +82,66 @@ bool AppendFile::Open(const std::string& path) {
         close(impl->fd);
         impl->fd = -1;
     }
-    // O_NOFOLLOW refuses a symbolic link; O_NONBLOCK keeps a FIFO placed at
-    // the path from blocking the open, and the type check then refuses it.
-    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
+    impl->error.clear();
+    impl->newlineFirst = false;
+    const std::vector<std::string> parts = Components(path);
+    if (parts.empty() || path.back() == '/')
+        return impl->Fail("it is not a file name");
+
+    // Walk the folders from the root (or the working folder) one by one.
+    const bool absolute = path[0] == '/';
+    Descriptor folder(absolute ? open("/", kFolderFlags) : -1);
+    if (absolute && folder.fd < 0)
+        return impl->Fail(std::string("/: ") + std::strerror(errno));
+    std::string walked = absolute ? "/" : "";
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        const int at = absolute || i > 0 ? folder.fd : AT_FDCWD;
+        walked += parts[i];
+        const int next = openat(at, parts[i].c_str(), kFolderFlags);
+        if (next < 0) {
+            const int error = errno;
+            if (IsLinkAt(at, parts[i].c_str()))
+                return impl->Fail("a folder of the path is a symbolic link: " + walked);
+            return impl->Fail(walked + ": " + std::strerror(error));
+        }
+        folder.Reset(next);
+        walked += '/';
+    }
+
+    // Read and write: the last byte tells whether a line break is missing.
+    // O_NONBLOCK keeps a FIFO placed at the name from blocking the open; the
+    // type check then refuses it.
+    const int at = parts.size() > 1 || absolute ? folder.fd : AT_FDCWD;
+    const char* name = parts.back().c_str();
+    Descriptor file(
+        openat(at, name, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+    if (file.fd < 0) {
+        const int error = errno;
+        if (IsLinkAt(at, name))
+            return impl->Fail("it is a symbolic link");
+        return impl->Fail(std::strerror(error));
+    }
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return false;
+    if (fstat(file.fd, &info) != 0)
+        return impl->Fail(std::strerror(errno));
+    if (!S_ISREG(info.st_mode))
+        return impl->Fail("it is not a regular file");
+    if (info.st_uid != geteuid())
+        return impl->Fail("it belongs to another user (uid " + std::to_string(info.st_uid) + ")");
+    if (info.st_nlink != 1)
+        return impl->Fail("it has " + std::to_string(info.st_nlink) + " names (hard links)");
+    const int flags = fcntl(file.fd, F_GETFL);
+    if (flags < 0 || fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return impl->Fail(std::strerror(errno));
+    if (info.st_size > 0) {
+        char last = '\n';
+        ssize_t n;
+        do
+            n = pread(file.fd, &last, 1, info.st_size - 1);
+        while (n < 0 && errno == EINTR);
+        impl->newlineFirst = n == 1 && last != '\n';
     }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        close(fd);
-        return false;
-    }
-    impl->fd = fd;
+    impl->fd = file.Release();
     return true;
 }
 
@@ -46,19 +149,31 @@ bool AppendFile::IsOpen() const {
     return impl->fd >= 0;
 }
 
+const std::string& AppendFile::Error() const {
+    return impl->error;
+}
+
 bool AppendFile::Append(const std::string& text) {
     if (impl->fd < 0)
         return false;
+    const std::string line = impl->newlineFirst ? "\n" + text : text;
+    impl->newlineFirst = false;
+    // One write per call: with O_APPEND the kernel places it at the end as a
+    // whole. A short write (a full disk) is finished by further writes, which
+    // others' lines could then split; it is still reported.
     std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(impl->fd, text.data() + done, text.size() - done);
+    bool whole = true;
+    while (done < line.size()) {
+        ssize_t n = write(impl->fd, line.data() + done, line.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
+        if (static_cast<std::size_t>(n) < line.size() - done)
+            whole = false;
         done += static_cast<std::size_t>(n);
     }
-    return true;
+    return whole;
 }
 
 } // namespace platform

@@ -14,16 +14,30 @@ public:
     AppendFile& operator=(const AppendFile&) = delete;
 
     // Opens `path` for appending, creating it when missing (POSIX: mode 0600,
-    // less what the umask takes). Refuses, and leaves the object closed, when
-    // the last component is a symbolic link (or a reparse point on Windows)
-    // or anything but a regular file: a log is never written through a link
-    // someone else placed. False when closed.
+    // less what the umask takes). A log is never written where someone else
+    // steers it, so Open refuses, and leaves the object closed, when
+    // - a folder of the path is a symbolic link (on Windows a reparse point:
+    //   a link or a junction); the folders are opened one by one from the
+    //   first, each without following a link, and the file is opened in the
+    //   last of them, so nothing can swap a folder in between;
+    // - the file itself is a link, or anything but a regular file;
+    // - an existing file belongs to another user (Windows: its owner is
+    //   neither the running user nor the owner the process gives the files it
+    //   creates), or has more than one name (hard links).
+    // Error() then says why. When an existing file does not end in a line
+    // break, the first Append puts one first. False when closed.
     bool Open(const std::string& path);
     bool IsOpen() const;
 
+    // Why the last Open failed, in words: "a folder of the path is a symbolic
+    // link: /var/tmp/logs", "it belongs to another user", or the system's
+    // text of an error. Empty after a successful Open.
+    const std::string& Error() const;
+
     // Appends `text` at the end of the file in one write, whatever others
-    // appended in between. False when the file is closed or the write fell
-    // short.
+    // appended in between: lines of processes that append at once never mix
+    // as long as each line is one call. False when the file is closed or the
+    // write fell short.
     bool Append(const std::string& text);
 
     struct Impl;

@@ -63,9 +63,10 @@ bool RemoveMarker(const std::string& marker, std::string& why) {
         if (platform::RemoveFile(marker)) {
             state = platform::PathState::Absent;
         } else {
+            why = platform::LastErrorText();
             platform::FolderIdentity folder;
-            why = platform::IdentifyFolder(marker, folder) ? std::string("a folder stands in its place")
-                                                           : platform::LastErrorText();
+            if (platform::IdentifyFolder(marker, folder))
+                why = "a folder stands in its place";
             // Gone all the same (another run took it away in between) is gone.
             if (platform::LookUpPath(marker) == platform::PathState::Absent)
                 state = platform::PathState::Absent;

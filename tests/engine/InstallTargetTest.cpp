@@ -256,7 +256,9 @@ TEST_F(TargetTest, FilesThatAFailureLeftOutAreRecordedAsNotAttempted) {
         Put(package / (std::string("SRC/V1/Data/") + name), name);
     for (const auto rules : {InstallRequest::Rules::Package, InstallRequest::Rules::Everything}) {
         SCOPED_TRACE(rules == InstallRequest::Rules::Package ? "dialog rules" : "/p rules");
-        fs::remove_all(target / "Data");
+        // What the earlier round installed goes, so a left-out file is absent.
+        for (const char* installed : {"Data", "readme.txt", "Protocol/ZORVA"})
+            fs::remove_all(target / installed);
         fs::create_directories(target / "Data/c.txt/in the way");
         InstallRequest request = Request();
         request.rules = rules;

@@ -16,6 +16,7 @@ failures=0
 fail() { echo "FAIL [$case]: $*"; failures=$((failures + 1)); }
 
 if [ "$mode" = wine ]; then
+  : "${WINEPREFIX:?the Wine run needs WINEPREFIX}"
   export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   wine=/usr/lib/wine/wine64
   name=Quarnel.exe

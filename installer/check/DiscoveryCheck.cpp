@@ -26,10 +26,11 @@ public:
         report.dropped.push_back({app, entry.subkey, entry.displayName, SearchDecisionCode(decision),
                                   Explain(app, entry, decision)});
         if (decision == SearchDecision::NoSourceFolder)
-            report.Error(
-                "no-source-folder", "Install.INI", "Install@" + std::to_string(app), std::string("SRCCount"),
-                "the installed copy " + Quoted(entry.displayName) + " (subkey " + Quoted(entry.subkey) +
-                    ") gets no source folder: " + Explain(app, entry, decision));
+            report.Error("no-source-folder", "Install.INI", "Install@" + std::to_string(app),
+                         std::string("SRCCount"),
+                         "the installed copy " + Quoted(entry.displayName) + " (subkey " +
+                             Quoted(entry.subkey) + ") gets no source folder: " + NoSourceReason(app, entry) +
+                             "; the installer offers it and fails its install");
     }
 
     // A copy without an install folder is offered as the searches find
@@ -54,6 +55,23 @@ public:
     }
 
 private:
+    // Why SelectSourceFolder gave no folder for the copy's version.
+    std::string NoSourceReason(unsigned app, const UninstallEntry& entry) {
+        const std::uint8_t number = static_cast<std::uint8_t>(app);
+        const std::uint32_t version = VersionNumber(entry.displayVersion);
+        const std::string shown = Quoted(entry.displayVersion) + " (" + std::to_string(version) + ")";
+        const unsigned count = std::min(settings.ReadSourceCount(number), CPackageSettings::kNumberCount);
+        for (unsigned m = 0; m < count; ++m) {
+            const SourceVersionRange range =
+                settings.ReadSourceVersionRange(number, static_cast<std::uint8_t>(m));
+            if (version >= range.supportVerOld &&
+                (range.supportVerLast == 0 || version < range.supportVerLast))
+                return "the source section Install@" + std::to_string(app) + "SRC" + std::to_string(m) +
+                       " holds version " + shown + " but its SRC is empty";
+        }
+        return "no source section's range holds version " + shown;
+    }
+
     std::string Explain(unsigned app, const UninstallEntry& entry, SearchDecision decision) {
         const std::uint8_t number = static_cast<std::uint8_t>(app);
         switch (decision) {
@@ -84,23 +102,9 @@ private:
                    std::to_string(settings.ReadSupportVersion(number)) + ")";
         case SearchDecision::Duplicate:
             return "its install folder and its display name are already listed";
-        case SearchDecision::NoSourceFolder: {
-            const std::uint32_t version = VersionNumber(entry.displayVersion);
-            const std::string shown = Quoted(entry.displayVersion) + " (" + std::to_string(version) + ")";
-            const unsigned count = std::min(settings.ReadSourceCount(number), CPackageSettings::kNumberCount);
-            for (unsigned m = 0; m < count; ++m) {
-                const SourceVersionRange range =
-                    settings.ReadSourceVersionRange(number, static_cast<std::uint8_t>(m));
-                if (version >= range.supportVerOld &&
-                    (range.supportVerLast == 0 || version < range.supportVerLast))
-                    return "the source section Install@" + std::to_string(app) + "SRC" + std::to_string(m) +
-                           " holds version " + shown +
-                           " but its SRC is empty: the copy is offered with no source folder, and its "
-                           "install fails";
-            }
-            return "no source section's range holds version " + shown +
+        case SearchDecision::NoSourceFolder:
+            return NoSourceReason(app, entry) +
                    ": the copy is offered with no source folder, and its install fails";
-        }
         case SearchDecision::GuidNotFound:
             return "no Uninstall subkey " + Quoted(entry.subkey) + " with a DisplayName";
         }

@@ -1,7 +1,9 @@
 #include "installer/check/QuarnelCheck.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "installer/check/CheckReport.h"
 #include "installer/check/DiscoveryCheck.h"
@@ -86,6 +88,12 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
     if (CheckPackageFiles(folder, report))
         CheckDiscovery(folder, report);
     AddLineNumbers(folder, report);
+    // As a compiler lists them: by file, then by line (a file's problems
+    // without a line first); problems of one line keep the checks' order.
+    std::stable_sort(
+        report.problems.begin(), report.problems.end(), [](const CheckProblem& a, const CheckProblem& b) {
+            return std::make_pair(a.file, a.line.value_or(0)) < std::make_pair(b.file, b.line.value_or(0));
+        });
     return WriteOrFail(out, err, json ? FormatJson(report) : FormatHuman(report),
                        report.HasError() ? kCheckFoundError : kCheckClean);
 }

@@ -316,7 +316,8 @@ TEST(QuarnelCheckProgram, ExitCodes) {
     // A package in a folder whose name starts with '-': reached after "--".
     const std::string dashed = clean.ExeFolder() + "-inner";
     std::filesystem::create_directory(dashed);
-    std::filesystem::copy(testsupport::TempFolder::Native(clean.ExeFolder() + "Install.INI"), dashed);
+    std::filesystem::copy_file(testsupport::TempFolder::Native(clean.ExeFolder() + "Install.INI"),
+                               dashed + "/Install.INI");
     std::filesystem::copy(testsupport::TempFolder::Native(clean.ExeFolder() + "SRC"), dashed + "/SRC",
                           std::filesystem::copy_options::recursive);
     const std::string program = QUARNEL_CHECK_BINARY;

@@ -158,16 +158,19 @@ IniScan::State IniScan::Load(const std::string& path) {
     sections.clear();
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    if (!fs::exists(status)) {
+    // std::filesystem may fail to spell a name that the stream opens (a
+    // Shift-JIS folder name on Windows): the stream has the last word.
+    const bool unknown = !fs::exists(status) && !std::ifstream(path, std::ios::binary);
+    if (unknown) {
         const bool link = fs::is_symlink(fs::symlink_status(path, ec));
         problem = link ? "it is a link to nothing" : "it does not exist";
         return link ? State::NotAFile : State::Missing;
     }
-    if (fs::is_directory(status)) {
+    if (fs::exists(status) && fs::is_directory(status)) {
         problem = "it is a folder, not a file";
         return State::NotAFile;
     }
-    if (!fs::is_regular_file(status)) {
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
         problem = "it is not a plain file";
         return State::NotAFile;
     }

@@ -805,12 +805,15 @@ void FileCheck::WalkTree(const std::string& tree, const std::string& inside, con
                 chain.pop_back();
                 return true;
             }
+            // A name that std::filesystem cannot spell (a Shift-JIS name on
+            // Windows) reads as missing: only what is surely wrong counts.
             const auto status = std::filesystem::status(native, ec);
-            if (!std::filesystem::is_regular_file(status)) {
-                report.Error(
-                    "unreadable", shownPath(installedPath), std::nullopt, std::nullopt,
-                    std::string(std::filesystem::exists(status) ? "not a plain file" : "a link to nothing") +
-                        ": the installer cannot copy it and fails the copy");
+            const bool dangling = !std::filesystem::exists(status) &&
+                                  std::filesystem::is_symlink(std::filesystem::symlink_status(native, ec));
+            if (dangling || (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))) {
+                report.Error("unreadable", shownPath(installedPath), std::nullopt, std::nullopt,
+                             std::string(dangling ? "a link to nothing" : "not a plain file") +
+                                 ": the installer cannot copy it and fails the copy");
                 return true;
             }
             const std::size_t installed = kAssumedInstallFolderLength + installedPath.size();

@@ -58,7 +58,7 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
         } else if (options && argument == "--version") {
             return WriteOrFail(out, err, std::string("quarnel-check ") + CheckVersion() + "\n", kCheckClean);
         } else if (options && !argument.empty() && argument[0] == '-' && argument != "-") {
-            err << "quarnel-check: unknown option " << argument << "\n" << kUsage;
+            err << "quarnel-check: unknown option " << ShownText(argument) << "\n" << kUsage;
             return kCheckUsage;
         } else if (!haveFolder && !argument.empty()) {
             folder = argument;

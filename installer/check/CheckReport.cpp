@@ -21,6 +21,34 @@ std::string Member(const char* name, const std::string& json, bool first = false
     return std::string(first ? "" : ",") + JsonString(name) + ":" + json;
 }
 
+// The columns a text takes on a terminal. UTF-8: one a character, two for
+// the wide ones of East Asian scripts. Shift-JIS and the single-byte code
+// pages: one a byte (Shift-JIS double-byte characters are full width, its
+// single-byte katakana half).
+std::size_t Columns(const std::string& text) {
+    if (platform::ActiveCodePage() != 65001)
+        return text.size();
+    std::size_t columns = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80    ? 1
+                                   : lead >= 0xF0 ? 4
+                                   : lead >= 0xE0 ? 3
+                                   : lead >= 0xC0 ? 2
+                                                  : 1;
+        char32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+            code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        const bool wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0xA4CF) ||
+                          (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF) ||
+                          (code >= 0xFE30 && code <= 0xFE4F) || (code >= 0xFF00 && code <= 0xFF60) ||
+                          (code >= 0xFFE0 && code <= 0xFFE6) || code >= 0x20000;
+        columns += wide ? 2 : 1;
+        i += length;
+    }
+    return columns;
+}
+
 // Cells padded to the widest of their column; the last column is not padded.
 std::string Table(const std::vector<std::vector<std::string>>& rows) {
     std::vector<std::size_t> widths;
@@ -28,7 +56,7 @@ std::string Table(const std::vector<std::vector<std::string>>& rows) {
         for (std::size_t i = 0; i < row.size(); ++i) {
             if (widths.size() <= i)
                 widths.push_back(0);
-            widths[i] = std::max(widths[i], ShownText(row[i]).size());
+            widths[i] = std::max(widths[i], Columns(ShownText(row[i])));
         }
     std::string out;
     for (const auto& row : rows) {
@@ -36,7 +64,7 @@ std::string Table(const std::vector<std::vector<std::string>>& rows) {
         for (std::size_t i = 0; i < row.size(); ++i) {
             line += ShownText(row[i]);
             if (i + 1 < row.size())
-                line += std::string(widths[i] - ShownText(row[i]).size() + 2, ' ');
+                line += std::string(widths[i] - Columns(ShownText(row[i])) + 2, ' ');
         }
         out += "  " + line + "\n";
     }
@@ -80,7 +108,7 @@ void CheckReport::Warning(std::string code, std::string file, std::optional<std:
 
 std::string ShownText(const std::string& text) {
     static const char hex[] = "0123456789ABCDEF";
-    const bool utf8 = platform::ActiveCodePage() != 932;
+    const bool utf8 = platform::ActiveCodePage() == 65001;
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);

@@ -66,8 +66,8 @@ std::string QuotedList(const std::vector<std::string>& texts);
 // \xHH, so the report cannot drive the terminal.
 std::string FormatHuman(const CheckReport& report);
 
-// `text` with its control characters (C0, DEL, and the C1 characters of
-// UTF-8 text) written as \xHH.
+// `text` with its control characters (C0, DEL, and under UTF-8 the C1
+// characters) written as \xHH.
 std::string ShownText(const std::string& text);
 
 // {"package": ..., "problems": [...], "targets": [...], "dropped": [...]}

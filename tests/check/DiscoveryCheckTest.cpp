@@ -376,6 +376,7 @@ TEST(QuarnelCheck, ControlCharactersAreShownEscaped) {
     EXPECT_NE(h.find("\"C:\\A\\x1B]0;x\\x07\""), std::string::npos) << h;
     EXPECT_EQ(RunCheck({"--json", package.ExeFolder()}, json, err), kCheckClean);
     EXPECT_NE(json.str().find(JsonString("Editor " + tag + " \x1B[2J\x07")), std::string::npos) << json.str();
+    testsupport::ScopedCodePage utf8(65001); // C1 characters are those of UTF-8 text
     EXPECT_EQ(ShownText(std::string("a\x7F\xC2\x9B") + u8"é表"), std::string("a\\x7F\\xC2\\x9B") + u8"é表");
 }
 

@@ -5,11 +5,13 @@
 # in tmux. The settings files are read as code page 932 and converted, so
 # SearchString_ja matches the converted registry names, the title and the
 # explanation read as Japanese, and the checked copy gets the driver.
-# Exit 77 (skipped) where the locale is not there.
-# Usage: terminal-japanese-package.sh QUARNEL SCRIPTS_DIR
+# quarnel-check, run on the same package, offers the same copies and finds
+# no error and no bad byte. Exit 77 (skipped) where the locale is not there.
+# Usage: terminal-japanese-package.sh QUARNEL SCRIPTS_DIR QUARNEL_CHECK
 set -euo pipefail
 quarnel=$1
 scripts=$2
+check=$3
 locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$' || { echo "SKIP: no ja_JP.UTF-8 locale"; exit 77; }
 work=$(mktemp -d)
 socket=quarnel-e2e-ja-$$
@@ -86,6 +88,15 @@ TOOL
 } | sjis > "$reg"
 
 write_env "$demo" ja_JP.UTF-8
+set +e
+report=$(. "$work/env"; "$check" "$pkg")
+checked=$?
+set -e
+[ "$checked" -eq 0 ] || fail "quarnel-check exit code $checked: $report"
+# Warnings only: the package gives some keys in Japanese alone.
+grep -qE ": error: |\(encoding\)" <<<"$report" && fail "quarnel-check found errors: $report"
+grep -qF "Installed copies offered: 2" <<<"$report" || fail "quarnel-check offers other copies: $report"
+grep -qF '"表示ソフト エディタ 3"' <<<"$report" || fail "quarnel-check does not show the Japanese name: $report"
 tmux -L "$socket" new-session -d -s e2e -x 120 -y 40 \
   "bash -c '. $work/env; cd $pkg; ./quarnel; echo \$? > $work/exit; sleep 30'"
 wait_for "インストール ]"

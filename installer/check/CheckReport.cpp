@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "installer/log/JsonText.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -20,6 +21,34 @@ std::string Member(const char* name, const std::string& json, bool first = false
     return std::string(first ? "" : ",") + JsonString(name) + ":" + json;
 }
 
+// The columns a text takes on a terminal. UTF-8: one a character, two for
+// the wide ones of East Asian scripts. Shift-JIS and the single-byte code
+// pages: one a byte (Shift-JIS double-byte characters are full width, its
+// single-byte katakana half).
+std::size_t Columns(const std::string& text) {
+    if (platform::ActiveCodePage() != 65001)
+        return text.size();
+    std::size_t columns = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80    ? 1
+                                   : lead >= 0xF0 ? 4
+                                   : lead >= 0xE0 ? 3
+                                   : lead >= 0xC0 ? 2
+                                                  : 1;
+        char32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+            code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        const bool wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0xA4CF) ||
+                          (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF) ||
+                          (code >= 0xFE30 && code <= 0xFE4F) || (code >= 0xFF00 && code <= 0xFF60) ||
+                          (code >= 0xFFE0 && code <= 0xFFE6) || code >= 0x20000;
+        columns += wide ? 2 : 1;
+        i += length;
+    }
+    return columns;
+}
+
 // Cells padded to the widest of their column; the last column is not padded.
 std::string Table(const std::vector<std::vector<std::string>>& rows) {
     std::vector<std::size_t> widths;
@@ -27,15 +56,15 @@ std::string Table(const std::vector<std::vector<std::string>>& rows) {
         for (std::size_t i = 0; i < row.size(); ++i) {
             if (widths.size() <= i)
                 widths.push_back(0);
-            widths[i] = std::max(widths[i], row[i].size());
+            widths[i] = std::max(widths[i], Columns(ShownText(row[i])));
         }
     std::string out;
     for (const auto& row : rows) {
         std::string line;
         for (std::size_t i = 0; i < row.size(); ++i) {
-            line += row[i];
+            line += ShownText(row[i]);
             if (i + 1 < row.size())
-                line += std::string(widths[i] - row[i].size() + 2, ' ');
+                line += std::string(widths[i] - Columns(ShownText(row[i])) + 2, ' ');
         }
         out += "  " + line + "\n";
     }
@@ -61,27 +90,58 @@ bool CheckReport::HasError() const {
 
 void CheckReport::Error(std::string code, std::string file, std::optional<std::string> section,
                         std::optional<std::string> key, std::string message) {
-    problems.push_back(
-        {true, std::move(code), std::move(file), std::move(section), std::move(key), std::move(message)});
+    Problem(true, std::move(code), std::move(file), std::move(section), std::move(key), std::move(message),
+            std::nullopt);
+}
+
+void CheckReport::Problem(bool error, std::string code, std::string file, std::optional<std::string> section,
+                          std::optional<std::string> key, std::string message, std::optional<unsigned> line) {
+    problems.push_back({error, std::move(code), std::move(file), std::move(section), std::move(key),
+                        std::move(message), line});
 }
 
 void CheckReport::Warning(std::string code, std::string file, std::optional<std::string> section,
                           std::optional<std::string> key, std::string message) {
-    problems.push_back(
-        {false, std::move(code), std::move(file), std::move(section), std::move(key), std::move(message)});
+    Problem(false, std::move(code), std::move(file), std::move(section), std::move(key), std::move(message),
+            std::nullopt);
+}
+
+std::string ShownText(const std::string& text) {
+    static const char hex[] = "0123456789ABCDEF";
+    const bool utf8 = platform::ActiveCodePage() == 65001;
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        // U+0080 to U+009F in UTF-8: C2 80 to C2 9F.
+        const bool c1 = utf8 && c == 0xC2 && i + 1 < text.size() &&
+                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (c < 0x20 || c == 0x7F) {
+            out += std::string("\\x") + hex[c >> 4] + hex[c & 15];
+        } else if (c1) {
+            const auto next = static_cast<unsigned char>(text[++i]);
+            out += std::string("\\xC2\\x") + hex[next >> 4] + hex[next & 15];
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 std::string FormatHuman(const CheckReport& report) {
-    std::string out = "Package: " + report.package + "\n";
+    std::string out = "Package: " + ShownText(report.package) + "\n";
     if (report.problems.empty())
         out += "No problems found.\n";
     for (const CheckProblem& p : report.problems) {
-        out += std::string(p.error ? "error" : "warning") + " " + p.file;
+        out += ShownText(p.file);
+        if (p.line)
+            out += ":" + std::to_string(*p.line);
+        out += std::string(": ") + (p.error ? "error" : "warning") + ": ";
         if (p.section)
-            out += " [" + *p.section + "]";
+            out += "[" + ShownText(*p.section) + "] ";
         if (p.key)
-            out += " " + *p.key;
-        out += ": " + p.message + " (" + p.code + ")\n";
+            out += ShownText(*p.key) + ": ";
+        out += ShownText(p.message) + " (" + p.code + ")\n";
     }
 
     out += "\nInstalled copies offered: " + std::to_string(report.targets.size()) + "\n";
@@ -122,7 +182,8 @@ std::string FormatJson(const CheckReport& report) {
                Member("severity", JsonString(p.error ? "error" : "warning"), true) +
                Member("code", JsonString(p.code)) + Member("file", JsonString(p.file)) +
                Member("section", JsonOptional(p.section)) + Member("key", JsonOptional(p.key)) +
-               Member("message", JsonString(p.message)) + "}";
+               Member("message", JsonString(p.message)) +
+               Member("line", p.line ? std::to_string(*p.line) : "null") + "}";
     }
     out += "],\"targets\":[";
     for (std::size_t i = 0; i < report.targets.size(); ++i) {

@@ -17,6 +17,7 @@ struct CheckProblem {
     std::optional<std::string> section;
     std::optional<std::string> key;
     std::string message;
+    std::optional<unsigned> line; // in `file`, counted from 1
 };
 
 // One record of the target list, in the list's order, with the number of the
@@ -48,6 +49,8 @@ struct CheckReport {
                std::optional<std::string> key, std::string message);
     void Warning(std::string code, std::string file, std::optional<std::string> section,
                  std::optional<std::string> key, std::string message);
+    void Problem(bool error, std::string code, std::string file, std::optional<std::string> section,
+                 std::optional<std::string> key, std::string message, std::optional<unsigned> line);
 };
 
 // `text` in double quotes, as messages and tables show names, tokens and
@@ -55,11 +58,17 @@ struct CheckReport {
 std::string Quoted(const std::string& text);
 std::string QuotedList(const std::vector<std::string>& texts);
 
-// Problems one per line as "SEVERITY FILE [SECTION] KEY: message" (the
-// section and key parts left out where there are none), then the tables of
-// targets and of copies left out. More than 100 "no-match" rows are counted
-// instead of listed.
+// Problems one per line as compilers write them, "FILE:LINE: SEVERITY:
+// [SECTION] KEY: message (code)" (the line, section and key left out where
+// there are none), then the tables of targets and of copies left out. More
+// than 100 "no-match" rows are counted instead of listed. Control characters
+// of every text (a registry name may hold an escape sequence) are shown as
+// \xHH, so the report cannot drive the terminal.
 std::string FormatHuman(const CheckReport& report);
+
+// `text` with its control characters (C0, DEL, and under UTF-8 the C1
+// characters) written as \xHH.
+std::string ShownText(const std::string& text);
 
 // {"package": ..., "problems": [...], "targets": [...], "dropped": [...]}
 // on one line, with a final line end.

@@ -1,5 +1,6 @@
 #include "installer/check/DiscoveryCheck.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "installer/package/PackageSettings.h"
 #include "installer/package/VersionNumber.h"
 #include "platform/Registry.h"
+#include "platform/RegistryStatus.h"
 
 namespace {
 
@@ -23,10 +25,22 @@ public:
     void OnDecision(unsigned app, const UninstallEntry& entry, SearchDecision decision) override {
         report.dropped.push_back({app, entry.subkey, entry.displayName, SearchDecisionCode(decision),
                                   Explain(app, entry, decision)});
+        if (decision == SearchDecision::NoSourceFolder)
+            report.Error("no-source-folder", "Install.INI", "Install@" + std::to_string(app),
+                         std::string("SRCCount"),
+                         "the installed copy " + Quoted(entry.displayName) + " (subkey " +
+                             Quoted(entry.subkey) + ") gets no source folder: " + NoSourceReason(app, entry) +
+                             "; the installer offers it and fails its install");
     }
 
-    void OnTarget(unsigned app, const UninstallEntry&, const TargetInfo& target) override {
+    // A copy without an install folder is offered as the searches find
+    // it; its install fails, so the report lists it among those left out.
+    void OnTarget(unsigned app, const UninstallEntry& entry, const TargetInfo& target) override {
         accepted[target.displayName].push_back(app);
+        if (target.installFolder.empty())
+            report.dropped.push_back({app, entry.subkey, entry.displayName, "no-install-folder",
+                                      "the Uninstall entry has no InstallLocation: the installer offers the "
+                                      "copy and fails its install"});
     }
 
     // The application of each record of the sorted list: the sort is stable,
@@ -41,6 +55,23 @@ public:
     }
 
 private:
+    // Why SelectSourceFolder gave no folder for the copy's version.
+    std::string NoSourceReason(unsigned app, const UninstallEntry& entry) {
+        const std::uint8_t number = static_cast<std::uint8_t>(app);
+        const std::uint32_t version = VersionNumber(entry.displayVersion);
+        const std::string shown = Quoted(entry.displayVersion) + " (" + std::to_string(version) + ")";
+        const unsigned count = std::min(settings.ReadSourceCount(number), CPackageSettings::kNumberCount);
+        for (unsigned m = 0; m < count; ++m) {
+            const SourceVersionRange range =
+                settings.ReadSourceVersionRange(number, static_cast<std::uint8_t>(m));
+            if (version >= range.supportVerOld &&
+                (range.supportVerLast == 0 || version < range.supportVerLast))
+                return "the source section Install@" + std::to_string(app) + "SRC" + std::to_string(m) +
+                       " holds version " + shown + " but its SRC is empty";
+        }
+        return "no source section's range holds version " + shown;
+    }
+
     std::string Explain(unsigned app, const UninstallEntry& entry, SearchDecision decision) {
         const std::uint8_t number = static_cast<std::uint8_t>(app);
         switch (decision) {
@@ -72,9 +103,8 @@ private:
         case SearchDecision::Duplicate:
             return "its install folder and its display name are already listed";
         case SearchDecision::NoSourceFolder:
-            return "no source section's range holds version " + Quoted(entry.displayVersion) + " (" +
-                   std::to_string(VersionNumber(entry.displayVersion)) +
-                   "): the copy is still offered, with an empty source folder";
+            return NoSourceReason(app, entry) +
+                   ": the copy is offered with no source folder, and its install fails";
         case SearchDecision::GuidNotFound:
             return "no Uninstall subkey " + Quoted(entry.subkey) + " with a DisplayName";
         }
@@ -110,6 +140,21 @@ void CheckDiscovery(const std::string& packageFolder, CheckReport& report) {
     CPackageSettings settings;
     if (!LocateInstallIni(settings, packageFolder))
         return;
+    const std::string registryProblem = platform::MachineRegistryProblem();
+    if (!registryProblem.empty()) {
+        report.Error("no-registry", "registry", std::nullopt, std::nullopt,
+                     registryProblem + ": the check cannot say which installed copies the installer offers");
+        return;
+    }
+    platform::RegistryKey uninstall;
+    if (!uninstall.OpenMachineKey(CPackageSettings::kUninstallPath)) {
+        report.Error("no-registry", "registry", std::nullopt, std::nullopt,
+                     std::string("the registry has no key HKEY_LOCAL_MACHINE\\") +
+                         CPackageSettings::kUninstallPath +
+                         " that the installer can open: it would find no installed software");
+        return;
+    }
+    uninstall.Close();
     QuietProgress progress;
     DecisionRecorder recorder(settings, report);
     TargetList targets;

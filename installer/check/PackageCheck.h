@@ -15,3 +15,8 @@ constexpr std::size_t kAssumedInstallFolderLength = 100;
 // separator) to `report`. Returns false when there is no Install.INI, and
 // then nothing else could be checked.
 bool CheckPackageFiles(const std::string& packageFolder, CheckReport& report);
+
+// Gives each problem of Install.INI and Extend.INI that names a section the
+// line of its key (or, for a key that is missing, of its section), as the
+// settings reader finds them.
+void AddLineNumbers(const std::string& packageFolder, CheckReport& report);

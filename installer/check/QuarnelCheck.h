@@ -9,8 +9,13 @@
 // Exit codes.
 constexpr int kCheckClean = 0;      // no error (warnings allowed)
 constexpr int kCheckFoundError = 1; // at least one error
-constexpr int kCheckUsage = 2;      // the command line was not understood
+constexpr int kCheckUsage = 2;      // the command line was not understood, or the report not written
 
-// `arguments` without the program name: [--json] [PACKAGE_FOLDER]. The
-// report goes to `out`, usage errors to `err`.
+// The release's version ("1.1.0"), as --version prints it.
+const char* CheckVersion();
+
+// `arguments` without the program name: [--json]... [--] [PACKAGE_FOLDER],
+// or --help, or --version. Options may repeat; "--" ends them. The report
+// goes to `out`, usage errors to `err`; a report that cannot be written
+// whole gives kCheckUsage.
 int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

@@ -1,8 +1,11 @@
 // The private-profile reader on POSIX, reproducing the Windows reader:
 //
 // - The file is UTF-16LE or UTF-16BE after a byte-order mark, UTF-8 after a
-//   UTF-8 mark, and otherwise bytes in the active encoding. Marked files are
-//   converted to the active encoding.
+//   UTF-8 mark, and otherwise ANSI bytes: UTF-8 when the whole file is valid
+//   UTF-8, else Shift-JIS (code page 932, as a package written on Japanese
+//   Windows holds it). Every file is converted to the active encoding, as the
+//   registry file is, so a Shift-JIS package reads alike under a UTF-8 and a
+//   Shift-JIS locale.
 // - Lines end at CR, LF or both. Blanks around lines, section names, key
 //   names and values are dropped. There is no comment syntax: a line
 //   starting with ';' is a key like any other (";Version=1" is the key
@@ -26,6 +29,7 @@
 
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -90,7 +94,13 @@ std::string Decode(const std::string& raw) {
         std::string text = raw.substr(3);
         return ActiveCodePage() == 932 ? Convert(text, codepage::kUtf8) : text;
     }
-    return raw;
+    // Plain ASCII is the same bytes in either encoding.
+    if (std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return raw;
+    const bool utf8 = codepage::IsValidUtf8(raw);
+    if (utf8 == (ActiveCodePage() != 932))
+        return raw;
+    return Convert(raw, utf8 ? codepage::kUtf8 : codepage::kShiftJis);
 }
 
 Parsed Parse(const std::string& bytes) {

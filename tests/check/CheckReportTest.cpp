@@ -6,6 +6,7 @@
 
 #include "installer/check/CheckReport.h"
 #include "installer/log/JsonText.h"
+#include "support/Fixtures.h"
 
 namespace {
 
@@ -84,6 +85,29 @@ TEST(JsonString, EscapesWhatJsonNeedsAndKeepsEveryOtherByteRecoverable) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(JsonString(c.text), c.json);
     }
+}
+
+// Columns line up on the terminal under names of wide characters: under
+// UTF-8 a Japanese character takes three bytes and two columns.
+TEST(CheckReport, TableColumnsLineUpUnderWideCharacters) {
+    testsupport::ScopedCodePage utf8(65001);
+    CheckReport report;
+    report.package = "/pkg/";
+    report.targets.push_back({0u, TargetInfo()});
+    report.targets.back().target.displayName = u8"表示ソフト";
+    report.targets.back().target.installFolder = "A";
+    report.targets.push_back({0u, TargetInfo()});
+    report.targets.back().target.displayName = "Editor";
+    report.targets.back().target.installFolder = "B";
+    const std::string out = FormatHuman(report);
+    const auto lineWith = [&out](const std::string& part) {
+        const std::size_t at = out.find(part);
+        return out.substr(out.rfind('\n', at) + 1, out.find('\n', at) - out.rfind('\n', at) - 1);
+    };
+    const std::string japanese = lineWith(u8"表示ソフト");
+    const std::string latin = lineWith("\"Editor\"");
+    // 5 characters of 3 bytes and 2 columns each: 5 bytes more than columns.
+    EXPECT_EQ(japanese.find("\"A\""), latin.find("\"B\"") + 5) << out;
 }
 
 } // namespace

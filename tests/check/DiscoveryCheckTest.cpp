@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -207,11 +209,22 @@ TEST(QuarnelCheck, WritesTheReportAsLinesOrAsJson) {
     DisplayNameFixture f;
     const std::string& tag = f.registry.Tag();
     std::ostringstream human, json, err;
-    EXPECT_EQ(RunCheck({f.package.ExeFolder()}, human, err), kCheckClean);
-    EXPECT_EQ(RunCheck({"--json", f.package.ExeFolder()}, json, err), kCheckClean);
+    // Versions 3.00 and above of application 0, and below 2.00 of
+    // application 1, have no source: errors, and so are the two copies the
+    // installer offers with no source folder.
+    EXPECT_EQ(RunCheck({f.package.ExeFolder()}, human, err), kCheckFoundError);
+    EXPECT_EQ(RunCheck({"--json", f.package.ExeFolder()}, json, err), kCheckFoundError);
     EXPECT_EQ(err.str(), "");
 
-    EXPECT_NE(human.str().find("No problems found."), std::string::npos) << human.str();
+    for (const std::string& line : std::vector<std::string>{
+             "\nInstall.INI:11: error: [Install@0] SRCCount: installed versions numbered 300 and above are "
+             "supported (SupportVersion reads as 200) but no source section's range holds them",
+             "\nInstall.INI:19: error: [Install@1] SRCCount: installed versions numbered 0 to 199 are "
+             "supported",
+             "\nInstall.INI:19: error: [Install@1] SRCCount: the installed copy \"Editor " + tag +
+                 " Old\" (subkey \"" + f.k4 +
+                 "\") gets no source folder: no source section's range holds version \"1.50\" (150)"})
+        EXPECT_NE(human.str().find(line), std::string::npos) << line << "\n" << human.str();
     // A table row holds its cells in order, padded to the column's width.
     const auto row = [&](const std::string& first) {
         std::istringstream lines(human.str());
@@ -238,10 +251,15 @@ TEST(QuarnelCheck, WritesTheReportAsLinesOrAsJson) {
         << human.str();
 
     const std::string j = json.str();
-    EXPECT_EQ(
-        j.rfind("{\"package\":" + JsonString(f.package.ExeFolder()) + ",\"problems\":[],\"targets\":[", 0),
-        0u)
+    EXPECT_EQ(j.rfind("{\"package\":" + JsonString(f.package.ExeFolder()) +
+                          ",\"problems\":[{\"severity\":\"error\",\"code\":\"uncovered-version\",\"file\":"
+                          "\"Install.INI\",\"section\":\"Install@0\",\"key\":\"SRCCount\",\"message\":"
+                          "\"installed versions numbered 300 and above",
+                      0),
+              0u)
         << j;
+    EXPECT_NE(j.find("\"line\":11},{\"severity\""), std::string::npos) << j;
+    EXPECT_NE(j.find("],\"targets\":["), std::string::npos) << j;
     EXPECT_NE(
         j.find("{\"application\":0,\"displayName\":" + JsonString("Editor " + tag) +
                ",\"installFolder\":\"C:\\\\A\",\"sourceFolder\":" + JsonString(Native("SRC\\V2")) +
@@ -261,20 +279,28 @@ TEST(QuarnelCheck, ProblemsAreLinesOfSeverityFileSectionKey) {
     ScopedLanguage english(platform::Language::English);
     if (!english.Active())
         GTEST_SKIP() << "the fixture is written with the English key names";
+    UninstallFixture registry;
     PackageFolder package;
     package.WriteInstallIni(
-        "[Install]\nAppCount=1\n[Install@0]\nSearchString_en=Editor, Pro\nSearchString_ja=Editor\n");
+        "[Install]\nAppCount=1\n[Install@0]\nSearchString_en=Editor, Pro\nSearchString_ja=Editor\n"
+        "SRCCount=1\n[Install@0SRC0]\nSRC=SRC\\V1\n");
+    PutFile(package, "SRC/V1/a");
     std::ostringstream human, json, err;
     EXPECT_EQ(RunCheck({package.ExeFolder()}, human, err), kCheckClean); // warnings only
-    EXPECT_NE(human.str().find("\nwarning Install.INI [Install@0] SearchString_en: token \" Pro\""),
+    EXPECT_NE(human.str().find("\nInstall.INI:4: warning: [Install@0] SearchString_en: token \" Pro\""),
               std::string::npos)
         << human.str();
-    EXPECT_NE(human.str().find("\nwarning SRC/Tavorin: "), std::string::npos) << human.str();
+    EXPECT_NE(human.str().find("\nSRC/Tavorin: warning: "), std::string::npos) << human.str();
     EXPECT_EQ(RunCheck({"--json", package.ExeFolder()}, json, err), kCheckClean);
     EXPECT_NE(json.str().find("{\"severity\":\"warning\",\"code\":\"missing-package-tree\",\"file\":\"SRC/"
                               "Tavorin\",\"section\":null,\"key\":null,\"message\":"),
               std::string::npos)
         << json.str();
+    EXPECT_NE(json.str().find("\"key\":\"SearchString_en\",\"message\":\"token \\\" Pro\\\""),
+              std::string::npos)
+        << json.str();
+    EXPECT_NE(json.str().find("\"line\":4}"), std::string::npos) << json.str();
+    EXPECT_NE(json.str().find("\"line\":null}"), std::string::npos) << json.str();
 }
 
 // The real program: exit codes 0, 1 and 2, and the current folder as the
@@ -282,9 +308,18 @@ TEST(QuarnelCheck, ProblemsAreLinesOfSeverityFileSectionKey) {
 TEST(QuarnelCheckProgram, ExitCodes) {
     UninstallFixture registry;
     PackageFolder clean, broken, notAPackage;
-    clean.WriteInstallIni("[Install]\nAppCount=1\nSearchMethod=GUID\n[Install@0]\nGUID={none}\n");
+    clean.WriteInstallIni("[Install]\nAppCount=1\nSearchMethod=GUID\n[Install@0]\nGUID={none}\nSRCCount=1\n"
+                          "[Install@0SRC0]\nSRC=SRC\\V1\n");
     PutFile(clean, "SRC/Tavorin/a");
+    PutFile(clean, "SRC/V1/a");
     broken.WriteInstallIni("[Install]\nAppCount=0\n");
+    // A package in a folder whose name starts with '-': reached after "--".
+    const std::string dashed = clean.ExeFolder() + "-inner";
+    std::filesystem::create_directory(dashed);
+    std::filesystem::copy_file(testsupport::TempFolder::Native(clean.ExeFolder() + "Install.INI"),
+                               dashed + "/Install.INI");
+    std::filesystem::copy(testsupport::TempFolder::Native(clean.ExeFolder() + "SRC"), dashed + "/SRC",
+                          std::filesystem::copy_options::recursive);
     const std::string program = QUARNEL_CHECK_BINARY;
     struct Case {
         const char* name;
@@ -301,13 +336,112 @@ TEST(QuarnelCheckProgram, ExitCodes) {
         {"no Install.INI", {notAPackage.ExeFolder()}, "", kCheckFoundError},
         {"unknown option", {"--verbose", clean.ExeFolder()}, "", kCheckUsage},
         {"two folders", {clean.ExeFolder(), broken.ExeFolder()}, "", kCheckUsage},
-        {"--json twice", {"--json", "--json", clean.ExeFolder()}, "", kCheckUsage},
+        {"--json twice", {"--json", "--json", clean.ExeFolder()}, "", kCheckClean},
+        {"-- before the folder", {"--json", "--", clean.ExeFolder()}, "", kCheckClean},
+        {"-- then a folder that starts with -", {"--", "-inner"}, clean.ExeFolder(), kCheckClean},
+        {"a folder that starts with - without --", {"-inner"}, clean.ExeFolder(), kCheckUsage},
+        {"an option after --", {"--", "--json"}, clean.ExeFolder(), kCheckUsage},
+        {"--version", {"--version"}, "", kCheckClean},
+        {"--help", {"--help", "--verbose"}, "", kCheckClean},
+        {"a folder and --version", {clean.ExeFolder(), "--version"}, "", kCheckClean},
         {"not a folder", {clean.ExeFolder() + "Install.INI"}, "", kCheckUsage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(testsupport::RunProgram(program, c.arguments, c.workingFolder), c.exitCode);
     }
+}
+
+// Names from the registry reach the terminal with their control
+// characters written out, so an escape sequence in a display name cannot
+// clear the screen or hide a line; JSON escapes them its own way.
+TEST(QuarnelCheck, ControlCharactersAreShownEscaped) {
+    ScopedLanguage english(platform::Language::English);
+    if (!english.Active())
+        GTEST_SKIP() << "the fixture is written with the English key names";
+    UninstallFixture registry;
+    const std::string& tag = registry.Tag();
+    registry.Add(UninstallValues("Editor " + tag + " \x1B[2J\x07", "C:\\A\x1B]0;x\x07", "1.00"));
+    PackageFolder package;
+    package.WriteInstallIni("[Install]\nAppCount=1\n[Install@0]\nSearchString_en=" + tag +
+                            "\nSearchString_ja=" + tag + "\nSRCCount=1\n[Install@0SRC0]\nSRC=SRC\\V1\n");
+    PutFile(package, "SRC/V1/a");
+    std::ostringstream human, json, err;
+    EXPECT_EQ(RunCheck({package.ExeFolder()}, human, err), kCheckClean);
+    const std::string h = human.str();
+    for (char c : h)
+        EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << "a raw control character in\n"
+                                                                        << h;
+    EXPECT_NE(h.find("\"Editor " + tag + " \\x1B[2J\\x07\""), std::string::npos) << h;
+    EXPECT_NE(h.find("\"C:\\A\\x1B]0;x\\x07\""), std::string::npos) << h;
+    EXPECT_EQ(RunCheck({"--json", package.ExeFolder()}, json, err), kCheckClean);
+    EXPECT_NE(json.str().find(JsonString("Editor " + tag + " \x1B[2J\x07")), std::string::npos) << json.str();
+    testsupport::ScopedCodePage utf8(65001); // C1 characters are those of UTF-8 text
+    EXPECT_EQ(ShownText(std::string("a\x7F\xC2\x9B") + u8"é表"), std::string("a\\x7F\\xC2\\x9B") + u8"é表");
+}
+
+// A stream that takes nothing: a report written to a full disk.
+class FullDisk : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST(QuarnelCheck, AReportThatCannotBeWrittenExitsWithTwo) {
+    UninstallFixture registry;
+    PackageFolder package;
+    package.WriteInstallIni("[Install]\nAppCount=0\n");
+    FullDisk disk;
+    std::ostream full(&disk);
+    std::ostringstream err;
+    EXPECT_EQ(RunCheck({package.ExeFolder()}, full, err), kCheckUsage);
+    EXPECT_EQ(RunCheck({"--json", package.ExeFolder()}, full, err), kCheckUsage);
+    EXPECT_EQ(RunCheck({"--version"}, full, err), kCheckUsage);
+    EXPECT_EQ(RunCheck({"--help"}, full, err), kCheckUsage);
+    EXPECT_NE(err.str().find("quarnel-check: the report could not be written"), std::string::npos)
+        << err.str();
+}
+
+TEST(QuarnelCheck, VersionAndHelp) {
+    std::ostringstream version, help, err;
+    EXPECT_EQ(RunCheck({"--version"}, version, err), kCheckClean);
+    EXPECT_EQ(version.str(), std::string("quarnel-check ") + QUARNEL_PROJECT_VERSION + "\n");
+    EXPECT_STREQ(CheckVersion(), QUARNEL_PROJECT_VERSION);
+    EXPECT_EQ(RunCheck({"--help"}, help, err), kCheckClean);
+    EXPECT_EQ(help.str().rfind("usage: quarnel-check [--json] [--] [PACKAGE_FOLDER]\n", 0), 0u) << help.str();
+    EXPECT_NE(help.str().find("--version"), std::string::npos);
+    EXPECT_EQ(err.str(), "");
+}
+
+// A copy without an install folder is offered as the searches find it, and
+// listed among those left out: its install fails.
+TEST(DiscoveryCheck, ACopyWithoutAnInstallFolderIsListedAsLeftOut) {
+    ScopedLanguage english(platform::Language::English);
+    if (!english.Active())
+        GTEST_SKIP() << "the fixture is written with the English key names";
+    UninstallFixture registry;
+    const std::string& tag = registry.Tag();
+    const std::string key = registry.Add(UninstallValues("Editor " + tag, std::nullopt, "1.00"));
+    PackageFolder package;
+    package.WriteInstallIni("[Install]\nAppCount=1\n[Install@0]\nSearchString_en=" + tag +
+                            "\nSRCCount=1\n[Install@0SRC0]\nSRC=SRC\\V1\n");
+    CheckReport report;
+    CheckDiscovery(package.ExeFolder(), report);
+    // Under Wine the registry holds other programs' subkeys too.
+    std::vector<CheckTarget> targets;
+    for (const CheckTarget& t : report.targets)
+        if (t.target.displayName == "Editor " + tag)
+            targets.push_back(t);
+    std::vector<CheckDropped> dropped;
+    for (const CheckDropped& d : report.dropped)
+        if (d.key == key)
+            dropped.push_back(d);
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(targets[0].target.installFolder, "");
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].code, "no-install-folder");
+    EXPECT_EQ(dropped[0].application, std::optional<unsigned>(0));
+    EXPECT_TRUE(report.problems.empty());
 }
 
 } // namespace

@@ -2,113 +2,31 @@
 // codes it must produce, and a clean package that produces none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "installer/check/PackageCheck.h"
-#include "package/PackageFixtures.h"
+#include "check/CheckFixtures.h"
 
 using testsupport::PackageFolder;
 using testsupport::ScopedLanguage;
 
 namespace {
 
-// An INI file as sections of ordered keys, so a case can change one value
-// of a clean package.
-struct Ini {
-    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> sections;
+using namespace checkfixtures;
 
-    void Set(const std::string& section, const std::string& key, const std::string& value) {
-        for (auto& s : sections)
-            if (s.first == section) {
-                for (auto& k : s.second)
-                    if (k.first == key) {
-                        k.second = value;
-                        return;
-                    }
-                s.second.push_back({key, value});
-                return;
-            }
-        sections.push_back({section, {{key, value}}});
-    }
-    void Erase(const std::string& section, const std::string& key) {
-        for (auto& s : sections)
-            for (auto it = s.second.begin(); it != s.second.end(); ++it)
-                if (s.first == section && it->first == key) {
-                    s.second.erase(it);
-                    return;
-                }
-    }
-    std::string Text() const {
-        std::string text;
-        for (const auto& s : sections) {
-            text += "[" + s.first + "]\n";
-            for (const auto& k : s.second)
-                text += k.first + "=" + k.second + "\n";
-        }
-        return text;
-    }
-};
-
-// Two applications in both languages, versions 2.00 to 2.50 from SRC\V2 and
-// 2.50 on from SRC\V3.
-Ini CleanInstallIni() {
-    Ini ini;
-    ini.Set("Install", "Version", "1.00");
-    ini.Set("Install", "AppCount", "2");
-    ini.Set("Install", "SearchMethod", "DisplayName");
-    ini.Set("Install", "Maker_en", "Norvane");
-    ini.Set("Install", "Maker_ja", "Norvane");
-    ini.Set("Install", "Protocol_en", "Serial");
-    ini.Set("Install", "Protocol_ja", "Serial");
-    for (const std::string app : {"Install@0", "Install@1"}) {
-        ini.Set(app, "SearchString_en", app == "Install@0" ? "Tavorin,Editor" : "Tavorin,Viewer");
-        ini.Set(app, "SearchString_ja", app == "Install@0" ? "Tavorin,Editor" : "Tavorin,Viewer");
-        ini.Set(app, "ExcludeString_en", "Trial");
-        ini.Set(app, "ExcludeString_ja", "Trial");
-        ini.Set(app, "SupportVersion", "2.00");
-        ini.Set(app, "SRCCount", "2");
-        ini.Set(app + "SRC0", "SupportVerLast", "2.50");
-        ini.Set(app + "SRC0", "SRC", "SRC\\V2");
-        ini.Set(app + "SRC1", "SupportVerOld", "2.50");
-        ini.Set(app + "SRC1", "SRC", "SRC\\V3");
-    }
-    return ini;
+void AppendFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << text;
+    ASSERT_TRUE(out.good()) << path;
 }
-
-struct Package {
-    PackageFolder folder;
-    Ini install = CleanInstallIni();
-    std::string extend = "[SupportSite]\nURL_en=https://example.com/\nURL_ja=https://example.com/ja/\n";
-    std::vector<std::string> files = {"SRC/Tavorin/Protocol/ZORVA/ZORVA.dlm", "SRC/V2/Protocol/a.txt",
-                                      "SRC/V3/Protocol/a.txt"};
-    bool writeInstallIni = true;
-
-    std::set<std::string> Codes() {
-        if (writeInstallIni)
-            folder.WriteInstallIni(install.Text());
-        folder.WriteExtendIni(extend);
-        for (const std::string& file : files)
-            testsupport::WriteFile(testsupport::TempFolder::Native(folder.ExeFolder() + file), "x");
-        CheckReport report;
-        CheckPackageFiles(folder.ExeFolder(), report);
-        std::set<std::string> codes;
-        for (const CheckProblem& p : report.problems) {
-            codes.insert(p.code);
-            EXPECT_EQ(p.error, p.code == "missing-install-ini" || p.code == "no-applications" ||
-                                   p.code == "unknown-search-method" || p.code == "empty-search-list" ||
-                                   p.code == "missing-source-folder" || p.code == "empty-guid")
-                << p.code << " has the wrong severity";
-            EXPECT_FALSE(p.message.empty()) << p.code;
-        }
-        return codes;
-    }
-};
-
-using Codes = std::set<std::string>;
 
 TEST(PackageCheck, EachFixtureProducesItsCodes) {
     ScopedLanguage english(platform::Language::English);
@@ -123,14 +41,20 @@ TEST(PackageCheck, EachFixtureProducesItsCodes) {
     const std::vector<Case> cases = {
         {"clean", [](Package&) {}, {}},
         {"no Install.INI", [](Package& p) { p.writeInstallIni = false; }, {"missing-install-ini"}},
-        {"AppCount missing", [](Package& p) { p.install.Erase("Install", "AppCount"); }, {"no-applications"}},
-        {"AppCount 0", [](Package& p) { p.install.Set("Install", "AppCount", "0"); }, {"no-applications"}},
+        // The application sections are then never read.
+        {"AppCount missing",
+         [](Package& p) { p.install.Erase("Install", "AppCount"); },
+         {"no-applications", "unknown-key"}},
+        {"AppCount 0",
+         [](Package& p) { p.install.Set("Install", "AppCount", "0"); },
+         {"no-applications", "unknown-key"}},
+        // Applications 2 to 255 have no sections: no search token, no source.
         {"AppCount 256 is still distinct",
          [](Package& p) { p.install.Set("Install", "AppCount", "256"); },
-         {"empty-search-list"}},
+         {"empty-search-list", "uncovered-version"}},
         {"AppCount 257 wraps",
          [](Package& p) { p.install.Set("Install", "AppCount", "257"); },
-         {"application-count-wraps", "empty-search-list"}},
+         {"application-count-wraps", "empty-search-list", "uncovered-version"}},
         {"SearchMethod Registry",
          [](Package& p) { p.install.Set("Install", "SearchMethod", "Registry"); },
          {"unknown-search-method"}},
@@ -206,7 +130,7 @@ TEST(PackageCheck, EachFixtureProducesItsCodes) {
              p.install.Set("Install@0SRC1", "SupportVerOld", "3.00");
              p.install.Set("Install@0SRC1", "SupportVerLast", "2.60");
          },
-         {"empty-source-range"}},
+         {"empty-source-range", "uncovered-version"}},
         {"SearchString in English only",
          [](Package& p) { p.install.Erase("Install@1", "SearchString_ja"); },
          {"missing-language-key"}},
@@ -216,6 +140,156 @@ TEST(PackageCheck, EachFixtureProducesItsCodes) {
         {"Extend.INI URL in English only",
          [](Package& p) { p.extend = "[SupportSite]\nURL_en=https://example.com/\n"; },
          {"missing-language-key"}},
+        // What breaks an install, one mistake each.
+        {"Install.INI is a folder",
+         [](Package& p) {
+             p.writeInstallIni = false;
+             std::filesystem::create_directory(p.Path("Install.INI"));
+         },
+         {"unreadable"}},
+        {"Install.INI is empty",
+         [](Package& p) {
+             p.writeInstallIni = false;
+             testsupport::WriteFile(p.Path("Install.INI"), " \r\n\r\n");
+         },
+         {"empty-file"}},
+        {"Extend.INI is a folder",
+         [](Package& p) {
+             p.after = [&p](const std::string&) {
+                 std::filesystem::remove(p.Path("Extend.INI"));
+                 std::filesystem::create_directory(p.Path("Extend.INI"));
+             };
+         },
+         {"unreadable"}},
+        {"InstallList.txt is a folder",
+         [](Package& p) {
+             p.after = [&p](const std::string&) {
+                 std::filesystem::create_directory(p.Path("InstallList.txt"));
+             };
+         },
+         {"unreadable"}},
+        {"a source folder that is a file",
+         [](Package& p) {
+             p.files = {"SRC/Tavorin/Protocol/ZORVA/ZORVA.dlm", "SRC/V2/Protocol/a.txt", "SRC/V3"};
+         },
+         {"unreadable"}},
+        {"SupportVerLast 2.00 leaves 2.00 to 2.50 to no source",
+         [](Package& p) { p.install.Set("Install@0SRC0", "SupportVerLast", "2.00"); },
+         {"uncovered-version"}},
+        {"SupportVersion 2.5 reads as 25, below every source",
+         [](Package& p) {
+             p.install.Set("Install@1", "SupportVersion", "2.5");
+             p.install.Set("Install@1SRC0", "SupportVerOld", "2.00");
+         },
+         {"uncovered-version"}},
+        {"no source section at all",
+         [](Package& p) { p.install.Set("Install@1", "SRCCount", "0"); },
+         {"uncovered-version", "unknown-key"}},
+        {"SRC climbs out of the package",
+         [](Package& p) { p.install.Set("Install@1SRC1", "SRC", "..\\..\\..\\outside"); },
+         {"outside-package"}},
+        {"SRC is absolute",
+         [](Package& p) { p.install.Set("Install@1SRC1", "SRC", "C:\\Windows"); },
+         {"outside-package"}},
+        {"SRC climbs out and back in",
+         [](Package& p) { p.install.Set("Install@1SRC1", "SRC", "SRC\\..\\SRC\\V3"); },
+         {}},
+        {"the shared subfolder climbs out",
+         [](Package& p) { p.install.Set("Install@0", "Tavorin", "..\\..\\Windows"); },
+         {"outside-package"}},
+        {"SRC is empty",
+         [](Package& p) { p.install.Set("Install@1SRC1", "SRC", ""); },
+         {"missing-source-folder"}},
+        {"SupportVersoin",
+         [](Package& p) {
+             p.install.Erase("Install@0", "SupportVersion");
+             p.install.Set("Install@0", "SupportVersoin", "2.00");
+         },
+         {"unknown-key"}},
+        {"a misspelt section",
+         [](Package& p) { p.install.Set("Instal@0", "SRCCount", "1"); },
+         {"unknown-key"}},
+        {"a key of Extend.INI in the wrong section",
+         [](Package& p) { p.extend += "[Explanation]\nURL_en=https://example.com/\n"; },
+         {"unknown-key"}},
+        {"a comment line and a ';' key are no keys",
+         [](Package& p) { p.install.Set("Install@0", ";SupportVersion", "2.00"); },
+         {}},
+        {"a second section of a name",
+         [](Package& p) {
+             p.after = [&p](const std::string&) {
+                 AppendFile(p.Path("Install.INI"), "[install@0]\r\nSRCCount=9\r\n");
+             };
+         },
+         {"duplicate-key"}},
+        {"UpdateInfo YES",
+         [](Package& p) { p.install.Set("Install@0", "UpdateInfo", "YES"); },
+         {"bad-value"}},
+        {"UpdateInfo on and Manual Off are in their set",
+         [](Package& p) {
+             p.install.Set("Install@0", "UpdateInfo", "on");
+             p.install.Set("Install@0", "Manual", "Off");
+         },
+         {}},
+        {"Manual 1", [](Package& p) { p.install.Set("Install@1", "Manual", "1"); }, {"bad-value"}},
+        {"ShareFolder CSIDL_COMMON_DOCUMENT",
+         [](Package& p) { p.install.Set("Install@0", "ShareFolder", "CSIDL_COMMON_DOCUMENT"); },
+         {"bad-value"}},
+        {"ShareFolder CSIDL_COMMON_APPDATA",
+         [](Package& p) { p.install.Set("Install@0", "ShareFolder", "CSIDL_COMMON_APPDATA"); },
+         {}},
+        {"Support YES",
+         [](Package& p) {
+             p.extend = "[SupportSite]\nSupport=YES\nURL_en=https://e.com/\nURL_ja=https://e.com/\n";
+         },
+         {"bad-value"}},
+        {"an exclude list cut at 1023 characters",
+         [](Package& p) {
+             p.install.Set("Install@0", "ExcludeString_en", std::string(1020, 'x') + ",Trial");
+         },
+         {"value-too-long"}},
+        {"an exclude list of 1023 characters",
+         [](Package& p) {
+             p.install.Set("Install@0", "ExcludeString_en", std::string(1017, 'x') + ",Trial");
+         },
+         {}},
+        {"a GUID of 39 characters",
+         [](Package& p) { p.install.Set("Install@0", "GUID", "{" + std::string(37, 'A') + "}"); },
+         {"value-too-long"}},
+        {"Support ON without a URL",
+         [](Package& p) { p.extend = "[SupportSite]\nSupport=ON\n"; },
+         {"no-support-url"}},
+        {"Support OFF without a URL", [](Package& p) { p.extend = "[SupportSite]\nSupport=OFF\n"; }, {}},
+        {"SRCCount names a missing section",
+         [](Package& p) { p.install.Set("Install@1", "SRCCount", "3"); },
+         {"missing-source-section"}},
+        {"AppCount -1",
+         [](Package& p) { p.install.Set("Install", "AppCount", "-1"); },
+         {"bad-count", "no-applications", "unknown-key"}},
+        {"AppCount 1abc reads as 1",
+         [](Package& p) { p.install.Set("Install", "AppCount", "1abc"); },
+         {"bad-count", "unknown-key"}},
+        {"AppCount 0x2 reads as 2",
+         [](Package& p) { p.install.Set("Install", "AppCount", "0x2"); },
+         {"bad-count"}},
+        {"SRCCount 2 in quotes", [](Package& p) { p.install.Set("Install@0", "SRCCount", "\"2\""); }, {}},
+        {"a byte that is neither UTF-8 nor Shift-JIS",
+         [](Package& p) { p.install.Set("Install", "Maker_en", "Caf\xE9"); },
+         {"encoding"}},
+        {"Shift-JIS from Japanese Windows",
+         [](Package& p) { p.install.Set("Install", "Maker_ja", "\x83\x75\x83\x8C\x83\x89\x83\x93"); },
+         {}},
+        {"UTF-8", [](Package& p) { p.install.Set("Install", "Maker_ja", u8"ブレラン"); }, {}},
+        {"Extend.INI neither UTF-8 nor Shift-JIS",
+         [](Package& p) { p.extend += "[Explanation]\nExplanation_en=\x80\nExplanation_ja=x\n"; },
+         {"encoding"}},
+        {"InstallList.txt neither UTF-8 nor Shift-JIS",
+         [](Package& p) {
+             p.after = [&p](const std::string&) {
+                 testsupport::WriteFile(p.Path("InstallList.txt"), "ZORVA\xFF\r\n");
+             };
+         },
+         {"encoding"}},
         {"no SRC/Tavorin",
          [](Package& p) {
              p.files = {"SRC/V2/Protocol/a.txt", "SRC/V3/Protocol/a.txt"};
@@ -263,13 +337,45 @@ TEST(PackageCheck, AProblemNamesItsFileSectionAndKey) {
     EXPECT_EQ(missing.section, std::optional<std::string>("Install@0SRC1"));
     EXPECT_EQ(missing.key, std::optional<std::string>("SRC"));
     EXPECT_NE(missing.message.find("Gone"), std::string::npos) << missing.message;
+    EXPECT_EQ(missing.line, std::optional<unsigned>(LineOf(ini.Text(), "SRC=SRC\\Gone")));
     const CheckProblem& token = report.problems[1];
     EXPECT_EQ(token.code, "untrimmed-token");
     EXPECT_FALSE(token.error);
     EXPECT_EQ(token.section, std::optional<std::string>("Install@1"));
     EXPECT_EQ(token.key, std::optional<std::string>("SearchString_en"));
     EXPECT_NE(token.message.find("\"Tavorin \""), std::string::npos) << token.message;
+    EXPECT_EQ(token.line, std::optional<unsigned>(LineOf(ini.Text(), "SearchString_en=Tavorin ,Viewer")));
     EXPECT_TRUE(report.HasError());
+}
+
+} // namespace
+
+namespace {
+
+// Line numbers count lines as an editor does (CR LF, CR and LF each end
+// one) and name the key the installer reads: the first of its name in the
+// first section of its name; a missing key is shown at its section.
+TEST(PackageCheck, ProblemsNameTheLineTheInstallerReads) {
+    ScopedLanguage english(platform::Language::English);
+    if (!english.Active())
+        GTEST_SKIP() << "the fixture is written with the English key names";
+    PackageFolder folder;
+    testsupport::WriteFile(
+        testsupport::TempFolder::Native(folder.ExeFolder() + "Install.INI"),
+        "[Install]\r\nAppCount=1\r\n\r[Install@0]\nSearchString_en=A\r\nSearchString_ja=A\r\n"
+        "UpdateInfo=YES\r\nUpdateInfo=ON\r\nSRCCount=1\r\n[install@0]\r\nUpdateInfo=NO\r\n"
+        "[Install@0SRC0]\r\nSRC=SRC\\V1\r\n");
+    testsupport::WriteFile(testsupport::TempFolder::Native(folder.ExeFolder() + "SRC/V1/a"), "x");
+    testsupport::WriteFile(testsupport::TempFolder::Native(folder.ExeFolder() + "SRC/Tavorin/a"), "x");
+    CheckReport report;
+    ASSERT_TRUE(CheckPackageFiles(folder.ExeFolder(), report));
+    std::vector<std::tuple<std::string, std::optional<unsigned>>> found;
+    for (const CheckProblem& p : report.problems)
+        found.emplace_back(p.code, p.line);
+    const std::vector<std::tuple<std::string, std::optional<unsigned>>> expected = {
+        {"bad-value", 7u}, {"duplicate-key", 8u}, {"duplicate-key", 10u}};
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected);
 }
 
 } // namespace

@@ -38,9 +38,11 @@ TEST(ProfileCodePage, MarkedFilesAreConvertedToTheActiveEncoding) {
     const std::string utf16 = temp / "utf16.ini";
     const std::string utf8 = temp / "utf8.ini";
     const std::string plain = temp / "sjis.ini";
+    const std::string plainUtf8 = temp / "plain-utf8.ini";
     testsupport::WriteFile(utf16, "\xFF\xFE" + Utf16("[Install]\r\nMaker_ja=") + kUtf16 + Utf16("\r\n"));
     testsupport::WriteFile(utf8, "\xEF\xBB\xBF[Install]\nMaker_ja=" + kUtf8 + "\n");
     testsupport::WriteFile(plain, "[Install]\nMaker_ja=" + kShiftJis + "\n");
+    testsupport::WriteFile(plainUtf8, "[Install]\nMaker_ja=" + kUtf8 + "\n");
 
     struct Case {
         unsigned codePage;
@@ -51,12 +53,16 @@ TEST(ProfileCodePage, MarkedFilesAreConvertedToTheActiveEncoding) {
     const Case cases[] = {
         {932, utf16, 64, kShiftJis},
         {932, utf8, 64, kShiftJis},
-        {932, plain, 64, kShiftJis},             // unmarked: already in the active encoding
+        {932, plain, 64, kShiftJis},             // unmarked, not UTF-8: Shift-JIS already
+        {932, plainUtf8, 64, kShiftJis},         // unmarked, all valid UTF-8: converted
         {932, utf16, 4, kShiftJis.substr(0, 2)}, // a character is never cut in two
         {932, utf16, 5, kShiftJis.substr(0, 4)},
         {65001, utf16, 64, kUtf8},
         {65001, utf8, 64, kUtf8},
         {65001, utf16, 6, kUtf8.substr(0, 3)},
+        {65001, plain, 64, kUtf8}, // unmarked, not UTF-8: read as Shift-JIS
+        {65001, plainUtf8, 64, kUtf8},
+        {65001, plain, 7, kUtf8.substr(0, 6)},
     };
     for (const auto& c : cases) {
         ScopedCodePage cp(c.codePage);
@@ -64,6 +70,31 @@ TEST(ProfileCodePage, MarkedFilesAreConvertedToTheActiveEncoding) {
                      << "code page " << c.codePage << ", " << c.path << ", size " << c.size);
         EXPECT_EQ(Read(c.path, c.size), c.value);
     }
+}
+
+// A package saved on Japanese Windows: Shift-JIS with CRLF, no mark, names
+// and values whose second bytes are 0x5C ('\\') and letters. Under a UTF-8
+// locale every text reads as UTF-8, so keys of either encoding's spelling
+// match what the installer looks for; a byte that is neither UTF-8 nor
+// Shift-JIS becomes one '?'.
+TEST(ProfileCodePage, UnmarkedShiftJisFromJapaneseWindowsReadsAsUtf8) {
+    ScopedCodePage cp(65001);
+    testsupport::TempFolder temp;
+    const std::string path = temp / "Install.INI";
+    // 表示 (0x95 0x5C 0x8E 0xA6), ソフト (0x83 0x5C 0x83 0x74 0x83 0x67), 能.
+    testsupport::WriteFile(path, "[Install]\r\nMaker_ja=\x95\x5C\x8E\xA6\r\n[Install@0]\r\n"
+                                 "SearchString_ja=\x83\x5C\x83\x74\x83\x67,Editor\r\n"
+                                 "\x94\x5C=\x94\x5C\r\nBroken=a\x80\xFD\r\n");
+    char buffer[64];
+    EXPECT_EQ(platform::ReadProfileString("Install", "Maker_ja", "", buffer, sizeof buffer, path), 6u);
+    EXPECT_STREQ(buffer, u8"表示");
+    EXPECT_EQ(platform::ReadProfileString("Install@0", "SearchString_ja", "", buffer, sizeof buffer, path),
+              16u);
+    EXPECT_STREQ(buffer, u8"ソフト,Editor");
+    EXPECT_EQ(platform::ReadProfileString("Install@0", u8"能", "", buffer, sizeof buffer, path), 3u);
+    EXPECT_STREQ(buffer, u8"能");
+    EXPECT_EQ(platform::ReadProfileString("Install@0", "Broken", "", buffer, sizeof buffer, path), 3u);
+    EXPECT_STREQ(buffer, "a??");
 }
 
 // Names fold ASCII letters only; a double-byte character whose second byte

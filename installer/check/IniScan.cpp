@@ -1,0 +1,259 @@
+#include "installer/check/IniScan.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
+}
+
+std::string Trim(const std::string& text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+void AppendUtf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// UTF-16 bytes as UTF-8 (a lone surrogate as U+FFFD): only the layout of
+// lines and the ASCII names matter to the check.
+std::string Utf16ToUtf8(const std::string& bytes, bool bigEndian) {
+    std::string out;
+    auto unit = [&](std::size_t at) {
+        const auto a = static_cast<unsigned char>(bytes[at]);
+        const auto b = static_cast<unsigned char>(bytes[at + 1]);
+        return static_cast<char32_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+    };
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        char32_t code = unit(i);
+        if (code >= 0xD800 && code < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
+            unit(i + 2) < 0xE000) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+            i += 2;
+        } else if (code >= 0xD800 && code < 0xE000) {
+            code = 0xFFFD;
+        }
+        AppendUtf8(out, code);
+    }
+    return out;
+}
+
+// The file's lines: CR LF, CR alone and LF alone each end one line.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+bool IsAscii(const std::string& bytes) {
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool SameIniName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool IsValidShiftJis(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80 || (c >= 0xA1 && c <= 0xDF))
+            continue;
+        if (!((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) || i + 1 >= bytes.size())
+            return false;
+        const auto t = static_cast<unsigned char>(bytes[++i]);
+        if (t < 0x40 || t == 0x7F || t > 0xFC)
+            return false;
+    }
+    return true;
+}
+
+bool IsValidUtf8Text(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        std::size_t length;
+        char32_t code;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+            code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > bytes.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto t = static_cast<unsigned char>(bytes[i + k]);
+            if ((t & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (t & 0x3F);
+        }
+        if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+            (code >= 0xD800 && code < 0xE000))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+IniScan::State IniScan::Load(const std::string& path) {
+    namespace fs = std::filesystem;
+    sections.clear();
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    // std::filesystem may fail to spell a name that the stream opens (a
+    // Shift-JIS folder name on Windows): the stream has the last word.
+    const bool unknown = !fs::exists(status) && !std::ifstream(path, std::ios::binary);
+    if (unknown) {
+        const bool link = fs::is_symlink(fs::symlink_status(path, ec));
+        problem = link ? "it is a link to nothing" : "it does not exist";
+        return link ? State::NotAFile : State::Missing;
+    }
+    if (fs::exists(status) && fs::is_directory(status)) {
+        problem = "it is a folder, not a file";
+        return State::NotAFile;
+    }
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        problem = "it is not a plain file";
+        return State::NotAFile;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        problem = std::string("it cannot be opened: ") + std::strerror(errno);
+        return State::Unreadable;
+    }
+    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        problem = std::string("reading it failed: ") + std::strerror(errno);
+        return State::Unreadable;
+    }
+
+    std::string text = raw;
+    auto starts = [&raw](const char* mark, std::size_t n) {
+        return raw.size() >= n && raw.compare(0, n, mark, n) == 0;
+    };
+    if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2)) {
+        encoding = IniEncoding::Unicode;
+        text = Utf16ToUtf8(raw.substr(2), raw[0] == '\xFE');
+    } else if (starts("\xEF\xBB\xBF", 3)) {
+        encoding = IniEncoding::Unicode;
+        text = raw.substr(3);
+    } else if (IsAscii(raw)) {
+        encoding = IniEncoding::Ascii;
+    } else if (IsValidUtf8Text(raw)) {
+        encoding = IniEncoding::Utf8;
+    } else if (IsValidShiftJis(raw)) {
+        encoding = IniEncoding::ShiftJis;
+    } else {
+        encoding = IniEncoding::Invalid;
+    }
+
+    sections.push_back(IniSectionLines());
+    unsigned number = 0;
+    for (const std::string& rawLine : Lines(text)) {
+        ++number;
+        // The reader takes such a file for Shift-JIS: these lines get '?'.
+        if (encoding == IniEncoding::Invalid && badLine == 0 && !IsValidShiftJis(rawLine))
+            badLine = number;
+        const std::string line = Trim(rawLine);
+        if (line.empty())
+            continue;
+        empty = false;
+        if (line[0] == '[') {
+            const std::size_t close = line.rfind(']');
+            if (close == std::string::npos || close == 0)
+                continue;
+            sections.push_back({number, Trim(line.substr(1, close - 1)), {}});
+            continue;
+        }
+        IniKeyLine key;
+        key.line = number;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            key.name = line;
+        } else {
+            key.name = Trim(line.substr(0, equals));
+            key.value = Trim(line.substr(equals + 1));
+        }
+        sections.back().keys.push_back(std::move(key));
+    }
+    return State::Read;
+}
+
+const IniSectionLines* IniScan::FindSection(const std::string& name) const {
+    for (const IniSectionLines& section : sections)
+        if ((section.line != 0 || section.name.empty()) && SameIniName(section.name, Trim(name)))
+            return &section;
+    return nullptr;
+}
+
+std::optional<unsigned> IniScan::LineOf(const std::string& section,
+                                        const std::optional<std::string>& key) const {
+    const IniSectionLines* found = FindSection(section);
+    if (!found)
+        return std::nullopt;
+    if (key)
+        for (const IniKeyLine& k : found->keys)
+            if (SameIniName(k.name, Trim(*key)))
+                return k.line;
+    if (found->line == 0)
+        return std::nullopt;
+    return found->line;
+}

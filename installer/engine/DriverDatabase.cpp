@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/Trust.h"
 
 namespace {
 
@@ -36,6 +37,22 @@ bool SafeToQuote(const std::string& text) {
     return text.find('"') == std::string::npos;
 }
 
+// The tool runs with the installer's rights: one that someone else could
+// have put there or could swap (a folder of the target that users can
+// write) is not run, and the update fails with the reason.
+bool TrustTool(const std::string& tool, std::string* why) {
+    std::string untrusted;
+    if (platform::IsTrustedFile(tool, untrusted))
+        return true;
+    DatabaseRecord record;
+    record.state = StepState::Failed;
+    record.why = "the rebuild tool is not run: " + untrusted;
+    runlog::Database(record);
+    if (why)
+        *why = record.why;
+    return false;
+}
+
 } // namespace
 
 bool FileExists(const std::string& path) {
@@ -62,7 +79,7 @@ std::string FullRebuildCommand(const std::string& tool, const std::string& proto
 }
 
 bool UpdateDriverDatabase(const std::string& exeFolder, const std::string& installFolder,
-                          const DatabaseWait& wait) {
+                          const DatabaseWait& wait, std::string* why) {
     // Whatever cannot be named for the system may be there: the update then
     // counts as failed rather than as having nothing to do.
     std::string listFile;
@@ -76,6 +93,8 @@ bool UpdateDriverDatabase(const std::string& exeFolder, const std::string& insta
         return false;
     if (!FileExists(tool))
         return true;
+    if (!TrustTool(tool, why))
+        return false;
 
     const char sep = platform::Separator();
     std::string target = installFolder;
@@ -97,7 +116,7 @@ bool UpdateDriverDatabase(const std::string& exeFolder, const std::string& insta
                                                 : FullRebuildCommand(tool, protocolFolder);
 
     platform::ChildProcess child;
-    if (!child.Start(commandLine)) {
+    if (!child.Start(tool, commandLine)) {
         runlog::Tool(commandLine, std::nullopt, false);
         return false;
     }

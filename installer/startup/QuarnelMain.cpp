@@ -1,5 +1,7 @@
 #include "installer/startup/QuarnelMain.h"
 
+#include <cstdio>
+
 #include "installer/engine/DriverDatabase.h"
 #include "installer/engine/EngineHelpers.h"
 #include "installer/engine/InstallJob.h"
@@ -53,7 +55,11 @@ int RunSilentInstall(const std::string& commandLineFolder) {
     CInstallJob job = CInstallJob::ForFolder(exeFolder, folder, allow);
     const int result = job.CopyAll();
     if (result == 0) {
-        UpdateDriverDatabase(exeFolder, folder);
+        // A rebuild tool that is refused (others could have planted it) is
+        // told on standard error, with the reason.
+        std::string refused;
+        if (!UpdateDriverDatabase(exeFolder, folder, DatabaseWait(), &refused) && !refused.empty())
+            std::fprintf(stderr, "Quarnel: %s\n", refused.c_str());
         // A marker that cannot be made (no "Protocol" folder) is not reported.
         // Whoever can write into the target must not be able to point it at
         // another file: it is made anew, never through a link.

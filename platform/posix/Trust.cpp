@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,11 +41,27 @@ bool TrustedOwner(const std::string& name, const struct stat& info, std::string&
     return false;
 }
 
+// Run as an ordinary user whose files belong to a group of that user alone
+// (the user private group of a umask of 002), write rights of that group are
+// the user's own. Not so for root: others may be in root's group.
+bool OwnPrivateGroup(gid_t gid) {
+    if (geteuid() == 0)
+        return false;
+    const passwd* user = getpwuid(geteuid());
+    if (!user || user->pw_gid != gid)
+        return false;
+    const std::string userName = user->pw_name;
+    const group* entry = getgrgid(gid);
+    return entry && userName == entry->gr_name && (!entry->gr_mem || !entry->gr_mem[0]);
+}
+
 // Write rights of others: none at all for the file and its own folder; a
 // sticky folder above them may let others add names of their own.
 bool NotWritableByOthers(const std::string& name, const struct stat& info, bool stickyWillDo,
                          std::string& why) {
-    const mode_t others = info.st_mode & (S_IWGRP | S_IWOTH);
+    mode_t others = info.st_mode & (S_IWGRP | S_IWOTH);
+    if ((others & S_IWGRP) && OwnPrivateGroup(info.st_gid))
+        others &= ~S_IWGRP;
     if (others == 0 || (stickyWillDo && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX)))
         return true;
     why = name + " can be written by " +

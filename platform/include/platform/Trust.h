@@ -18,7 +18,9 @@ namespace platform {
 // POSIX: every name on the way, symbolic links included and followed, is
 // owned by root or by this process's effective user. The file and its own
 // folder are writable by no one else (no group or other write bit, which
-// also covers write rights that an ACL gives through the group mask).
+// also covers write rights that an ACL gives through the group mask); run
+// as an ordinary user, the write bit of that user's private group (same
+// name, no other members) is the user's own.
 // Folders above may be writable by others only when they have the sticky bit
 // (as /tmp): others may add names there but cannot rename or remove what
 // root owns, and every name on the way must be root's anyway.

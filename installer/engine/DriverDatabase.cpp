@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/Trust.h"
 
 namespace {
 
@@ -63,6 +64,9 @@ bool SafeToQuote(const std::string& text) {
     return text.find('"') == std::string::npos;
 }
 
+// The tool runs with the installer's rights: one that someone else could
+// have put there or could swap (a folder of the target that users can
+// write) is not run, and the update fails with the reason.
 } // namespace
 
 bool FileExists(const std::string& path) {
@@ -120,6 +124,11 @@ DatabaseRecord RunDatabaseUpdate(const std::string& exeFolder, const std::string
         record.why = "the target has no rebuild tool " + tool;
         return record;
     }
+    // A tool that anyone but the administrators could have put there or
+    // could swap is not run: the update fails with the reason.
+    std::string untrusted;
+    if (!platform::IsTrustedFile(tool, untrusted))
+        return Failure("the rebuild tool is not run: " + untrusted);
 
     const char sep = platform::Separator();
     std::string target = installFolder;
@@ -148,7 +157,7 @@ DatabaseRecord RunDatabaseUpdate(const std::string& exeFolder, const std::string
     record.state = StepState::Failed;
 
     platform::ChildProcess child;
-    if (!child.Start(commandLine)) {
+    if (!child.Start(tool, commandLine)) {
         record.why = "the rebuild tool could not be started: " + platform::LastErrorText();
         return record;
     }

@@ -41,6 +41,9 @@ std::string FullRebuildCommand(const std::string& tool, const std::string& proto
 // longer than the limit (it is left running then); false as well when a path
 // it needs (list file, tool, database files) does not fit the system's limit.
 // Keeps the windows alive while it waits.
+// A tool that anyone but the administrators could have put there or could
+// swap (platform::IsTrustedFile) is not run: a failed update. The tool is
+// started by its full path, never searched for.
 bool UpdateDriverDatabase(const std::string& exeFolder, const std::string& installFolder,
                           const DatabaseWait& wait = DatabaseWait());
 

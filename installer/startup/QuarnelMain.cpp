@@ -1,5 +1,7 @@
 #include "installer/startup/QuarnelMain.h"
 
+#include <cstdio>
+
 #include "installer/engine/DriverDatabase.h"
 #include "installer/engine/EngineHelpers.h"
 #include "installer/engine/InstallJob.h"

@@ -1,8 +1,10 @@
 #include "installer/ui/LinkText.h"
 
 #include "installer/resources/resource.h"
+#include "platform/MessageBox.h"
 #include "platform/Resources.h"
 #include "platform/Shell.h"
+#include "window/Dialog.h"
 
 namespace {
 constexpr unsigned kLinkTool = 1;
@@ -39,8 +41,13 @@ void CLinkText::SetTipText(unsigned stringId) {
 }
 
 int CLinkText::OpenLink(const char* address, int show) {
-    int result = platform::OpenAddress(address ? address : "", show);
+    const std::string text = address ? address : "";
+    int result = platform::OpenAddress(text, show);
     hovering = false;
+    // An address that is not opened (not a web address, or no user to open
+    // it as) is shown, so that it can still be read and copied.
+    if (result == platform::kAddressNotOpened)
+        window::MessageBox(this, text, platform::LoadText(IDS_MESSAGE_CAPTION), platform::kMbIconInformation);
     return result;
 }
 

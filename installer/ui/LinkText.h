@@ -28,7 +28,10 @@ public:
 
     // Opens `address` in the browser (the platform's open-address fallback
     // included) and returns the result of the last launch, above 32 on
-    // success. Ends the hover state without releasing the capture.
+    // success. Ends the hover state without releasing the capture. An
+    // address that the platform does not open (not http: or https:, or, run
+    // as root, no user to open it as) is shown in a message box instead, and
+    // platform::kAddressNotOpened returned.
     int OpenLink(const char* address, int show);
 
     // Resizes the window to its caption in the link font, keeping the edge

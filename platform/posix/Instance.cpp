@@ -23,14 +23,31 @@ struct InstanceLock::Impl {
 
 namespace {
 
+// `folder` opened, when it is a folder (not a symbolic link) of this user
+// that no one else may enter: mode 0700 (0777 masked). -1 otherwise.
+int OpenPrivateFolder(const std::string& folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+        (info.st_mode & 0777) != 0700) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // A folder that only this user can write to, as a descriptor: $XDG_RUNTIME_DIR
-// when it is set, else "quarnel-<uid>" in $TMPDIR or /tmp, made with mode 0700.
+// when it is set and is such a folder (another user's, or one that others
+// may enter, would let them hold the lock and keep the dialog from
+// starting), else "quarnel-<uid>" in $TMPDIR or /tmp, made with mode 0700.
 // A folder of that name that is a symbolic link, belongs to someone else or
 // lets others in is not used. -1 when there is no such folder.
 int OpenLockFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && runtime[0] == '/') {
-        int fd = open(runtime, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int fd = OpenPrivateFolder(runtime);
         if (fd >= 0)
             return fd;
     }
@@ -39,16 +56,7 @@ int OpenLockFolder() {
     folder += "/quarnel-" + std::to_string(geteuid());
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return -1;
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
-        (info.st_mode & 077) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    return OpenPrivateFolder(folder);
 }
 
 } // namespace

@@ -48,7 +48,14 @@ int StatusToCode(int status) {
 } // namespace
 
 pid_t SpawnProgram(const std::vector<std::string>& argv, bool searchPath, bool quiet) {
-    if (argv.empty() || argv[0].empty())
+    if (argv.empty())
+        return -1;
+    return SpawnProgram(argv[0], argv, searchPath, quiet);
+}
+
+pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& argv, bool searchPath,
+                   bool quiet) {
+    if (program.empty() || argv.empty())
         return -1;
     std::vector<char*> args;
     for (const std::string& a : argv)
@@ -78,8 +85,8 @@ pid_t SpawnProgram(const std::vector<std::string>& argv, bool searchPath, bool q
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = -1;
-    int result = searchPath ? posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ)
-                            : posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
+    int result = searchPath ? posix_spawnp(&pid, program.c_str(), &actions, &attributes, args.data(), environ)
+                            : posix_spawn(&pid, program.c_str(), &actions, &attributes, args.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return result == 0 ? pid : -1;
@@ -132,9 +139,15 @@ struct ChildProcess::Impl {
 ChildProcess::ChildProcess() = default;
 ChildProcess::~ChildProcess() = default;
 
-bool ChildProcess::Start(const std::string& commandLine) {
+bool IsAbsolutePath(const std::string& path) {
+    return !path.empty() && path[0] == '/';
+}
+
+bool ChildProcess::Start(const std::string& application, const std::string& commandLine) {
     impl.reset();
-    pid_t pid = SpawnProgram(SplitCommandLine(commandLine), false);
+    if (!IsAbsolutePath(application))
+        return false;
+    pid_t pid = SpawnProgram(application, SplitCommandLine(commandLine), false);
     if (pid <= 0)
         return false;
     impl = std::make_unique<Impl>();

@@ -17,6 +17,10 @@ namespace platform {
 // (a helper that must not write over the terminal dialog).
 // The child's pid, or -1 when it could not be started.
 pid_t SpawnProgram(const std::vector<std::string>& argv, bool searchPath, bool quiet = false);
+// The same with the program named apart from its arguments: `program` is
+// started, `argv[0]` is only what it is told its name is.
+pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& argv, bool searchPath,
+                   bool quiet = false);
 
 // Reaps `pid` when it ends, without waiting for that here: a background
 // thread does nothing but wait for that one child. For a child whose exit

@@ -5,6 +5,7 @@
 #include "platform/Registry.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 
 #include "RegistryFile.h"
 #include "platform/Text.h"
+#include "platform/Trust.h"
 
 namespace platform {
 
@@ -28,6 +30,7 @@ struct LoadedRegistry {
     std::string path;
     off_t size = -1;
     struct timespec time = {};
+    struct timespec changed = {};
     unsigned codePage = 0;
     std::shared_ptr<const RegistryTree> tree; // null when the file is no registry file
 };
@@ -49,6 +52,32 @@ private:
     int fd;
 };
 
+// Run as root, the installer takes from the registry file which folders it
+// writes into and which rebuild tools it runs: a file that another user owns
+// or could change or replace (a folder of theirs on its path) would steer
+// it. Such a file is not read, and standard error says why; the registry is
+// then empty. Checked at every reload.
+bool TrustedWhenRoot(const char* path) {
+    if (geteuid() != 0)
+        return true;
+    std::string absolute = path;
+    if (absolute[0] != '/') {
+        char* folder = getcwd(nullptr, 0);
+        if (!folder) {
+            std::fprintf(stderr, "Quarnel: the registry file %s is not read: %s\n", path,
+                         std::strerror(errno));
+            return false;
+        }
+        absolute = std::string(folder) + "/" + absolute;
+        std::free(folder);
+    }
+    std::string why;
+    if (IsTrustedFile(absolute, why))
+        return true;
+    std::fprintf(stderr, "Quarnel: the registry file %s is not read: %s\n", path, why.c_str());
+    return false;
+}
+
 std::shared_ptr<const RegistryTree> MachineRegistry() {
     static LoadedRegistry loaded;
     const char* path = std::getenv("QUARNEL_REGISTRY");
@@ -58,16 +87,22 @@ std::shared_ptr<const RegistryTree> MachineRegistry() {
     if (stat(path, &info) != 0 || !S_ISREG(info.st_mode))
         return nullptr;
     unsigned codePage = ActiveCodePage();
+    // The change time moves with the owner and the mode as well, which decide
+    // whether root may read the file.
     if (loaded.path == path && loaded.size == info.st_size && loaded.time.tv_sec == info.st_mtim.tv_sec &&
-        loaded.time.tv_nsec == info.st_mtim.tv_nsec && loaded.codePage == codePage)
+        loaded.time.tv_nsec == info.st_mtim.tv_nsec && loaded.changed.tv_sec == info.st_ctim.tv_sec &&
+        loaded.changed.tv_nsec == info.st_ctim.tv_nsec && loaded.codePage == codePage)
         return loaded.tree;
 
     auto tree = std::make_shared<RegistryTree>(codePage);
     loaded.path = path;
     loaded.size = info.st_size;
     loaded.time = info.st_mtim;
+    loaded.changed = info.st_ctim;
     loaded.codePage = codePage;
     loaded.tree = nullptr;
+    if (!TrustedWhenRoot(path))
+        return nullptr;
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;

@@ -15,8 +15,19 @@ struct ChildProcess::Impl {
 ChildProcess::ChildProcess() = default;
 ChildProcess::~ChildProcess() = default;
 
-bool ChildProcess::Start(const std::string& commandLine) {
+bool IsAbsolutePath(const std::string& path) {
+    const bool drive = path.size() > 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+    const bool unc = path.size() > 2 && path[0] == '\\' && path[1] == '\\';
+    return drive || unc;
+}
+
+bool ChildProcess::Start(const std::string& application, const std::string& commandLine) {
     impl.reset();
+    // Named apart from the command line, the program is never looked for in
+    // the installer's folder, the current folder or PATH, and a blank in its
+    // path never makes "C:\Program.exe" of it.
+    if (!IsAbsolutePath(application))
+        return false;
     // CreateProcessA may write into the command line; it gets a copy.
     std::string line = commandLine;
     STARTUPINFOA startup = {};
@@ -24,7 +35,8 @@ bool ChildProcess::Start(const std::string& commandLine) {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    if (!CreateProcessA(application.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info))
         return false;
     CloseHandle(info.hThread);
     impl = std::make_unique<Impl>();

@@ -27,8 +27,8 @@ std::string UniqueName() {
 class LockHolder {
 public:
     LockHolder(const std::string& name) {
-        started = child.Start(Quoted(ChildProgram()) + " hold-lock " + name + " " + Quoted(ready) + " " +
-                              Quoted(go));
+        started = child.Start(ChildProgram(), Quoted(ChildProgram()) + " hold-lock " + name + " " +
+                                                  Quoted(ready) + " " + Quoted(go));
     }
     ~LockHolder() { Crash(); }
 
@@ -100,7 +100,7 @@ TEST(InstanceLock, AStartedChildDoesNotKeepTheLock) {
     {
         InstanceLock lock;
         ASSERT_EQ(lock.Acquire(name), Result::Acquired);
-        ASSERT_TRUE(child.Start(Quoted(ChildProgram()) + " wait-for " + Quoted(go) + " 0"));
+        ASSERT_TRUE(child.Start(ChildProgram(), Quoted(ChildProgram()) + " wait-for " + Quoted(go) + " 0"));
     }
     InstanceLock again;
     EXPECT_EQ(again.Acquire(name), Result::Acquired);

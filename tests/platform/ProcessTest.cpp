@@ -47,7 +47,8 @@ TEST(SplitCommandLine, FollowsTheWindowsRules) {
 TEST(ChildProcess, ReadsTheChildsExitCode) {
     for (std::uint32_t expected : {0u, 1u, 42u}) {
         ChildProcess child;
-        ASSERT_TRUE(child.Start(Quoted(ChildProgram()) + " exit " + std::to_string(expected)));
+        ASSERT_TRUE(
+            child.Start(ChildProgram(), Quoted(ChildProgram()) + " exit " + std::to_string(expected)));
         std::uint32_t code = 12345;
         ASSERT_TRUE(WaitForExit(child, code));
         EXPECT_EQ(code, expected);
@@ -61,7 +62,7 @@ TEST(ChildProcess, StillRunningIsToldApartFromTheExitCode) {
     testsupport::TempFolder folder;
     const std::string go = folder / "go";
     ChildProcess child;
-    ASSERT_TRUE(child.Start(Quoted(ChildProgram()) + " wait-for " + Quoted(go) + " 7"));
+    ASSERT_TRUE(child.Start(ChildProgram(), Quoted(ChildProgram()) + " wait-for " + Quoted(go) + " 7"));
     for (int i = 0; i < 3; ++i) {
         std::uint32_t code = 0;
         ASSERT_TRUE(child.ReadExitCode(code));
@@ -101,7 +102,7 @@ TEST(ChildProcess, TheChildGetsTheCommandLinesArguments) {
         std::filesystem::remove(record);
         const std::string commandLine = Quoted(tool) + " " + c.tail;
         ChildProcess child;
-        ASSERT_TRUE(child.Start(commandLine));
+        ASSERT_TRUE(child.Start(tool, commandLine));
         std::uint32_t code = 1;
         ASSERT_TRUE(WaitForExit(child, code));
         EXPECT_EQ(code, 0u);
@@ -123,11 +124,54 @@ TEST(ChildProcess, TheChildGetsTheCommandLinesArguments) {
 TEST(ChildProcess, AProgramThatIsNotThereDoesNotStart) {
     testsupport::TempFolder folder;
     ChildProcess child;
-    EXPECT_FALSE(child.Start(Quoted(folder / "Missing/Kelvost.exe") + " \"x\" -Rebuild"));
+    EXPECT_FALSE(child.Start(folder / "Missing/Kelvost.exe",
+                             Quoted(folder / "Missing/Kelvost.exe") + " \"x\" -Rebuild"));
     std::uint32_t code = 0;
     EXPECT_FALSE(child.ReadExitCode(code));
     ChildProcess never;
     EXPECT_FALSE(never.ReadExitCode(code));
+}
+
+// The program is the one named apart from the command line: the first word
+// of the command line is only what the program is told its name is, even
+// when it names another program ("Host.exe" beside "Host Folder", as
+// "C:\Program.exe" beside "C:\Program Files").
+TEST(ChildProcess, StartsTheProgramNamedAsTheApplication) {
+    testsupport::TempFolder folder;
+    std::filesystem::create_directories(folder / "Host Folder");
+    const std::string tool = folder / "Host Folder/Kelvost.exe";
+    const std::string planted = folder / "Host.exe";
+    std::filesystem::copy_file(ChildProgram(), tool);
+    std::filesystem::copy_file(ChildProgram(), planted);
+    const std::string where = folder / "where.txt";
+    for (const std::string& commandLine :
+         {Quoted(tool) + " where " + Quoted(where), "Kelvost.exe where " + Quoted(where),
+          Quoted(planted) + " where " + Quoted(where)}) {
+        SCOPED_TRACE(commandLine);
+        std::filesystem::remove(where);
+        ChildProcess child;
+        ASSERT_TRUE(child.Start(tool, commandLine));
+        std::uint32_t code = 1;
+        ASSERT_TRUE(WaitForExit(child, code));
+        EXPECT_EQ(code, 0u);
+        EXPECT_EQ(testsupport::ReadFile(where).value_or("(none)"), tool);
+    }
+}
+
+// A program that would have to be searched for (current folder, PATH) is
+// never started.
+TEST(ChildProcess, AProgramWithoutAFullPathDoesNotStart) {
+    testsupport::TempFolder folder;
+    std::filesystem::copy_file(ChildProgram(), folder / "Kelvost.exe");
+    testsupport::ScopedEnv path("PATH", folder.path());
+    for (const std::string& application :
+         {std::string("Kelvost.exe"), std::string("./Kelvost.exe"), std::string("Kelvost"), std::string()}) {
+        SCOPED_TRACE(application);
+        ChildProcess child;
+        EXPECT_FALSE(child.Start(application, "Kelvost.exe exit 0"));
+        std::uint32_t code = 0;
+        EXPECT_FALSE(child.ReadExitCode(code));
+    }
 }
 
 } // namespace

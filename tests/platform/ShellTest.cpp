@@ -1,8 +1,12 @@
 // The browser command that opening an address falls back to.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "ProcessTestChild.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
+#include "support/Fixtures.h"
 
 namespace {
 
@@ -70,6 +74,79 @@ TEST(ComposeBrowserCommand, SearchesTheQuotedPlaceholderByCharacters) {
     ASSERT_TRUE(ComposeBrowserCommand(registered, "u", command));
     EXPECT_EQ(command, "b.exe \x81 \"u\"");
     platform::SetActiveCodePage(0);
+}
+
+TEST(IsWebAddress, OnlyHttpAndHttps) {
+    struct Case {
+        std::string address;
+        bool web;
+    };
+    const Case cases[] = {
+        {"http://support.example.com/", true},
+        {"https://support.example.com/a?b=c", true},
+        {"HTTPS://SUPPORT.EXAMPLE.COM", true},
+        {"http:x", true},
+        {"http:", false},
+        {"https", false},
+        {"C:\\work\\Kelvost.exe", false},
+        {"\\\\server\\share\\tool.exe", false},
+        {"/usr/bin/id", false},
+        {"file:///C:/work/Kelvost.exe", false},
+        {"javascript:alert(1)", false},
+        {"ftp://example.com/", false},
+        {" http://example.com/", false},
+        {"httpx://example.com/", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::IsWebAddress(c.address), c.web) << c.address;
+}
+
+// Whatever else the address is, nothing is started: the caller shows it.
+TEST(OpenAddressRefusal, AnythingButAWebAddressIsNotOpened) {
+    for (const std::string& address : {std::string("C:\\work\\Kelvost.exe"), std::string("/usr/bin/id"),
+                                       std::string("file:///etc/passwd"), std::string("Kelvost.exe")})
+        EXPECT_EQ(platform::OpenAddress(address, 5), platform::kAddressNotOpened) << address;
+}
+
+// The registered browser command is started by its program's full path, an
+// unquoted path with blanks included: "Program.exe" planted beside "Program
+// Files" never runs, nor does a program without a full path.
+TEST(StartBrowserCommand, StartsTheRegisteredProgramByItsFullPath) {
+    testsupport::TempFolder folder;
+    std::filesystem::create_directories(folder / "Program Files/Web Browser");
+    const std::string browser = folder / "Program Files/Web Browser/browser.exe";
+    std::filesystem::copy_file(processtest::ChildProgram(), browser);
+    std::filesystem::copy_file(processtest::ChildProgram(), folder / "Program.exe");
+    const std::string record = folder / "record.txt";
+    testsupport::ScopedEnv recording("QUARNEL_CHILD_RECORD", record);
+    const std::string address = "http://support.example.com/a?b=c";
+    for (const std::string& registered : {browser + " -url \"%1\"", "\"" + browser + "\" -url %1"}) {
+        SCOPED_TRACE(registered);
+        std::filesystem::remove(record);
+        std::string command;
+        ASSERT_TRUE(platform::ComposeBrowserCommand(registered, address, command));
+        EXPECT_GT(platform::StartBrowserCommand(command, 5), 32);
+        const std::uint32_t start = platform::TickCount();
+        while (!std::filesystem::exists(record) && platform::TickCount() - start < processtest::kPatienceMs)
+            platform::SleepMilliseconds(5);
+        const std::string text = testsupport::ReadFile(record).value_or("<not run>");
+        // The working folder, then the arguments, one a line.
+        const std::size_t first = text.find('\n');
+        ASSERT_NE(first, std::string::npos) << text;
+        EXPECT_EQ(text.substr(first + 1), "-url\n" + address + "\n");
+    }
+    std::filesystem::remove(record);
+    for (const std::string& registered :
+         {std::string("browser.exe -url \"%1\""), std::string("\"Web Browser\\browser.exe\" %1"),
+          browser.substr(0, browser.size() - 4) + " %1", "\"" + browser + " %1"}) {
+        SCOPED_TRACE(registered);
+        std::string command;
+        ASSERT_TRUE(platform::ComposeBrowserCommand(registered, address, command));
+        EXPECT_LE(platform::StartBrowserCommand(command, 5), 32);
+    }
+    platform::SleepMilliseconds(200);
+    EXPECT_FALSE(std::filesystem::exists(record)) << "nothing was started";
 }
 
 } // namespace

@@ -18,12 +18,16 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Windows: CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, 0, NULL,
-    // NULL, &si) with STARTF_USESHOWWINDOW and SW_SHOWNORMAL. POSIX: the
-    // argument vector that the Windows rules give for the command line
-    // (SplitCommandLine), started with posix_spawn: no shell, only the
-    // standard streams inherited; the child is reaped when it ends.
-    bool Start(const std::string& commandLine);
+    // Starts the program at `application`, an absolute path, with the
+    // command line `commandLine` (whose first argument names the program to
+    // itself). The program is never searched for: a relative path fails.
+    // Windows: CreateProcessA(application, commandLine, NULL, NULL, FALSE, 0,
+    // NULL, NULL, &si) with STARTF_USESHOWWINDOW and SW_SHOWNORMAL. POSIX:
+    // `application` with the argument vector that the Windows rules give for
+    // the command line (SplitCommandLine), started with posix_spawn: no shell,
+    // no PATH, only the standard streams inherited; the child is reaped when
+    // it ends.
+    bool Start(const std::string& application, const std::string& commandLine);
 
     // GetExitCodeProcess: kStillActive while the child runs. False when the
     // code cannot be read (no child started).
@@ -34,6 +38,10 @@ public:
 private:
     std::unique_ptr<Impl> impl;
 };
+
+// True for a path that names its file without help from a current folder or
+// a search: "/..." on POSIX; "X:\..." or "\\server\share\..." on Windows.
+bool IsAbsolutePath(const std::string& path);
 
 // Splits a command line as CommandLineToArgvW and the C runtime do: blanks
 // and tabs separate, double quotes group, 2n backslashes before a quote give

@@ -7,6 +7,7 @@
 //
 // Otherwise the first argument picks what it does:
 //   exit CODE                 exits with CODE
+//   where FILE                writes its own executable's path to FILE
 //   wait-for FILE CODE        waits until FILE exists, then exits with CODE
 //   hold-lock NAME READY GO   takes the instance lock NAME, writes the outcome
 //                             to READY, waits until GO exists, then crashes
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/Files.h"
 #include "platform/Instance.h"
 #include "platform/Process.h"
 
@@ -70,6 +72,10 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "exit" && argc == 3)
         return std::atoi(argv[2]);
+    if (mode == "where" && argc == 3) {
+        WriteWhole(argv[2], platform::ExecutablePath());
+        return 0;
+    }
     if (mode == "wait-for" && argc == 4)
         return WaitForFile(argv[2]) ? std::atoi(argv[3]) : kGaveUp;
     if (mode == "hold-lock" && argc == 5) {

@@ -18,7 +18,7 @@ using processtest::WaitForExit;
 // The exit code of `/bin/sh -c script`.
 std::uint32_t RunShell(const std::string& script) {
     ChildProcess child;
-    if (!child.Start("/bin/sh -c " + Quoted(script)))
+    if (!child.Start("/bin/sh", "/bin/sh -c " + Quoted(script)))
         return 1000;
     std::uint32_t code = 1001;
     WaitForExit(child, code);
@@ -58,7 +58,8 @@ TEST(ChildProcessPosix, AChildThatNobodyWaitsForIsReapedWhenItEnds) {
     ASSERT_FALSE(HasChildren());
     {
         ChildProcess child;
-        ASSERT_TRUE(child.Start(Quoted(processtest::ChildProgram()) + " wait-for " + Quoted(go) + " 0"));
+        ASSERT_TRUE(child.Start(processtest::ChildProgram(),
+                                Quoted(processtest::ChildProgram()) + " wait-for " + Quoted(go) + " 0"));
     }
     EXPECT_TRUE(HasChildren());
     testsupport::WriteFile(go, "");

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/Process.h"
 #include "platform/Shell.h"
@@ -36,16 +37,28 @@ TEST(SpecialFolderPath, ComesFromTheEnvironmentOrTheDefaults) {
 
 // A folder on PATH with stand-ins that write their arguments, one a line,
 // to a file beside them and exit with a chosen code.
+// Run as root, the openers run as the user who started the run through
+// sudo: here nobody, for whom the stand-ins' folder is open.
 class OpenAddress : public ::testing::Test {
 protected:
     testsupport::TempFolder folder;
     std::string bin = folder / "bin";
     testsupport::ScopedEnv path{"PATH", bin};
     testsupport::ScopedEnv browser{"BROWSER", std::nullopt};
+    bool root = geteuid() == 0;
+    testsupport::ScopedEnv sudoUid{"SUDO_UID", root ? std::optional<std::string>("65534") : std::nullopt};
+    testsupport::ScopedEnv sudoGid{"SUDO_GID", root ? std::optional<std::string>("65534") : std::nullopt};
+    testsupport::ScopedEnv pkexecUid{"PKEXEC_UID", std::nullopt};
+
+    void MakeBin() {
+        std::filesystem::create_directories(bin);
+        chmod(bin.c_str(), root ? 0777 : 0755);
+    }
 
     // A stand-in that records its arguments; a noisy one first writes to its
     // standard output and error, as browsers do.
     void AddProgram(const std::string& name, int exitCode, bool noisy = false) {
+        MakeBin();
         const std::string file = bin + "/" + name;
         const std::string noise =
             noisy ? "echo \"" + name + " says\"; echo \"" + name + " warns\" >&2\n" : "";
@@ -108,7 +121,7 @@ TEST_F(OpenAddress, FallsBackToTheBrowserVariable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(bin);
-        std::filesystem::create_directories(bin);
+        MakeBin();
         if (c.xdgOpenThere)
             AddProgram("xdg-open", 3);
         AddProgram("browser", 0);
@@ -119,7 +132,7 @@ TEST_F(OpenAddress, FallsBackToTheBrowserVariable) {
 }
 
 TEST_F(OpenAddress, FailsWhenNothingCanOpenIt) {
-    std::filesystem::create_directories(bin);
+    MakeBin();
     AddProgram("xdg-open", 4);
     EXPECT_LE(platform::OpenAddress(kAddress, 5), 32) << "no BROWSER";
     testsupport::ScopedEnv missing("BROWSER", "no-such-browser %s");
@@ -131,7 +144,7 @@ TEST_F(OpenAddress, TheOpenersOutputDoesNotReachTheTerminal) {
     for (bool xdgOpenThere : {true, false}) {
         SCOPED_TRACE(xdgOpenThere ? "xdg-open" : "BROWSER");
         std::filesystem::remove_all(bin);
-        std::filesystem::create_directories(bin);
+        MakeBin();
         if (xdgOpenThere)
             AddProgram("xdg-open", 0, true);
         AddProgram("browser", 0, true);
@@ -149,6 +162,75 @@ TEST_F(OpenAddress, TheOpenersOutputDoesNotReachTheTerminal) {
         EXPECT_EQ(out, "");
         EXPECT_EQ(err, "");
     }
+}
+
+// Run as root, the opener runs as the user who started the installer through
+// sudo or pkexec, with that user's groups and a clean environment.
+TEST_F(OpenAddress, AsRootTheOpenerRunsAsTheInvokingUser) {
+    if (!root)
+        GTEST_SKIP() << "runs as root only";
+    struct Case {
+        const char* what;
+        std::optional<std::string> sudoUid, sudoGid, pkexecUid;
+    };
+    const Case cases[] = {
+        {"sudo", "65534", "65534", std::nullopt},
+        {"pkexec: the group from the user's entry", std::nullopt, std::nullopt, "65534"},
+    };
+    testsupport::ScopedEnv secret("QUARNEL_TEST_SECRET", "root's");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScopedEnv uid("SUDO_UID", c.sudoUid), gid("SUDO_GID", c.sudoGid),
+            pkexec("PKEXEC_UID", c.pkexecUid);
+        std::filesystem::remove_all(bin);
+        MakeBin();
+        const std::string out = bin + "/who.txt";
+        testsupport::WriteFile(
+            bin + "/xdg-open",
+            "#!/bin/sh\n{ /usr/bin/id -u; /usr/bin/id -g; /usr/bin/id -G; pwd; /usr/bin/env; } > '" + out +
+                ".part'\n/bin/mv '" + out + ".part' '" + out + "'\n");
+        chmod((bin + "/xdg-open").c_str(), 0755);
+        EXPECT_GT(platform::OpenAddress(kAddress, 5), 32);
+        const std::uint32_t start = platform::TickCount();
+        while (!std::filesystem::exists(out) && platform::TickCount() - start < 10000)
+            platform::SleepMilliseconds(5);
+        const std::string who = testsupport::ReadFile(out).value_or("<not run>");
+        EXPECT_EQ(who.rfind("65534\n65534\n65534\n", 0), 0u) << who;
+        EXPECT_EQ(who.find("QUARNEL_TEST_SECRET"), std::string::npos) << who;
+        EXPECT_EQ(who.find("SUDO_UID"), std::string::npos) << who;
+        EXPECT_NE(who.find("\nUSER=nobody\n"), std::string::npos) << who;
+        EXPECT_NE(who.find("\nPATH=" + bin + "\n"), std::string::npos) << who;
+    }
+}
+
+// Run as root with no known user to open it as, nothing is started: the
+// caller shows the address instead.
+TEST_F(OpenAddress, AsRootWithoutAKnownUserNothingStarts) {
+    if (!root)
+        GTEST_SKIP() << "runs as root only";
+    struct Case {
+        const char* what;
+        std::optional<std::string> sudoUid, pkexecUid;
+    };
+    const Case cases[] = {
+        {"neither sudo nor pkexec", std::nullopt, std::nullopt},
+        {"sudo from root", "0", std::nullopt},
+        {"pkexec from root", std::nullopt, "0"},
+        {"not a number", "65534x", std::nullopt},
+        {"empty", "", ""},
+        {"a user that is not there", "3999999", std::nullopt},
+    };
+    AddProgram("xdg-open", 0);
+    AddProgram("browser", 0);
+    testsupport::ScopedEnv withBrowser("BROWSER", "browser");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScopedEnv uid("SUDO_UID", c.sudoUid), gid("SUDO_GID", std::nullopt),
+            pkexec("PKEXEC_UID", c.pkexecUid);
+        EXPECT_EQ(platform::OpenAddress(kAddress, 5), platform::kAddressNotOpened);
+    }
+    EXPECT_EQ(ArgumentsOf("xdg-open", 200), std::nullopt);
+    EXPECT_EQ(ArgumentsOf("browser", 200), std::nullopt);
 }
 
 } // namespace

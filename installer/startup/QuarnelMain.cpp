@@ -8,6 +8,7 @@
 #include "installer/package/PackageSettings.h"
 #include "installer/startup/CommandLine.h"
 #include "installer/startup/DialogMode.h"
+#include "installer/startup/Unattended.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
 #include "platform/Instance.h"
@@ -98,9 +99,15 @@ int QuarnelMain(int argc, char** argv) {
     // No exception leaves main: one that escapes (out of memory) ends the run
     // with the code of a failed start instead of an abort.
     try {
-        platform::HideConsoleWindow();
         const RunChoice choice = ChooseRunMode(argc, argv);
+        if (!IsConsoleMode(choice.mode)) // the console forms write to it
+            platform::HideConsoleWindow();
         switch (choice.mode) {
+        case RunMode::Help:
+        case RunMode::Version:
+        case RunMode::Unattended:
+        case RunMode::UsageError:
+            return RunConsoleMode(choice.mode, argc, argv);
         case RunMode::Rejected:
             return kExitRejected;
         case RunMode::SilentInstall:

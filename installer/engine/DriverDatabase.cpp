@@ -1,7 +1,8 @@
 #include "installer/engine/DriverDatabase.h"
 
 #include "installer/engine/EngineHelpers.h"
-#include "installer/log/RunLog.h"
+#include "platform/CompareFiles.h"
+#include "platform/ErrorText.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -10,10 +11,36 @@ namespace {
 
 // Each composed path is empty when it does not fit the system's limit; every
 // check then gives its safe answer, never "the file is not there".
-// The list file, spelt in any case as Windows finds it: true when it is there.
-bool FindListFile(const std::string& exeFolder, std::string& path) {
+// The list file, spelt in any case as Windows finds it: Present when it is
+// there, Failed when it cannot be looked for.
+platform::PathState FindListFile(const std::string& exeFolder, std::string& path) {
     platform::MakePath(path, "", exeFolder, "InstallList", ".txt");
-    return platform::FindFileAnyCase(path);
+    const platform::PathState exact = platform::LookUpPath(path);
+    if (exact != platform::PathState::Absent)
+        return exact;
+    return platform::FindFileAnyCase(path) ? platform::PathState::Present : platform::PathState::Absent;
+}
+
+// A look-up for the update: Present or Absent, or false with `record` failed
+// when the path could not be looked at (it may be there, so no mode can be
+// chosen from it).
+bool LookUp(const std::string& path, const char* what, bool& present, DatabaseRecord& record) {
+    const platform::PathState state = platform::LookUpPath(path);
+    if (state == platform::PathState::Failed) {
+        const std::string error = platform::LastErrorText();
+        record.state = StepState::Failed;
+        record.why = std::string("the ") + what + " " + path + " cannot be looked for: " + error;
+        return false;
+    }
+    present = state == platform::PathState::Present;
+    return true;
+}
+
+DatabaseRecord Failure(const std::string& why) {
+    DatabaseRecord record;
+    record.state = StepState::Failed;
+    record.why = why;
+    return record;
 }
 
 std::string ToolPath(const std::string& installFolder) {
@@ -46,8 +73,8 @@ bool CanCopyDatabaseFile(const std::string& exeFolder, const std::string& instal
     // A list file that cannot be named may be there: the database file is
     // then held back.
     std::string listFile;
-    const bool listed = FindListFile(exeFolder, listFile);
-    return Fits(listFile) && FileExists(ToolPath(installFolder)) && !listed;
+    const platform::PathState listed = FindListFile(exeFolder, listFile);
+    return Fits(listFile) && FileExists(ToolPath(installFolder)) && listed == platform::PathState::Absent;
 }
 
 DatabaseWait::DatabaseWait() : tick(platform::TickCount) {}
@@ -63,19 +90,36 @@ std::string FullRebuildCommand(const std::string& tool, const std::string& proto
 
 bool UpdateDriverDatabase(const std::string& exeFolder, const std::string& installFolder,
                           const DatabaseWait& wait) {
-    // Whatever cannot be named for the system may be there: the update then
-    // counts as failed rather than as having nothing to do.
+    return RunDatabaseUpdate(exeFolder, installFolder, wait).state != StepState::Failed;
+}
+
+DatabaseRecord RunDatabaseUpdate(const std::string& exeFolder, const std::string& installFolder,
+                                 const DatabaseWait& wait) {
+    // Whatever cannot be named or looked for may be there: the update then
+    // counts as failed rather than as having nothing to do or another mode.
+    DatabaseRecord record;
     std::string listFile;
-    const bool listed = FindListFile(exeFolder, listFile);
+    const platform::PathState listed = FindListFile(exeFolder, listFile);
+    const std::string listError =
+        listed == platform::PathState::Failed ? platform::LastErrorText() : std::string();
     if (!Fits(listFile))
-        return false;
-    if (!listed)
-        return true;
+        return Failure("the list file's path does not fit the system's limit");
+    if (listed == platform::PathState::Failed)
+        return Failure("the list file " + listFile + " cannot be looked for: " + listError);
+    if (listed == platform::PathState::Absent) {
+        record.why = "the package has no InstallList.txt";
+        return record;
+    }
     const std::string tool = ToolPath(installFolder);
     if (!Fits(tool))
-        return false;
-    if (!FileExists(tool))
-        return true;
+        return Failure("the rebuild tool's path does not fit the system's limit");
+    bool toolThere = false;
+    if (!LookUp(tool, "rebuild tool", toolThere, record))
+        return record;
+    if (!toolThere) {
+        record.why = "the target has no rebuild tool " + tool;
+        return record;
+    }
 
     const char sep = platform::Separator();
     std::string target = installFolder;
@@ -87,27 +131,34 @@ bool UpdateDriverDatabase(const std::string& exeFolder, const std::string& insta
     platform::MakePath(japaneseDatabase, "", databaseFolder + sep + "ja", "PlcInfo", ".xml");
 
     if (!Fits(database) || !Fits(japaneseDatabase))
-        return false;
+        return Failure("a database file's path does not fit the system's limit");
     if (!SafeToQuote(tool) || !SafeToQuote(protocolFolder) || !SafeToQuote(listFile))
-        return false;
-    const bool addFromList = FileExists(database) && FileExists(japaneseDatabase);
+        return Failure("a path of the tool's command line holds a double quote");
+    bool databaseThere = false;
+    bool japaneseThere = false;
+    if (!LookUp(database, "database", databaseThere, record) ||
+        !LookUp(japaneseDatabase, "database", japaneseThere, record))
+        return record;
+    const bool addFromList = databaseThere && japaneseThere;
     if (!addFromList)
         platform::MakeFolder(databaseFolder);
     const std::string commandLine = addFromList ? AddFromListCommand(tool, protocolFolder, listFile)
                                                 : FullRebuildCommand(tool, protocolFolder);
+    record.commandLine = commandLine;
+    record.state = StepState::Failed;
 
     platform::ChildProcess child;
     if (!child.Start(commandLine)) {
-        runlog::Tool(commandLine, std::nullopt, false);
-        return false;
+        record.why = "the rebuild tool could not be started: " + platform::LastErrorText();
+        return record;
     }
 
     const std::uint32_t start = wait.tick();
     std::uint32_t code = 0;
     // An exit code that cannot be read even once counts as a failure.
     if (!child.ReadExitCode(code)) {
-        runlog::Tool(commandLine, std::nullopt, false);
-        return false;
+        record.why = "the rebuild tool's exit code could not be read: " + platform::LastErrorText();
+        return record;
     }
     while (code == platform::kStillActive) {
         if (static_cast<std::uint32_t>(wait.tick() - start) > wait.limitMilliseconds)
@@ -119,7 +170,16 @@ bool UpdateDriverDatabase(const std::string& exeFolder, const std::string& insta
             break;
         code = next;
     }
-    const bool timedOut = code == platform::kStillActive;
-    runlog::Tool(commandLine, timedOut ? std::nullopt : std::optional<std::uint32_t>(code), timedOut);
-    return code == 0;
+    record.timedOut = code == platform::kStillActive;
+    if (record.timedOut) {
+        record.why = "the rebuild tool ran longer than the limit (it is left running)";
+        return record;
+    }
+    record.exitCode = code;
+    if (code != 0) {
+        record.why = "the rebuild tool ended with exit code " + std::to_string(code);
+        return record;
+    }
+    record.state = StepState::Succeeded;
+    return record;
 }

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "installer/log/InstallRecord.h"
+
 // True when the file or folder exists (a path ending in a separator finds
 // nothing).
 bool FileExists(const std::string& path);
@@ -41,3 +43,11 @@ std::string FullRebuildCommand(const std::string& tool, const std::string& proto
 // Keeps the windows alive while it waits.
 bool UpdateDriverDatabase(const std::string& exeFolder, const std::string& installFolder,
                           const DatabaseWait& wait = DatabaseWait());
+
+// The same update with what it did: NotRun with why (no list file, no tool),
+// Succeeded, or Failed with why: a path that does not fit, a look-up that
+// failed (a file that cannot be looked for may be there, so no mode is
+// chosen), a tool that could not be started, failed, or ran out of time.
+// The command line is set once a mode is chosen.
+DatabaseRecord RunDatabaseUpdate(const std::string& exeFolder, const std::string& installFolder,
+                                 const DatabaseWait& wait = DatabaseWait());

@@ -3,19 +3,17 @@
 #include "installer/engine/EngineHelpers.h"
 #include "installer/engine/FolderWalk.h"
 #include "installer/log/RunLog.h"
-#include "installer/resources/resource.h"
+#include "platform/CompareFiles.h"
 #include "platform/ErrorText.h"
 #include "platform/Files.h"
-#include "platform/MessageBox.h"
 #include "platform/Paths.h"
-#include "platform/Resources.h"
 #include "platform/Text.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
-
-constexpr unsigned kQuestionType = platform::kMbYesNo | platform::kMbIconQuestion | platform::kMbDefButton2;
 
 std::string PackageSource(const std::string& installerFolder, const char* name) {
     return installerFolder + "SRC" + platform::Separator() + name;
@@ -37,6 +35,26 @@ void TidyDestination(std::string folder) {
 
 bool Fits(const std::string& path) {
     return path.size() <= platform::MaxPathLength();
+}
+
+DestinationWas Compare(const std::string& source, const std::string& destination) {
+    switch (platform::CompareFiles(source, destination)) {
+    case platform::FileComparison::Absent:
+        return DestinationWas::Absent;
+    case platform::FileComparison::Same:
+        return DestinationWas::Same;
+    case platform::FileComparison::Newer:
+        return DestinationWas::Newer;
+    case platform::FileComparison::Older:
+        break;
+    }
+    return DestinationWas::Older;
+}
+
+// The system's text for a listing that failed, or a fallback when it has none.
+std::string ListingError() {
+    const std::string text = platform::LastErrorText();
+    return text.empty() ? std::string("the folder could not be listed") : text;
 }
 
 // Opens `destination` below `root` one folder at a time without following
@@ -103,6 +121,7 @@ CInstallJob CInstallJob::ForSimulator(const std::string& installerFolder, const 
     CInstallJob job(installerFolder, PackageSource(installerFolder, "Simulator"), destinationFolder, nullptr,
                     false);
     job.sharedRoot = sharedRoot;
+    job.shareFiles = true;
     return job;
 }
 
@@ -116,21 +135,52 @@ void CInstallJob::SetSourceFolder(const std::string& relativeFolder) {
 }
 
 int CInstallJob::InstallPackage() {
-    return CopyPackageTree(sourceRoot, targetRoot);
+    WalkStep root(*this, sourceRoot);
+    return root.Entered() ? CopyPackageTree(sourceRoot, targetRoot) : kCopyFailed;
 }
 
 int CInstallJob::CopyAll() {
-    return CopyTree(sourceRoot, targetRoot);
+    WalkStep root(*this, sourceRoot);
+    return root.Entered() ? CopyTree(sourceRoot, targetRoot) : kCopyFailed;
 }
 
 int CInstallJob::CopyShared() {
-    return CopySharedTree(sourceRoot, targetRoot);
+    WalkStep root(*this, sourceRoot);
+    return root.Entered() ? CopySharedTree(sourceRoot, targetRoot) : kCopyFailed;
+}
+
+CInstallJob::WalkStep::WalkStep(CInstallJob& job, const std::string& folder, bool record) : job(job) {
+    platform::FolderIdentity identity;
+    if (!platform::IdentifyFolder(folder, identity)) {
+        // A folder that is not there is walked as before: its listing says so.
+        if (platform::LookUpPath(folder) == platform::PathState::Absent) {
+            entered = true;
+            return;
+        }
+        if (record)
+            job.NoteFolder(folder, platform::LastErrorText());
+        return;
+    }
+    if (std::find(job.walkPath.begin(), job.walkPath.end(), identity) != job.walkPath.end()) {
+        if (record)
+            job.NoteFolder(folder, "the folder is already on the walk's path (a link loop): not walked");
+        return;
+    }
+    job.walkPath.push_back(identity);
+    entered = pushed = true;
+}
+
+CInstallJob::WalkStep::~WalkStep() {
+    if (pushed)
+        job.walkPath.pop_back();
 }
 
 int CInstallJob::CopySharedTree(std::string source, std::string destination) {
     platform::GuardedFolder folder;
-    if (!OpenBelowRoot(sharedRoot.empty() ? destination : sharedRoot, destination, folder))
+    if (!OpenBelowRoot(sharedRoot.empty() ? destination : sharedRoot, destination, folder)) {
+        NoteFolder(destination, platform::LastErrorText());
         return kCopyFailed;
+    }
     return CopySharedInto(source, folder);
 }
 
@@ -139,17 +189,39 @@ int CInstallJob::CopySharedInto(const std::string& source, const platform::Guard
     int result = 0;
     const Listing listing = ForEachEntry(
         source, source, [&](const platform::FolderEntry& entry, const std::string& from, const std::string&) {
+            const std::string to = destination.Path() + entry.name;
             if (entry.isFolder) {
+                WalkStep step(*this, from);
                 platform::GuardedFolder child;
-                result = child.OpenChild(destination, entry.name, true) ? CopySharedInto(from, child)
-                                                                        : kCopyFailed;
-            } else if (!destination.CopyFileInto(from, entry.name)) {
-                result = kCopyFailed;
+                if (!step.Entered()) {
+                    result = kCopyFailed;
+                } else if (!child.OpenChild(destination, entry.name, true)) {
+                    NoteFolder(to, platform::LastErrorText());
+                    result = kCopyFailed;
+                } else {
+                    result = CopySharedInto(from, child);
+                }
+                // The first failure ends every level of this walk.
+                return result == 0;
             }
-            // The first failure ends every level of this walk.
+            const DestinationWas was = Compare(from, to);
+            if (was == DestinationWas::Same) {
+                Note({from, to, FileResult::Same, was, shareFiles, std::string()});
+                return true;
+            }
+            if (!destination.CopyFileInto(from, entry.name)) {
+                Note({from, to, FileResult::Failed, was, shareFiles, platform::LastErrorText()});
+                result = kCopyFailed;
+            } else {
+                Note({from, to, FileResult::Copied, was, shareFiles, std::string()});
+            }
             return result == 0;
         });
-    return listing == Listing::Failed ? kCopyFailed : result;
+    if (listing == Listing::Failed) {
+        NoteFolder(source, ListingError());
+        return kCopyFailed;
+    }
+    return result;
 }
 
 int CInstallJob::CopyTree(std::string source, std::string destination) {
@@ -159,21 +231,34 @@ int CInstallJob::CopyTree(std::string source, std::string destination) {
 int CInstallJob::CopyTreeWithRule(std::string source, std::string destination, bool applyRule) {
     TidyDestination(destination);
     int result = 0;
-    const Listing listing =
-        ForEachEntry(source, destination,
-                     [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
-                         if (entry.isFolder) {
-                             CreateDestinationFolder(to);
-                             result = CopyTreeWithRule(from, to, applyRule);
-                         } else {
-                             const Answer held = applyRule ? HeldBack(from) : Answer::No;
-                             if (held == Answer::Unknown || (held == Answer::No && !CopyOneFile(from, to)))
-                                 result = kCopyFailed;
-                         }
-                         // The first failure ends every level of this walk.
-                         return result == 0;
-                     });
-    return listing == Listing::Failed ? kCopyFailed : result;
+    const Listing listing = ForEachEntry(
+        source, destination,
+        [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
+            if (entry.isFolder) {
+                WalkStep step(*this, from);
+                if (!step.Entered()) {
+                    result = kCopyFailed;
+                } else {
+                    CreateDestinationFolder(to);
+                    result = CopyTreeWithRule(from, to, applyRule);
+                }
+            } else {
+                const Answer held = applyRule ? HeldBack(from) : Answer::No;
+                if (held == Answer::Yes)
+                    Note({from, to, FileResult::HeldBack, Compare(from, to), false, std::string()});
+                else if (held == Answer::Unknown)
+                    result = FailPath(from, to);
+                else if (!CopyOneFile(from, to))
+                    result = kCopyFailed;
+            }
+            // The first failure ends every level of this walk.
+            return result == 0;
+        });
+    if (listing == Listing::Failed) {
+        NoteFolder(source, ListingError());
+        return kCopyFailed;
+    }
+    return result;
 }
 
 int CInstallJob::CopyPackageTree(std::string source, std::string destination) {
@@ -183,18 +268,27 @@ int CInstallJob::CopyPackageTree(std::string source, std::string destination) {
         ForEachEntry(source, destination,
                      [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
                          if (!entry.isFolder) {
+                             const DestinationWas was = Compare(from, to);
                              // Of the files held back, one the rule cannot be told for fails.
-                             if (ConfirmFileCopy(from, to, false) ? !CopyOneFile(from, to)
-                                                                  : HeldBack(from) == Answer::Unknown) {
+                             const bool failed =
+                                 ConfirmFileCopy(from, to, false, was)
+                                     ? !CopyOneFile(from, to, was)
+                                     : HeldBack(from) == Answer::Unknown && FailPath(from, to);
+                             if (failed) {
                                  result |= kCopyFailed;
                                  return false; // ends this folder only; the parent goes on
                              }
                              return true;
                          }
+                         WalkStep step(*this, from);
+                         if (!step.Entered()) {
+                             result |= kCopyFailed; // nothing is made for a folder met again
+                             return true;
+                         }
                          CreateDestinationFolder(to);
                          const Answer unit = PakUnit(from, to);
                          if (unit == Answer::Unknown) {
-                             result |= kCopyFailed; // a unit that cannot be told is not copied
+                             result |= FailPath(from, to); // a unit that cannot be told is not copied
                          } else if (unit == Answer::Yes) {
                              if (ConfirmFolderOverwrite(from, to))
                                  result |= CopyTree(from, to);
@@ -211,7 +305,11 @@ int CInstallJob::CopyPackageTree(std::string source, std::string destination) {
                          }
                          return true;
                      });
-    return listing == Listing::Failed ? result | kCopyFailed : result;
+    if (listing == Listing::Failed) {
+        NoteFolder(source, ListingError());
+        return result | kCopyFailed;
+    }
+    return result;
 }
 
 int CInstallJob::CopyApprovedTree(std::string source, std::string destination, bool approved) {
@@ -228,10 +326,15 @@ int CInstallJob::CopyApprovedTree(std::string source, std::string destination, b
                              }
                              return true;
                          }
+                         WalkStep step(*this, from);
+                         if (!step.Entered()) {
+                             result |= kCopyFailed;
+                             return true;
+                         }
                          CreateDestinationFolder(to);
                          const Answer unit = PakUnit(from, to);
                          if (unit == Answer::Unknown) {
-                             result |= kCopyFailed;
+                             result |= FailPath(from, to);
                          } else if (unit == Answer::Yes) {
                              if (ConfirmFolderOverwrite(from, to))
                                  result |= CopyTree(from, to);
@@ -240,27 +343,36 @@ int CInstallJob::CopyApprovedTree(std::string source, std::string destination, b
                          }
                          return true;
                      });
-    return listing == Listing::Failed ? result | kCopyFailed : result;
+    if (listing == Listing::Failed) {
+        NoteFolder(source, ListingError());
+        return result | kCopyFailed;
+    }
+    return result;
 }
 
 bool CInstallJob::ConfirmFileCopy(const std::string& source, const std::string& destination,
-                                  bool overwriteAll) {
-    if (HeldBack(source) != Answer::No)
+                                  bool overwriteAll, DestinationWas was) {
+    const Answer held = HeldBack(source);
+    if (held != Answer::No) {
+        if (held == Answer::Yes)
+            Note({source, destination, FileResult::HeldBack, was, false, std::string()});
         return false;
-    if (overwriteAll || !IsDestinationNewer(source, destination))
+    }
+    if (overwriteAll || was != DestinationWas::Newer)
         return true;
-    if (Ask(IDS_OVERWRITE_FILE, destination))
+    if (Ask(OwnerQuestion::OverwriteNewerFile, destination))
         return true;
-    runlog::Copy(source, destination, runlog::CopyResult::Kept);
+    Note({source, destination, FileResult::Kept, was, false, std::string()});
     return false;
 }
 
 bool CInstallJob::ConfirmFolderOverwrite(const std::string& source, const std::string& destination) {
     if (!HasNewerInDestination(source, destination))
         return true;
-    if (Ask(IDS_OVERWRITE_FOLDER, destination))
+    if (Ask(OwnerQuestion::OverwriteNewerFolder, destination))
         return true;
-    runlog::Copy(source, destination, runlog::CopyResult::Kept);
+    // The folder stands for everything under it that this No keeps.
+    Note({source, destination, FileResult::Kept, DestinationWas::Newer, false, std::string()});
     return false;
 }
 
@@ -270,8 +382,10 @@ bool CInstallJob::HasNewerInDestination(std::string source, std::string destinat
         ForEachEntry(source, destination,
                      [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
                          if (entry.isFolder) {
-                             // Only the destination's own .PAK unit is left out of the search.
-                             if (!HasPakFile(to))
+                             // Only the destination's own .PAK unit is left out of the search;
+                             // a folder met again below itself is the copy's failure, not the search's.
+                             WalkStep step(*this, from, false);
+                             if (step.Entered() && !HasPakFile(to))
                                  found = HasNewerInDestination(from, to);
                          } else {
                              found = IsDestinationNewer(from, to);
@@ -284,7 +398,7 @@ bool CInstallJob::HasNewerInDestination(std::string source, std::string destinat
 }
 
 bool CInstallJob::IsDestinationNewer(const std::string& source, const std::string& destination) {
-    return platform::IsNewerThan(destination, source);
+    return platform::CompareFiles(source, destination) == platform::FileComparison::Newer;
 }
 
 CInstallJob::Answer CInstallJob::FindPakFile(const std::string& folder) {
@@ -321,24 +435,49 @@ CInstallJob::Answer CInstallJob::HeldBack(const std::string& path) const {
 }
 
 bool CInstallJob::CopyOneFile(const std::string& source, const std::string& destination) {
-    // A path past the limit names no file the system can write.
-    if (!Fits(source) || !Fits(destination) || !platform::CopyFileOverwrite(source, destination)) {
-        if (runlog::IsOn())
-            runlog::Copy(source, destination, runlog::CopyResult::Failed, platform::LastErrorText());
+    return CopyOneFile(source, destination, Compare(source, destination));
+}
+
+bool CInstallJob::CopyOneFile(const std::string& source, const std::string& destination, DestinationWas was) {
+    if (was == DestinationWas::Same) {
+        // Already there: no write, no new file.
+        Note({source, destination, FileResult::Same, was, shareFiles, std::string()});
+    } else if (!Fits(source) || !Fits(destination)) {
+        // A path past the limit names no file the system can write.
+        Note({source, destination, FileResult::Failed, was, shareFiles,
+              "the path does not fit the system's limit"});
         return false;
+    } else if (!platform::CopyFileOverwrite(source, destination)) {
+        Note({source, destination, FileResult::Failed, was, shareFiles, platform::LastErrorText()});
+        return false;
+    } else {
+        Note({source, destination, FileResult::Copied, was, shareFiles, std::string()});
     }
-    runlog::Copy(source, destination, runlog::CopyResult::Copied);
     if (dialog)
         dialog->StepProgress();
     return true;
 }
 
-bool CInstallJob::Ask(unsigned textId, const std::string& argument) {
+int CInstallJob::FailPath(const std::string& source, const std::string& destination) {
+    Note({source, destination, FileResult::Failed, DestinationWas::Older, shareFiles,
+          "the path does not fit the system's limit"});
+    return kCopyFailed;
+}
+
+void CInstallJob::Note(FileRecord file) {
+    runlog::File(file);
+    if (record)
+        record->files.push_back(std::move(file));
+}
+
+void CInstallJob::NoteFolder(const std::string& folder, const std::string& error) {
+    FolderRecord entry{folder, error};
+    runlog::Folder(entry);
+    if (record)
+        record->folders.push_back(std::move(entry));
+}
+
+bool CInstallJob::Ask(OwnerQuestion question, const std::string& path) {
     // Only a job with an owner asks; without one a newer destination is kept.
-    if (!dialog)
-        return false;
-    const bool yes = dialog->ShowMessage(platform::FormatText(textId, argument), nullptr, kQuestionType) ==
-                     platform::kIdYes;
-    runlog::Question(textId, yes);
-    return yes;
+    return dialog != nullptr && dialog->Ask(question, path);
 }

@@ -6,8 +6,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "installer/engine/JobOwner.h"
+#include "installer/log/InstallRecord.h"
+#include "platform/CompareFiles.h"
 #include "platform/Files.h"
 
 // The result of a walk in which a file could not be copied.
@@ -21,7 +24,8 @@ public:
     // The setup dialog's job: default source root, no target yet, the
     // database file allowed, "Manual" not considered.
     static CInstallJob ForDialog(JobOwner& dialog, const std::string& installerFolder);
-    // The /p mode's job: default source root into `targetFolder`, no owner.
+    // The /p mode's job: default source root into `targetFolder`, no owner
+    // (nothing is asked: newer destination files are overwritten).
     static CInstallJob ForFolder(const std::string& installerFolder, const std::string& targetFolder,
                                  bool allowDatabaseFile);
     // The simulator data job: "SRC/Simulator" of the installer's folder into
@@ -29,6 +33,12 @@ public:
     // `destinationFolder` lies in: below it the copy follows no link.
     static CInstallJob ForSimulator(const std::string& installerFolder, const std::string& sharedRoot,
                                     const std::string& destinationFolder);
+
+    // Where the walk's decisions go: every file decision (FileRecord) and
+    // every folder that could not be listed or walked (FolderRecord) is
+    // appended to `record` and written to the run log as it is made. Null:
+    // logged only.
+    void SetRecord(TargetRecord* target) { record = target; }
 
     void SetAllowDatabaseFile(bool allow) { allowDatabaseFile = allow; }
     void SetInstallManual(bool install) { installManual = install; }
@@ -55,7 +65,11 @@ public:
     int CopyPackageTree(std::string source, std::string destination);
     int CopyApprovedTree(std::string source, std::string destination, bool approved);
 
-    bool ConfirmFileCopy(const std::string& source, const std::string& destination, bool overwriteAll);
+    // Decides one file of the asking walk and records a decision that copies
+    // nothing (held back, kept after a No); `was` is how the destination
+    // stands against the source.
+    bool ConfirmFileCopy(const std::string& source, const std::string& destination, bool overwriteAll,
+                         DestinationWas was);
     bool ConfirmFolderOverwrite(const std::string& source, const std::string& destination);
     bool HasNewerInDestination(std::string source, std::string destination);
     static bool IsDestinationNewer(const std::string& source, const std::string& destination);
@@ -86,9 +100,40 @@ private:
     // The .PAK test of a package folder and its destination: Unknown when
     // either cannot be told.
     static Answer PakUnit(const std::string& source, const std::string& destination);
-    // One file copied with overwrite; the owner steps its progress on success.
+    // One file copied with overwrite, unless the destination already is the
+    // same (then nothing is written); recorded; the owner steps its progress
+    // unless it failed. `was` is how the destination stood, when the caller
+    // knows it already.
     bool CopyOneFile(const std::string& source, const std::string& destination);
-    bool Ask(unsigned textId, const std::string& argument);
+    bool CopyOneFile(const std::string& source, const std::string& destination, DestinationWas was);
+    bool Ask(OwnerQuestion question, const std::string& path);
+    // Records a file whose path does not fit the system's limit as failed; kCopyFailed.
+    int FailPath(const std::string& source, const std::string& destination);
+    void Note(FileRecord file);
+    void NoteFolder(const std::string& folder, const std::string& error);
+
+    // The source folders on the walk's path, so that a folder met again
+    // below itself (a link loop) fails its subtree instead of being walked
+    // for ever. The step is entered before anything is made for the folder.
+    class WalkStep {
+    public:
+        // `record`: whether a folder that is not entered is recorded (the
+        // search for newer files leaves that to the copy that follows).
+        WalkStep(CInstallJob& job, const std::string& folder, bool record = true);
+        ~WalkStep();
+        WalkStep(const WalkStep&) = delete;
+        WalkStep& operator=(const WalkStep&) = delete;
+        // False when the folder is already on the path or cannot be told
+        // apart from one that is; its subtree is then not walked, and the
+        // failure is recorded.
+        bool Entered() const { return entered; }
+
+    private:
+        CInstallJob& job;
+        bool entered = false;
+        bool pushed = false;
+    };
+    friend class WalkStep;
     int CopyTreeWithRule(std::string source, std::string destination, bool applyRule);
     int CopySharedInto(const std::string& source, const platform::GuardedFolder& destination);
 
@@ -96,7 +141,10 @@ private:
     std::string sharedRoot; // the simulator job's: no link is followed below it
     std::string sourceRoot;
     std::string targetRoot;
-    JobOwner* dialog = nullptr; // not owned; outlives the job
+    JobOwner* dialog = nullptr;     // not owned; outlives the job
+    TargetRecord* record = nullptr; // not owned; outlives the walk
+    bool shareFiles = false;        // the simulator job: its files are the shared folder's
+    std::vector<platform::FolderIdentity> walkPath;
     bool allowDatabaseFile = false;
     bool installManual = false;
 };

@@ -1,6 +1,7 @@
 #include "installer/engine/ShareFolder.h"
 
 #include "installer/engine/InstallJob.h"
+#include "platform/CompareFiles.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
@@ -52,4 +53,39 @@ int CShareFolder::CopySimulatorData() const {
     // Every user may write into the special folder: below it the copy follows
     // no link, and it makes the Simulator folder itself, on the way down.
     return CInstallJob::ForSimulator(installerFolder, special, destination).CopyShared();
+}
+
+void CShareFolder::CopySimulatorData(TargetRecord& target) const {
+    SimulatorRecord& step = target.simulator;
+    const std::string special = SpecialFolder(shareFolder);
+    step.folder = SimulatorFolderIn(special, shareSubfolder);
+    const std::string source = installerFolder + "SRC" + platform::Separator() + "Simulator";
+    const platform::PathState tree = platform::LookUpPath(source);
+    if (tree == platform::PathState::Absent) {
+        step.state = StepState::NotRun;
+        step.why = "the package has no simulator data (" + source + ")";
+        return;
+    }
+    if (step.folder.empty()) {
+        step.state = StepState::NotRun;
+        step.why = "the shared folder has no path on this system";
+        return;
+    }
+    CInstallJob job = CInstallJob::ForSimulator(installerFolder, special, step.folder);
+    job.SetRecord(&target);
+    const std::size_t filesBefore = target.files.size();
+    const std::size_t foldersBefore = target.folders.size();
+    if (job.CopyShared() == 0) {
+        step.state = StepState::Succeeded;
+        return;
+    }
+    step.state = StepState::Failed;
+    // The first failure the copy recorded says why.
+    for (std::size_t i = filesBefore; i < target.files.size() && step.why.empty(); ++i)
+        if (target.files[i].result == FileResult::Failed)
+            step.why = target.files[i].destination + ": " + target.files[i].error;
+    if (step.why.empty() && target.folders.size() > foldersBefore)
+        step.why = target.folders[foldersBefore].folder + ": " + target.folders[foldersBefore].error;
+    if (step.why.empty())
+        step.why = "the simulator data could not be copied";
 }

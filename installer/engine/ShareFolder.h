@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "installer/log/InstallRecord.h"
+
 class CShareFolder {
 public:
     // `installerFolder` is the installer's own folder, which holds the
@@ -24,6 +26,13 @@ public:
     // only its last level. Walk result (0 or 3); 0 when there is no special
     // folder path.
     int CopySimulatorData() const;
+
+    // The same copy for an install's record: its files are appended to
+    // `target.files` (marked as the shared folder's) and the step's outcome
+    // goes into `target.simulator`: NotRun when the package has no
+    // "SRC/Simulator" tree or there is no special folder path (nothing is
+    // made then), Failed when a copy or listing failed.
+    void CopySimulatorData(TargetRecord& target) const;
 
 private:
     std::string installerFolder;

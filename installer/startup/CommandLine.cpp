@@ -11,6 +11,8 @@ RunChoice ChooseRunMode(int argc, const char* const* argv) {
     if (!first.empty() && first[0] == '/') {
         if (!secondIsP || argc > 2) {
             choice.mode = RunMode::Rejected;
+            choice.why = !secondIsP ? "the option \"" + first + "\" is not /p followed by a folder"
+                                    : "/p takes no further arguments (put a folder with blanks in quotes)";
             return choice;
         }
     } else if (!secondIsP) {
@@ -19,5 +21,7 @@ RunChoice ChooseRunMode(int argc, const char* const* argv) {
     }
     choice.folder = first.substr(2);
     choice.mode = choice.folder.empty() ? RunMode::Rejected : RunMode::SilentInstall;
+    if (choice.folder.empty())
+        choice.why = "/p names no folder (write the folder right after it: /pFOLDER)";
     return choice;
 }

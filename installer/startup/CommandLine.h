@@ -18,6 +18,7 @@ enum class RunMode {
 struct RunChoice {
     RunMode mode = RunMode::Dialog;
     std::string folder; // SilentInstall only: the text after "/p", unchanged
+    std::string why;    // Rejected only: the cause, for one line on standard error
 };
 
 // Only the first argument counts. "/p<folder>" alone, or any first argument

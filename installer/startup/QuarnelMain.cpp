@@ -3,17 +3,24 @@
 #include "installer/engine/DriverDatabase.h"
 #include "installer/engine/EngineHelpers.h"
 #include "installer/engine/InstallJob.h"
+#include "installer/engine/InstallTarget.h"
 #include "installer/engine/InstallerFolder.h"
 #include "installer/log/RunLog.h"
 #include "installer/package/PackageSettings.h"
 #include "installer/startup/CommandLine.h"
 #include "installer/startup/DialogMode.h"
 #include "installer/startup/Unattended.h"
+#include "platform/CompareFiles.h"
 #include "platform/Console.h"
+#include "platform/ErrorText.h"
 #include "platform/Files.h"
 #include "platform/Instance.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+
+#include <cstdio>
+#include <exception>
+#include <vector>
 
 const char* const kInstanceName = "_____NORVANE__PROTOCOL_INSTALLER__APP_MUTEX_____";
 
@@ -38,31 +45,96 @@ std::string SilentInstallFolder(std::string folder) {
     return folder;
 }
 
+namespace {
+
+// One line on standard error, for whoever started the run: no window is involved.
+void SayWhy(const std::string& text) {
+    std::fprintf(stderr, "quarnel: %s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+// Takes away the marker of an earlier run. True when none is left; false
+// with `why` when one is there and cannot be removed (a read-only folder, a
+// folder in its place) or it cannot be looked for (an I/O error).
+bool RemoveMarker(const std::string& marker, std::string& why) {
+    platform::PathState state = platform::LookUpPath(marker);
+    if (state == platform::PathState::Failed) {
+        why = platform::LastErrorText();
+    } else if (state == platform::PathState::Present) {
+        if (platform::RemoveFile(marker)) {
+            state = platform::PathState::Absent;
+        } else {
+            platform::FolderIdentity folder;
+            why = platform::IdentifyFolder(marker, folder) ? std::string("a folder stands in its place")
+                                                           : platform::LastErrorText();
+            // Gone all the same (another run took it away in between) is gone.
+            if (platform::LookUpPath(marker) == platform::PathState::Absent)
+                state = platform::PathState::Absent;
+        }
+    }
+    if (state == platform::PathState::Absent)
+        return true;
+    why = "the old marker " + marker + " cannot be removed: " + why;
+    return false;
+}
+
+} // namespace
+
 int RunSilentInstall(const std::string& commandLineFolder) {
     const std::string folder = SilentInstallFolder(commandLineFolder);
     const std::string marker = MarkerPath(folder);
     // Only a run that ends well leaves a marker: an earlier run's goes before
-    // anything is copied, so a run that fails or is killed leaves none.
-    platform::RemoveFile(marker);
+    // anything is copied, so a run that fails or is killed leaves none. One
+    // that cannot be removed would claim success for whatever this run
+    // leaves: nothing is copied then.
+    std::string why;
+    if (!RemoveMarker(marker, why)) {
+        SayWhy(why + "; nothing was installed");
+        return kCopyFailed;
+    }
     const std::string exeFolder = InstallerFolder();
     // An executable path too long to split leaves no folder: the package
     // would then be taken from "SRC/Tavorin" of the working folder, whatever
     // that holds. The run fails as a failed copy instead.
-    if (exeFolder.empty())
+    if (exeFolder.empty()) {
+        SayWhy("the installer's own folder cannot be told from its path; nothing was installed");
         return kCopyFailed;
-    const bool allow = CanCopyDatabaseFile(exeFolder, folder);
-    CInstallJob job = CInstallJob::ForFolder(exeFolder, folder, allow);
-    const int result = job.CopyAll();
-    if (result == 0) {
-        UpdateDriverDatabase(exeFolder, folder);
-        // A marker that cannot be made (no "Protocol" folder) is not reported.
-        // Whoever can write into the target must not be able to point it at
-        // another file: it is made anew, never through a link.
-        platform::CreateEmptyFile(marker);
-    } else {
-        platform::RemoveFile(marker);
     }
-    return result;
+
+    InstallRequest request;
+    request.displayName = folder;
+    request.packageFolder = exeFolder;
+    request.installFolder = folder;
+    request.sourceFolder = std::string("SRC") + platform::Separator() + "Tavorin";
+    request.rules = InstallRequest::Rules::Everything;
+    request.allowDatabaseFile = CanCopyDatabaseFile(exeFolder, folder);
+    request.updateDatabase = true;
+    FixedAnswerOwner owner(true); // the /p copy asks nothing: it overwrites
+    const TargetRecord record = InstallTarget(request, owner);
+
+    if (record.status == TargetStatus::CopyFailed) {
+        // Nothing may have made one in between, but a marker must never
+        // stand beside a failed copy.
+        std::string ignored;
+        RemoveMarker(marker, ignored); // it was removed above: this only guards a race
+        SayWhy(FailureReason(record));
+        return record.copyResult != 0 ? record.copyResult : kCopyFailed;
+    }
+    // The update's failure leaves the files installed and the exit code 0;
+    // it is said all the same.
+    if (record.status == TargetStatus::DatabaseFailed)
+        SayWhy("warning: the files are installed, but " + FailureReason(record));
+    // Whoever can write into the target must not be able to point the
+    // marker at another file: it is made anew, never through a link. A
+    // marker that cannot be made keeps the copy's exit code, and is said.
+    if (!platform::CreateEmptyFile(marker)) {
+        const std::string error = "the marker " + marker + " could not be made: " + platform::LastErrorText();
+        SayWhy("warning: the files are installed, but " + error);
+        std::string protocolFolder = folder;
+        AddTrailingSeparator(protocolFolder);
+        runlog::Folder(FolderRecord{protocolFolder + "Protocol", error});
+    }
+    return 0;
 }
 
 int RunGuardedDialog() {
@@ -77,27 +149,56 @@ int RunGuardedDialog() {
 
 namespace {
 
-// The run log's first line: the mode, the package folder and its version.
-void LogStart(const char* mode) {
+// The run log's first line: the mode, the package folder and its version,
+// the program's arguments and, for /p, the folder.
+void LogStart(const char* mode, int argc, char** argv, const std::string& silentFolder) {
     const std::string exeFolder = InstallerFolder();
     std::string version;
     CPackageSettings settings;
     if (!exeFolder.empty() && settings.Locate("", exeFolder, "Install", ".INI"))
         settings.ReadVersion(version);
-    runlog::Start(mode, exeFolder, version);
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    runlog::Start(mode, exeFolder, version, arguments, silentFolder);
 }
 
-// The run log's last line; the code goes on unchanged.
-int LogEnd(int exitCode) {
-    runlog::End(exitCode);
-    return exitCode;
+// The /p mode with everything around it: the log, and an error of any kind
+// (an exception out of the log's start or the install) ends it as a failed
+// install, the marker removed, never as a success or a usage error.
+int RunSilentMode(const std::string& folder, int argc, char** argv) {
+    int code = kCopyFailed;
+    std::string error;
+    try {
+        if (runlog::OpenFromEnvironment())
+            LogStart("silent", argc, argv, folder);
+        code = RunSilentInstall(folder);
+    } catch (const std::exception& exception) {
+        error = exception.what();
+    } catch (...) {
+        error = "unknown";
+    }
+    if (!error.empty()) {
+        std::string why;
+        RemoveMarker(MarkerPath(SilentInstallFolder(folder)), why); // `why` is told in the line below
+        SayWhy("the install stopped on an unexpected error (" + error + ")" +
+               (why.empty() ? std::string() : "; " + why));
+        code = kCopyFailed;
+    }
+    runlog::End(code, code == 0 ? runlog::RunResult::Succeeded : runlog::RunResult::Failed);
+    return code;
+}
+
+runlog::RunResult DialogResult(int exitCode) {
+    if (exitCode == 0)
+        return runlog::RunResult::Succeeded;
+    return exitCode == -1 ? runlog::RunResult::Cancelled : runlog::RunResult::Failed;
 }
 
 } // namespace
 
 int QuarnelMain(int argc, char** argv) {
     // No exception leaves main: one that escapes (out of memory) ends the run
-    // with the code of a failed start instead of an abort.
+    // with the code of a failed start instead of an abort; in the /p mode
+    // with the code of a failed install (RunSilentMode).
     try {
         const RunChoice choice = ChooseRunMode(argc, argv);
         if (!IsConsoleMode(choice.mode)) // the console forms write to it
@@ -109,17 +210,18 @@ int QuarnelMain(int argc, char** argv) {
         case RunMode::UsageError:
             return RunConsoleMode(choice.mode, argc, argv);
         case RunMode::Rejected:
+            SayWhy(choice.why);
             return kExitRejected;
         case RunMode::SilentInstall:
-            if (runlog::OpenFromEnvironment())
-                LogStart("silent");
-            return LogEnd(RunSilentInstall(choice.folder));
+            return RunSilentMode(choice.folder, argc, argv);
         case RunMode::Dialog:
             break;
         }
         if (runlog::OpenFromEnvironment())
-            LogStart("dialog");
-        return LogEnd(RunGuardedDialog());
+            LogStart("dialog", argc, argv, std::string());
+        const int code = RunGuardedDialog();
+        runlog::End(code, DialogResult(code));
+        return code;
     } catch (...) {
         return kExitRejected;
     }

@@ -4,8 +4,8 @@
 
 #include <string>
 
-// Exit codes of the installer's own making; a silent install returns its
-// walk result (0, or 3 when a copy failed).
+// Exit codes of the installer's own making; a silent install returns 0, or 3
+// (kCopyFailed) when nothing or not everything was installed.
 constexpr int kExitRejected = 1;
 constexpr int kExitAlreadyRunning = 5;
 
@@ -24,9 +24,12 @@ std::string MarkerPath(const std::string& folder);
 std::string SilentInstallFolder(std::string folder);
 
 // Installs the package's "SRC/Tavorin" tree into `folder` with overwrite and
-// no questions. The marker is deleted first; after a full copy the
-// driver-database update runs (its outcome is not used) and the empty marker
-// is made anew. Returns the walk result.
+// no questions (InstallTarget). The marker is deleted first: when it cannot
+// be, nothing is copied and the result is 3. After a full copy the
+// driver-database update runs (its failure keeps 0) and the empty marker is
+// made anew (a marker that cannot be made keeps 0). A missing tree or
+// folder, a failed copy: 3. Every outcome but a clean one puts one line on
+// standard error saying why.
 int RunSilentInstall(const std::string& folder);
 
 // Dialog mode behind the single-instance guard: 5 when another instance holds

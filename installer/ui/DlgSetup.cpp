@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "installer/discovery/TargetSearch.h"
-#include "installer/engine/DriverDatabase.h"
 #include "installer/engine/EngineHelpers.h"
 #include "installer/log/RunLog.h"
 #include "installer/package/PackageSettings.h"
@@ -211,9 +210,23 @@ void CDlgSetup::OnCloseButton() {
     const unsigned question = platform::kMbYesNo | platform::kMbIconExclamation | platform::kMbDefButton2;
     const bool yes =
         ShowMessage(platform::LoadText(IDS_ABORT_QUESTION), nullptr, question) == platform::kIdYes;
-    runlog::Question(IDS_ABORT_QUESTION, yes);
+    runlog::Asked(platform::LoadText(IDS_ABORT_QUESTION), yes);
     if (yes)
         OnCancel();
+}
+
+bool CDlgSetup::Ask(OwnerQuestion question, const std::string& path) {
+    const unsigned textId =
+        question == OwnerQuestion::OverwriteNewerFile ? IDS_OVERWRITE_FILE : IDS_OVERWRITE_FOLDER;
+    const std::string text = platform::FormatText(textId, path);
+    const unsigned type = platform::kMbYesNo | platform::kMbIconQuestion | platform::kMbDefButton2;
+    const bool yes = ShowMessage(text, nullptr, type) == platform::kIdYes;
+    runlog::Asked(text, yes);
+    return yes;
+}
+
+void CDlgSetup::DatabaseUpdateStarts(const std::string& displayName) {
+    SetStatus(platform::FormatText(IDS_STATUS_UPDATING_DRIVERS, displayName));
 }
 
 int CDlgSetup::ShowMessage(const std::string& text, const char* caption, unsigned type) {
@@ -229,14 +242,6 @@ void CDlgSetup::StepProgress() {
 void CDlgSetup::CountPackageFiles() {
     for (TargetInfo& record : rowTable)
         record.fileCount = CountFiles(exeFolder + record.sourceFolder);
-}
-
-bool CDlgSetup::CanCopyDatabaseFile(const std::string& installFolder) const {
-    return ::CanCopyDatabaseFile(exeFolder, installFolder);
-}
-
-bool CDlgSetup::UpdateDriverDatabase(const std::string& installFolder) const {
-    return ::UpdateDriverDatabase(exeFolder, installFolder);
 }
 
 std::int32_t CDlgSetup::CountFiles(const std::string& folder) const {

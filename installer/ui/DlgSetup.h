@@ -3,11 +3,10 @@
 // It finds the targets behind CDlgInit's progress window, shows them in the
 // check list with the package's title, explanation and support link, and
 // installs the package into the checked targets (OnInstall / RunInstall).
-// It owns the install jobs of a run: they ask their questions through
-// ShowMessage and advance the bar through StepProgress.
+// It owns the installs of a run (engine/InstallTarget.h): it turns their
+// questions into message boxes and advances the bar through StepProgress.
 //
-// The /p mode does not make one: it runs a CInstallJob and the driver-database
-// functions of engine/DriverDatabase.h itself.
+// The /p mode does not make one: it calls the same install operation itself.
 #pragma once
 
 #include <cstdint>
@@ -46,13 +45,15 @@ public:
     void RunInstall();
     void CountPackageFiles();
 
-    // JobOwner.
-    int ShowMessage(const std::string& text, const char* caption, unsigned type) override;
-    void StepProgress() override;
+    // A modal message box owned by the dialog; `caption` null means the
+    // installer's own caption (string 103). The id of the button pressed.
+    int ShowMessage(const std::string& text, const char* caption, unsigned type);
 
-    // The driver-database operations, on this installer's folder.
-    bool CanCopyDatabaseFile(const std::string& installFolder) const;
-    bool UpdateDriverDatabase(const std::string& installFolder) const;
+    // JobOwner: string 107 or 120 with the path, Yes/No with No preselected.
+    bool Ask(OwnerQuestion question, const std::string& path) override;
+    void StepProgress() override;
+    void DatabaseUpdateStarts(const std::string& displayName) override;
+
     std::int32_t CountFiles(const std::string& folder) const;
     const std::string& ExeFolder() const { return exeFolder; }
 

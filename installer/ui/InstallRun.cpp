@@ -1,8 +1,7 @@
 // The install run of the setup dialog: the Install button's handler and the
 // loop over the checked rows.
 #include "installer/engine/EngineHelpers.h"
-#include "installer/engine/InstallJob.h"
-#include "installer/engine/ShareFolder.h"
+#include "installer/engine/InstallTarget.h"
 #include "installer/log/RunLog.h"
 #include "installer/resources/resource.h"
 #include "installer/ui/DlgSetup.h"
@@ -11,10 +10,39 @@
 
 namespace {
 
-// The result code of a target whose driver-database update failed.
-constexpr std::int32_t kDatabaseUpdateFailed = 4;
-
 constexpr int kStatusColumn = 2;
+
+// The dialog's install of one row: its package tree by the copy rules, with
+// questions, then the simulator data and, when the target asks for it, the
+// driver database. The package's own PlcInfo.xml is never copied: the host's
+// tool rebuilds the database instead.
+InstallRequest RowRequest(const std::string& exeFolder, const TargetInfo& target) {
+    InstallRequest request;
+    request.displayName = target.displayName;
+    request.packageFolder = exeFolder;
+    request.installFolder = target.installFolder;
+    request.sourceFolder = target.sourceFolder;
+    request.rules = InstallRequest::Rules::Package;
+    request.allowDatabaseFile = false;
+    request.installManual = target.installManual;
+    request.copySimulator = true;
+    request.shareFolder = target.shareFolder;
+    request.shareSubfolder = target.shareSubfolder;
+    request.updateDatabase = target.updateDriverInfo;
+    return request;
+}
+
+unsigned StatusText(TargetStatus status) {
+    switch (status) {
+    case TargetStatus::Installed:
+        return IDS_INSTALL_COMPLETED;
+    case TargetStatus::DatabaseFailed:
+        return IDS_DRIVER_UPDATE_FAILED;
+    case TargetStatus::CopyFailed:
+        break;
+    }
+    return IDS_INSTALL_FAILED;
+}
 
 } // namespace
 
@@ -48,7 +76,7 @@ void CDlgSetup::RunInstall() {
         const unsigned question = platform::kMbYesNo | platform::kMbIconQuestion | platform::kMbDefButton2;
         const bool yes =
             ShowMessage(platform::LoadText(IDS_NO_DESTINATION_EXIT), nullptr, question) == platform::kIdYes;
-        runlog::Question(IDS_NO_DESTINATION_EXIT, yes);
+        runlog::Asked(platform::LoadText(IDS_NO_DESTINATION_EXIT), yes);
         if (yes)
             OnCancel();
         return;
@@ -58,8 +86,6 @@ void CDlgSetup::RunInstall() {
     running = true;
     abortRequested = false;
 
-    CInstallJob job = CInstallJob::ForDialog(*this, exeFolder);
-    job.SetAllowDatabaseFile(false); // the host's tool rebuilds the database instead
     bool error = false;
     finished = false;
     std::int32_t position = 0;
@@ -67,43 +93,23 @@ void CDlgSetup::RunInstall() {
 
     int nextRow = 0;
     for (; !abortRequested && nextRow < rowTotal; ++nextRow) {
-        if (targetListCtrl.GetCheck(nextRow) <= 0)
-            continue;
         TargetInfo* record = FindTarget(nextRow);
         if (!record)
             continue;                      // the list refuses checks on rows without a record
         const TargetInfo target = *record; // handlers run inside the copy
-        CShareFolder share(exeFolder);
-        job.SetInstallManual(target.installManual);
+        if (targetListCtrl.GetCheck(nextRow) <= 0) {
+            SkipTarget(RowRequest(exeFolder, target), "the row is not checked");
+            continue;
+        }
         const std::int32_t endPosition = position + target.fileCount + 1;
-        job.SetTarget(target.installFolder, target.sourceFolder);
         SetStatus(platform::FormatText(IDS_STATUS_INSTALLING, target.displayName));
 
-        const int result = job.InstallPackage();
-        resultCode = result;
-        if (result != 0) {
-            targetListCtrl.SetCell(nextRow, kStatusColumn, platform::LoadText(IDS_INSTALL_FAILED).c_str(), -1,
-                                   -1);
+        const TargetRecord outcome = InstallTarget(RowRequest(exeFolder, target), *this);
+        resultCode = outcome.ResultCode();
+        if (outcome.status != TargetStatus::Installed)
             error = true;
-        } else {
-            share.SetShareFolder(target.shareFolder);
-            share.SetShareSubfolder(target.shareSubfolder);
-            share.CopySimulatorData();
-            bool updated = true;
-            if (target.updateDriverInfo) {
-                SetStatus(platform::FormatText(IDS_STATUS_UPDATING_DRIVERS, target.displayName));
-                if (!UpdateDriverDatabase(target.installFolder)) {
-                    targetListCtrl.SetCell(nextRow, kStatusColumn,
-                                           platform::LoadText(IDS_DRIVER_UPDATE_FAILED).c_str(), -1, -1);
-                    error = true;
-                    resultCode = kDatabaseUpdateFailed;
-                    updated = false;
-                }
-            }
-            if (updated)
-                targetListCtrl.SetCell(nextRow, kStatusColumn,
-                                       platform::LoadText(IDS_INSTALL_COMPLETED).c_str(), -1, -1);
-        }
+        targetListCtrl.SetCell(nextRow, kStatusColumn, platform::LoadText(StatusText(outcome.status)).c_str(),
+                               -1, -1);
 
         ++doneCount;
         SetRunPosition(endPosition);
@@ -125,12 +131,29 @@ void CDlgSetup::RunInstall() {
     const std::string summary = platform::LoadText(summaryId);
     SetStatus(summary);
     ShowMessage(summary, nullptr, summaryType);
-    if (aborted) {
-        // The rows whose turn had not come.
-        for (int row = nextRow; row < rowTotal; ++row)
-            if (targetListCtrl.GetCheck(row) > 0)
-                targetListCtrl.SetCell(row, kStatusColumn, summary.c_str(), -1, -1);
-    } else if (!error) {
+    // The rows whose turn had not come: the unchecked ones are logged as
+    // such, the checked ones as not installed.
+    for (int row = nextRow; row < rowTotal; ++row) {
+        const bool checked = targetListCtrl.GetCheck(row) > 0;
+        if (checked && aborted)
+            targetListCtrl.SetCell(row, kStatusColumn, summary.c_str(), -1, -1);
+        if (const TargetInfo* record = FindTarget(row)) {
+            const InstallRequest request = RowRequest(exeFolder, *record);
+            if (checked) {
+                TargetRecord notRun;
+                notRun.displayName = request.displayName;
+                notRun.installFolder = request.installFolder;
+                notRun.sourceFolder = request.sourceFolder;
+                notRun.failure = "the run was cancelled before this target's turn";
+                notRun.status = TargetStatus::CopyFailed;
+                notRun.copyResult = 0;
+                runlog::Outcome(notRun);
+            } else {
+                SkipTarget(request, "the row is not checked");
+            }
+        }
+    }
+    if (!aborted && !error) {
         finished = true;
     }
 

@@ -1,5 +1,6 @@
 // The install job's walkers on real trees: copy rules, questions, failures.
 #include <deque>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -23,8 +24,8 @@ using testsupport::TempFolder;
 
 namespace {
 
-constexpr unsigned kFileQuestion = IDS_OVERWRITE_FILE;
-constexpr unsigned kFolderQuestion = IDS_OVERWRITE_FOLDER;
+constexpr OwnerQuestion kFileQuestion = OwnerQuestion::OverwriteNewerFile;
+constexpr OwnerQuestion kFolderQuestion = OwnerQuestion::OverwriteNewerFolder;
 
 // A package folder (the installer's folder of the jobs) and a target install
 // folder.
@@ -42,15 +43,13 @@ protected:
         return job.InstallPackage();
     }
 
-    // The questions asked, as (text id, path) pairs checked against the string table.
-    void ExpectQuestions(const std::vector<std::pair<unsigned, std::string>>& expected) {
+    // The questions asked, as (kind, path) pairs.
+    void ExpectQuestions(const std::vector<std::pair<OwnerQuestion, std::string>>& expected) {
         ASSERT_EQ(owner.questions.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) {
             SCOPED_TRACE(i);
-            EXPECT_EQ(owner.questions[i].text, platform::FormatText(expected[i].first, expected[i].second));
-            EXPECT_NE(owner.questions[i].text.find(expected[i].second), std::string::npos);
-            EXPECT_FALSE(owner.questions[i].hasCaption);
-            EXPECT_EQ(owner.questions[i].type, 0x124u); // Yes/No, question mark, No by default
+            EXPECT_EQ(owner.questions[i].kind, expected[i].first);
+            EXPECT_EQ(owner.questions[i].path, expected[i].second);
         }
     }
 
@@ -104,17 +103,16 @@ TEST(JobFileRule, OnlyANewerDestinationFileAsksAndNoKeepsIt) {
     struct Case {
         const char* what;
         std::optional<int> destinationHours;
-        int answer;
+        bool answer;
         bool asked;
         bool copied;
     };
     const Case cases[] = {
-        {"missing", std::nullopt, platform::kIdNo, false, true},
-        {"same time", 0, platform::kIdNo, false, true},
-        {"older", -5, platform::kIdNo, false, true},
-        {"newer, Yes", 5, platform::kIdYes, true, true},
-        {"newer, No", 5, platform::kIdNo, true, false},
-        {"newer, Cancel", 5, platform::kIdCancel, true, false},
+        {"missing", std::nullopt, false, false, true},
+        {"same time", 0, false, false, true},
+        {"older", -5, false, false, true},
+        {"newer, Yes", 5, true, true, true},
+        {"newer, No", 5, false, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,11 +129,8 @@ TEST(JobFileRule, OnlyANewerDestinationFileAsksAndNoKeepsIt) {
 
         ASSERT_EQ(owner.questions.size(), c.asked ? 1u : 0u);
         if (c.asked) {
-            EXPECT_EQ(owner.questions[0].text, platform::FormatText(kFileQuestion, target / "Sub/f.txt"));
-            if (platform::UiLanguage() == platform::Language::English) {
-                EXPECT_EQ(owner.questions[0].text,
-                          "File " + target / "Sub/f.txt" + " already exists\nDo you want to overwrite it?");
-            }
+            EXPECT_EQ(owner.questions[0].kind, kFileQuestion);
+            EXPECT_EQ(owner.questions[0].path, target / "Sub/f.txt");
         }
         EXPECT_EQ(Contents(target / "Sub/f.txt"), c.copied ? "new" : "old");
         EXPECT_EQ(fs::last_write_time(target / "Sub/f.txt"), TimeAt(c.copied ? 0 : *c.destinationHours));
@@ -148,13 +143,13 @@ TEST_F(JobTest, EveryNewerFileAsksAgain) {
     Put(Src("Sub/two.txt"), "new2");
     Put(Dst("Sub/one.txt"), "old1", 5);
     Put(Dst("Sub/two.txt"), "old2", 5);
-    owner.answers = {platform::kIdYes, platform::kIdNo};
+    owner.answers = {true, false};
 
     EXPECT_EQ(Install(), 0);
 
     ASSERT_EQ(owner.questions.size(), 2u);
     // The first file asked about got Yes, the second No, whichever the listing gave first.
-    const bool oneFirst = owner.questions[0].text == platform::FormatText(kFileQuestion, Dst("Sub/one.txt"));
+    const bool oneFirst = owner.questions[0].path == Dst("Sub/one.txt");
     const std::string yes = oneFirst ? "Sub/one.txt" : "Sub/two.txt";
     const std::string no = oneFirst ? "Sub/two.txt" : "Sub/one.txt";
     ExpectQuestions({{kFileQuestion, Dst(yes)}, {kFileQuestion, Dst(no)}});
@@ -169,16 +164,16 @@ TEST(JobPakFolder, IsAskedAboutOnceAndCopiedAsOneUnit) {
         bool pakInTarget;
         bool targetFileNewer; // Lib/Drv/x.txt in the target is newer
         bool nestedUnitNewer; // only Lib/Drv/Inner (its own .PAK in the target) holds a newer file
-        int answer;
+        bool answer;
         bool asked;
         bool copied;
     };
     const Case cases[] = {
-        {"fresh unit", true, false, false, false, platform::kIdNo, false, true},
-        {"newer file, Yes", true, false, true, false, platform::kIdYes, true, true},
-        {"newer file, No", true, false, true, false, platform::kIdNo, true, false},
-        {".PAK only in the target, No", false, true, true, false, platform::kIdNo, true, false},
-        {"newer only in a nested unit", true, true, false, true, platform::kIdNo, false, true},
+        {"fresh unit", true, false, false, false, false, false, true},
+        {"newer file, Yes", true, false, true, false, true, true, true},
+        {"newer file, No", true, false, true, false, false, true, false},
+        {".PAK only in the target, No", false, true, true, false, false, true, false},
+        {"newer only in a nested unit", true, true, false, true, false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -206,7 +201,8 @@ TEST(JobPakFolder, IsAskedAboutOnceAndCopiedAsOneUnit) {
 
         ASSERT_EQ(owner.questions.size(), c.asked ? 1u : 0u);
         if (c.asked) {
-            EXPECT_EQ(owner.questions[0].text, platform::FormatText(kFolderQuestion, target / "Lib/Drv"));
+            EXPECT_EQ(owner.questions[0].kind, kFolderQuestion);
+            EXPECT_EQ(owner.questions[0].path, target / "Lib/Drv");
         }
         EXPECT_TRUE(fs::is_directory(target / "Lib/Drv"));
         // Once approved, newer files under the unit are overwritten without questions.
@@ -225,7 +221,7 @@ TEST_F(JobTest, DeclinedProtocolFolderStillAsksForEachUnitInIt) {
     Put(Dst("Protocol/p.txt"), "old p", 5);
     Put(Dst("Protocol/A/A.PAK"), "old pak a", -5);
     Put(Dst("Protocol/A/a.txt"), "old a", 5);
-    owner.answers = {platform::kIdNo, platform::kIdYes};
+    owner.answers = {false, true};
 
     EXPECT_EQ(Install(), 0);
 
@@ -410,33 +406,55 @@ TEST(EngineCountFiles, CountsEveryFileAtEveryDepth) {
     EXPECT_EQ(CountFiles(root / "missing"), 0);
 }
 
-// With the run log on, every answer and every file's outcome is a line: a
-// Yes copies, a No keeps the newer file.
-TEST_F(JobTest, TheRunLogRecordsQuestionsAndWhatEachFileBecame) {
+// Every decision goes into the job's record and, with the run log on, is a
+// line of its own: a No keeps the newer file, a fresh file is copied, an
+// identical file is left alone, the database file is held back.
+TEST_F(JobTest, RecordAndRunLogHoldEveryFileDecision) {
     Put(Src("asked.txt"), "new", 0);
     Put(Dst("asked.txt"), "newer", 5);
     Put(Src("fresh.txt"), "fresh");
-    owner.answers = {platform::kIdNo};
+    Put(Src("same.txt"), "same", -1);
+    Put(Dst("same.txt"), "same", -1);
+    Put(Src("older.txt"), "new", 0);
+    Put(Dst("older.txt"), "old", -1);
+    Put(Src("Protocol/DB/PlcInfo.xml"), "<db/>");
+    owner.answers = {false};
     TempFolder logs;
     ScopedEnv env("QUARNEL_LOG", logs / "run.log");
     ASSERT_TRUE(runlog::OpenFromEnvironment());
 
-    EXPECT_EQ(Install(), 0);
+    TargetRecord record;
+    CInstallJob job = CInstallJob::ForDialog(owner, package.path());
+    job.SetAllowDatabaseFile(false);
+    job.SetRecord(&record);
+    job.SetTarget(target.path(), TempFolder::Native("SRC/Tavorin"));
+    EXPECT_EQ(job.InstallPackage(), 0);
     runlog::Close();
 
-    std::vector<std::string> events;
+    std::map<std::string, std::pair<FileResult, DestinationWas>> decided;
+    for (const FileRecord& file : record.files) {
+        EXPECT_EQ(file.destination.substr(0, target.path().size()), target.path());
+        decided[file.source.substr(Src("").size())] = {file.result, file.destinationWas};
+    }
+    const std::map<std::string, std::pair<FileResult, DestinationWas>> expected = {
+        {"asked.txt", {FileResult::Kept, DestinationWas::Newer}},
+        {"fresh.txt", {FileResult::Copied, DestinationWas::Absent}},
+        {"same.txt", {FileResult::Same, DestinationWas::Same}},
+        {"older.txt", {FileResult::Copied, DestinationWas::Older}},
+        {TempFolder::Native("Protocol/DB/PlcInfo.xml"), {FileResult::HeldBack, DestinationWas::Absent}},
+    };
+    EXPECT_EQ(decided, expected);
+    EXPECT_EQ(record.files.size(), expected.size());
+    EXPECT_TRUE(record.folders.empty());
+    EXPECT_EQ(owner.steps, 3); // copied twice, one left alone as the same
+
+    // One "copy" line per decision, in the order of the record.
+    std::vector<std::string> logged;
     std::istringstream lines(Contents(logs / "run.log"));
     for (std::string line; std::getline(lines, line);)
-        events.push_back(line.substr(line.find(",\"event\"")));
-    const std::string question =
-        ",\"event\":\"question\",\"stringId\":" + std::to_string(kFileQuestion) + ",\"answer\":\"no\"}";
-    const std::string kept = ",\"event\":\"copy\",\"source\":" + JsonString(Src("asked.txt")) +
-                             ",\"destination\":" + JsonString(Dst("asked.txt")) + ",\"result\":\"kept\"}";
-    const std::string copied = ",\"event\":\"copy\",\"source\":" + JsonString(Src("fresh.txt")) +
-                               ",\"destination\":" + JsonString(Dst("fresh.txt")) + ",\"result\":\"copied\"}";
-    // The listing decides which file comes first; the question comes right before its answer's line.
-    std::vector<std::string> expected = {question, kept, copied};
-    if (events.size() == 3 && events[0] == copied)
-        expected = {copied, question, kept};
-    EXPECT_EQ(events, expected);
+        if (line.find("\"event\":\"copy\"") != std::string::npos)
+            logged.push_back(line);
+    ASSERT_EQ(logged.size(), record.files.size());
+    for (std::size_t i = 0; i < logged.size(); ++i)
+        EXPECT_NE(logged[i].find(JsonString(record.files[i].destination)), std::string::npos) << logged[i];
 }

@@ -7,26 +7,28 @@
 #include <vector>
 
 #include "installer/engine/JobOwner.h"
-#include "platform/MessageBox.h"
 
 class RecordingOwner : public JobOwner {
 public:
     struct Question {
-        std::string text;
-        bool hasCaption;
-        unsigned type;
+        OwnerQuestion kind;
+        std::string path;
     };
     std::vector<Question> questions;
-    std::deque<int> answers;
+    std::deque<bool> answers;
     int steps = 0;
+    std::vector<std::string> databaseUpdates; // display names, in order
 
-    int ShowMessage(const std::string& text, const char* caption, unsigned type) override {
-        questions.push_back({text, caption != nullptr, type});
+    bool Ask(OwnerQuestion kind, const std::string& path) override {
+        questions.push_back({kind, path});
         if (answers.empty())
-            return platform::kIdNo;
-        const int answer = answers.front();
+            return false;
+        const bool answer = answers.front();
         answers.pop_front();
         return answer;
     }
     void StepProgress() override { ++steps; }
+    void DatabaseUpdateStarts(const std::string& displayName) override {
+        databaseUpdates.push_back(displayName);
+    }
 };

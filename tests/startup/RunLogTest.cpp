@@ -160,7 +160,9 @@ TEST_F(RunLogTest, TheRebuildToolsRunIsLogged) {
 
     EXPECT_EQ(RunSilent(), 0); // the tool's outcome does not change a /p run's code
 
-    const auto tools = Events(Lines(Contents(log)), "tool");
+    auto tools = Events(Lines(Contents(log)), "tool");
+    for (const std::string& line : Events(Lines(Contents(log)), "database"))
+        tools.push_back(line); // the install operation writes it as "database"
     ASSERT_EQ(tools.size(), 1u);
     EXPECT_TRUE(Has(tools[0], "\"commandLine\":\"\\\"")) << tools[0];
     EXPECT_TRUE(Has(tools[0], " -Rebuild\",\"exitCode\":7,\"timedOut\":false}")) << tools[0];

@@ -317,4 +317,83 @@ TEST(DlgSetup, ProgressIsWeightedByFileCountsAndSuccessEndsWithOk) {
     EXPECT_FALSE(fs::exists(package.targets / "Two/Protocol/File5.txt"));
 }
 
+// A row that no source range serves, and one whose source folder is missing,
+// are offered but never installed: nothing of the package lands in them, no
+// rebuild tool runs, and the run fails.
+TEST(DlgSetup, RowsWithoutAUsableSourceFolderFailWithNothingCopied) {
+    window::TestDriver driver;
+    SetupPackage package("UpdateInfo=ON\n");
+    package.WriteInstallIni(
+        "[Install]\nVersion=1.00\nAppCount=1\nSearchMethod=DisplayName\n" + Both("Maker", "M1") +
+        Both("Protocol", "Serial") + "[Install@0]\n" + Both("SearchString", package.registry.Tag()) +
+        "UpdateInfo=ON\nSRCCount=1\n[Install@0SRC0]\nSupportVerLast=2.00\nSRC=SRC/Missing\n");
+    package.Write("InstallList.txt", "ZORVA\n");
+    package.AddFiles("V1", 2);
+    const std::string missingSource = package.AddCopy("A"); // 1.00: SRC/Missing, which is not there
+    const std::string noRange = package.targets / "B";      // 2.50: no range holds it
+    fs::create_directories(noRange);
+    package.registry.Add(UninstallValues("B " + package.registry.Tag(), noRange, "2.50"));
+    for (const std::string& folder : {missingSource, noRange})
+        fs::copy_file(FAKE_KELVOST_BINARY, folder + "/Kelvost.exe");
+    ScopedEnv toolRecord("FAKE_KELVOST_RECORD", package.targets / "record.txt");
+
+    CDlgSetup dialog(package.ExeFolder());
+    std::vector<std::string> statuses;
+    driver.Then([&] {
+        driver.AnswerMessageBox(platform::kIdOk);
+        driver.Click(platform::kIdOk);
+        for (const auto& row : driver.Control(IDC_TARGET_LIST).cells)
+            statuses.push_back(row[2]);
+        driver.AnswerMessageBox(platform::kIdYes);
+        driver.Click(platform::kIdCancel);
+    });
+    EXPECT_EQ(dialog.DoModal(), platform::kIdCancel);
+    EXPECT_EQ(statuses, (std::vector<std::string>{Text(IDS_INSTALL_FAILED), Text(IDS_INSTALL_FAILED)}));
+    ASSERT_GE(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(driver.MessageBoxes()[0].text, Text(IDS_SUMMARY_ERROR));
+    EXPECT_EQ(driver.MessageBoxes()[0].flags, platform::kMbIconError);
+    EXPECT_EQ(dialog.GetResultCode(), 3);
+    for (const std::string& folder : {missingSource, noRange}) {
+        SCOPED_TRACE(folder);
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"Kelvost.exe"});
+    }
+    EXPECT_FALSE(fs::exists(package.targets / "record.txt")) << "a rebuild tool ran";
+}
+
+// The engine asks by kind and path; the dialog shows string 107 with the
+// path, Yes and No with No preselected, and a No keeps the newer file.
+TEST(DlgSetup, NewerFileIsAskedWithString107AndNoKeepsIt) {
+    window::TestDriver driver;
+    SetupPackage package;
+    package.AddFiles("V1", 1);
+    package.Write("SRC/V1/readme.txt", "read me");
+    const std::string target = package.AddCopy("A");
+    const std::string newer = testsupport::TempFolder::Native(target + "/readme.txt");
+    testsupport::WriteFile(newer, "newer");
+    fs::last_write_time(newer, fs::last_write_time(package.ExeFolder() + "SRC/V1/readme.txt") +
+                                   std::chrono::hours(1));
+    CDlgSetup dialog(package.ExeFolder());
+    std::vector<std::string> statuses;
+    driver.Then([&] {
+        driver.AnswerMessageBox(platform::kIdNo); // readme.txt is newer in the target
+        driver.AnswerMessageBox(platform::kIdOk); // the summary
+        driver.Click(platform::kIdOk);
+        for (const auto& row : driver.Control(IDC_TARGET_LIST).cells)
+            statuses.push_back(row[2]);
+        driver.Click(platform::kIdCancel);
+    });
+    EXPECT_EQ(dialog.DoModal(), platform::kIdOk);
+    ASSERT_EQ(driver.MessageBoxes().size(), 2u);
+    EXPECT_EQ(driver.MessageBoxes()[0].text, platform::FormatText(IDS_OVERWRITE_FILE, newer));
+    EXPECT_EQ(driver.MessageBoxes()[0].caption, Text(IDS_MESSAGE_CAPTION));
+    EXPECT_EQ(driver.MessageBoxes()[0].flags, 0x124u); // Yes/No, question mark, No by default
+    EXPECT_EQ(driver.MessageBoxes()[1].text, Text(IDS_SUMMARY_SUCCESS));
+    EXPECT_EQ(statuses, std::vector<std::string>{Text(IDS_INSTALL_COMPLETED)});
+    EXPECT_EQ(testsupport::ReadFile(newer), std::string("newer"));
+    EXPECT_EQ(testsupport::ReadFile(target + "/Protocol/File0.txt"), std::string("file 0"));
+}
+
 } // namespace

@@ -1,0 +1,57 @@
+// The install of one target: the package copy, the simulator data, the
+// driver-database update, and the record of what each did. The setup
+// dialog's install run and the /p mode both install through it and only show
+// or return the record it gives; the run log gets the same facts as they
+// happen.
+#pragma once
+
+#include <string>
+
+#include "installer/engine/JobOwner.h"
+#include "installer/log/InstallRecord.h"
+
+// What to install where, and by which rules.
+struct InstallRequest {
+    // The copy's rules: the dialog's, with its questions and special folders
+    // (a newer file or unit is asked about), or the /p mode's, which copies
+    // everything with overwrite and asks nothing.
+    enum class Rules { Package, Everything };
+
+    std::string displayName;
+    std::string packageFolder; // the installer's own folder, with a trailing separator
+    std::string installFolder; // the target's install folder; empty: the target fails
+    std::string sourceFolder;  // the package tree, relative to packageFolder; empty: the target fails
+    Rules rules = Rules::Package;
+    bool allowDatabaseFile = false; // whether PlcInfo.xml of the tree may be copied
+    bool installManual = false;     // whether a "Manual" folder of the package is considered
+    bool copySimulator = false;     // copy "SRC/Simulator" into the shared folder below
+    std::string shareFolder;        // as CShareFolder::SetShareFolder
+    std::string shareSubfolder;     // as CShareFolder::SetShareSubfolder
+    bool updateDatabase = false;    // run the host's rebuild tool after a good copy
+};
+
+// Installs one target and returns its record (InstallRecord.h), in this order:
+//  1. Nothing is copied, made or run for a target that has no install folder
+//     or no source folder (no source range of the package holds its version),
+//     whose source folder does not exist or cannot be looked at, or whose
+//     install folder does not exist: it fails (CopyFailed) with `failure`
+//     saying why.
+//  2. The package copy, by the request's rules. Every file decision and
+//     every folder that could not be walked is recorded and logged as it is
+//     made. A destination file that already is the same is left alone.
+//  3. After a copy without failure: the simulator data (when asked for; its
+//     failure does not change the status) and the driver-database update
+//     (when asked for; its failure makes the status DatabaseFailed).
+//  4. The outcome is written to the run log (runlog::Outcome).
+// Questions go to `owner` by kind and path; a No keeps the newer
+// destination. The owner's StepProgress follows the package copy.
+TargetRecord InstallTarget(const InstallRequest& request, JobOwner& owner);
+
+// The record of a row the user left unchecked: nothing ran for it. It is
+// logged (runlog::Outcome) and returned.
+TargetRecord SkipTarget(const InstallRequest& request, const std::string& why);
+
+// The first reason the record holds for its status, for one line of text:
+// `failure`, else the first failed file or folder, else the database's why;
+// empty for an installed target.
+std::string FailureReason(const TargetRecord& record);

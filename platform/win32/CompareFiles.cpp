@@ -1,0 +1,108 @@
+#include "platform/CompareFiles.h"
+
+#include <windows.h>
+
+namespace platform {
+
+namespace {
+
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle(handle) {}
+    ~Handle() {
+        if (valid())
+            CloseHandle(handle); // read only: nothing is lost when the close fails
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    bool valid() const { return handle != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return handle; }
+
+private:
+    HANDLE handle;
+};
+
+// A regular file opened for reading, a reparse point itself rather than what
+// it points to (which is then refused).
+HANDLE OpenFileForCompare(const std::string& path) {
+    return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN,
+                       nullptr);
+}
+
+bool IsPlainFile(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
+    return GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
+           !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
+bool ReadFull(HANDLE handle, char* buffer, DWORD size, DWORD& done) {
+    done = 0;
+    while (done < size) {
+        DWORD n = 0;
+        if (!ReadFile(handle, buffer + done, size - done, &n, nullptr))
+            return false;
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return true;
+}
+
+bool SameBytes(HANDLE first, HANDLE second) {
+    constexpr DWORD kChunk = 64 * 1024;
+    static char a[kChunk];
+    static char b[kChunk];
+    for (;;) {
+        DWORD n = 0;
+        DWORD m = 0;
+        if (!ReadFull(first, a, kChunk, n) || !ReadFull(second, b, kChunk, m) || n != m)
+            return false;
+        if (n == 0)
+            return true;
+        if (memcmp(a, b, n) != 0)
+            return false;
+    }
+}
+
+bool IsMissingError(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+} // namespace
+
+FileComparison CompareFiles(const std::string& source, const std::string& destination) {
+    if (GetFileAttributesA(destination.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return IsMissingError(GetLastError()) ? FileComparison::Absent : FileComparison::Older;
+    Handle to(OpenFileForCompare(destination));
+    Handle from(OpenFileForCompare(source));
+    BY_HANDLE_FILE_INFORMATION toInfo;
+    BY_HANDLE_FILE_INFORMATION fromInfo;
+    if (!to.valid() || !from.valid() || !IsPlainFile(to.get(), toInfo) || !IsPlainFile(from.get(), fromInfo))
+        return FileComparison::Older;
+    const LONG order = CompareFileTime(&toInfo.ftLastWriteTime, &fromInfo.ftLastWriteTime);
+    if (order != 0)
+        return order > 0 ? FileComparison::Newer : FileComparison::Older;
+    if (toInfo.nFileSizeHigh != fromInfo.nFileSizeHigh || toInfo.nFileSizeLow != fromInfo.nFileSizeLow)
+        return FileComparison::Older;
+    return SameBytes(from.get(), to.get()) ? FileComparison::Same : FileComparison::Older;
+}
+
+PathState LookUpPath(const std::string& path) {
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return PathState::Present;
+    return IsMissingError(GetLastError()) ? PathState::Absent : PathState::Failed;
+}
+
+bool IdentifyFolder(const std::string& path, FolderIdentity& identity) {
+    Handle folder(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!folder.valid() || !GetFileInformationByHandle(folder.get(), &info) ||
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
+}
+
+} // namespace platform

@@ -7,7 +7,9 @@
 #include "installer/discovery/SearchProgress.h"
 #include "installer/discovery/TargetSearch.h"
 #include "installer/engine/EngineHelpers.h"
+#include "installer/engine/InstallTarget.h"
 #include "installer/engine/InstallerFolder.h"
+#include "installer/engine/JobOwner.h"
 #include "installer/log/RunLog.h"
 #include "installer/package/PackageSettings.h"
 #include "installer/resources/resource.h"
@@ -129,12 +131,100 @@ int PrintDryRun(const std::string& exeFolder, const TargetList& selected, std::F
     return 0;
 }
 
-// Installs every selected copy through the install operation. (Wired to the
-// engine's install operation once it is on this branch.)
-int InstallCopies(const std::string&, const TargetList&, const UnattendedOptions&, std::FILE*,
-                  std::FILE* err) {
-    PrintError(err, "installing is not available in this build yet; use --dry-run");
-    return kExitRejected;
+// The install operation's request for an offered copy: dialog mode's rules
+// (questions about newer files and units; the package's own driver database
+// file held back, since the host's tool rebuilds the database), the
+// simulator data and the database update the package asks for.
+InstallRequest RequestFor(const std::string& exeFolder, const TargetInfo& target) {
+    InstallRequest request;
+    request.displayName = target.displayName;
+    request.packageFolder = exeFolder;
+    request.installFolder = target.installFolder;
+    request.sourceFolder = target.sourceFolder;
+    request.rules = InstallRequest::Rules::Package;
+    request.allowDatabaseFile = false;
+    request.installManual = target.installManual;
+    request.copySimulator = true;
+    request.shareFolder = target.shareFolder;
+    request.shareSubfolder = target.shareSubfolder;
+    request.updateDatabase = target.updateDriverInfo;
+    return request;
+}
+
+unsigned StatusStringId(TargetStatus status) {
+    switch (status) {
+    case TargetStatus::Installed:
+        return IDS_INSTALL_COMPLETED;
+    case TargetStatus::DatabaseFailed:
+        return IDS_DRIVER_UPDATE_FAILED;
+    case TargetStatus::CopyFailed:
+        break;
+    }
+    return IDS_INSTALL_FAILED;
+}
+
+// Installs every selected copy, in list order, through the install
+// operation; newer files and units are kept unless --overwrite-newer. One
+// line per copy on `out` (folder, display name, the Status column's text),
+// the kept files below it; every file and folder that failed on `err`; a
+// summary at the end. 0 when every copy was installed; otherwise 3 when a
+// copy failed, else 4 when a driver-database update failed.
+int InstallCopies(const std::string& exeFolder, const TargetList& selected, const UnattendedOptions& options,
+                  std::FILE* out, std::FILE* err) {
+    FixedAnswerOwner owner(options.overwriteNewer);
+    int installed = 0;
+    int copyFailed = 0;
+    int databaseFailed = 0;
+    int kept = 0;
+    int exitCode = 0; // a failed copy (3) outweighs a failed database update (4)
+    for (const TargetInfo& target : selected) {
+        const TargetRecord record = InstallTarget(RequestFor(exeFolder, target), owner);
+        if (record.status == TargetStatus::CopyFailed || exitCode == 0)
+            exitCode = record.ResultCode();
+        if (record.status == TargetStatus::Installed)
+            ++installed;
+        else if (record.status == TargetStatus::DatabaseFailed)
+            ++databaseFailed;
+        else
+            ++copyFailed;
+        Print(out, target.installFolder + "\t" + target.displayName + "\t" +
+                       OneLine(platform::LoadText(StatusStringId(record.status))) + "\n");
+        int namedFailures = 0; // files and folders named on standard error
+        for (const FileRecord& file : record.files) {
+            if (file.result == FileResult::Kept) {
+                ++kept;
+                Print(out, "  kept, newer than the package's: " + file.destination + "\n");
+            } else if (file.result == FileResult::Failed || file.result == FileResult::Refused) {
+                ++namedFailures;
+                PrintError(err, file.destination + ": " + (file.error.empty() ? "not written" : file.error));
+            } else if (file.result == FileResult::NotAttempted) {
+                ++namedFailures;
+                PrintError(err, file.destination + ": not attempted after an earlier failure in its folder");
+            }
+        }
+        for (const FolderRecord& folder : record.folders) {
+            ++namedFailures;
+            PrintError(err, folder.folder + ": " + folder.error);
+        }
+        if (record.status != TargetStatus::Installed) {
+            // Why, unless the failed files above already say it.
+            const std::string reason =
+                namedFailures > 0 && record.failure.empty() && record.status == TargetStatus::CopyFailed
+                    ? std::string()
+                    : FailureReason(record);
+            PrintError(err, target.installFolder + " (" + target.displayName +
+                                "): " + OneLine(platform::LoadText(StatusStringId(record.status))) +
+                                (reason.empty() ? "" : " (" + reason + ")"));
+        }
+        std::fflush(out);
+    }
+    const bool failed = copyFailed > 0 || databaseFailed > 0;
+    Print(out, "summary: " + OneLine(platform::LoadText(failed ? IDS_SUMMARY_ERROR : IDS_SUMMARY_SUCCESS)) +
+                   " (" + std::to_string(selected.size()) + " offered, " + std::to_string(installed) +
+                   " installed, " + std::to_string(copyFailed) + " copy failed, " +
+                   std::to_string(databaseFailed) + " database update failed, " + std::to_string(kept) +
+                   " kept as newer)\n");
+    return exitCode;
 }
 
 int RunUnattended(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {

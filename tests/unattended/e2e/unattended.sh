@@ -116,6 +116,97 @@ expect_rc 7 "no Install.INI"
 [[ $err == *"no Install.INI"* ]] || fail "no Install.INI: $err"
 mv "$pkg/Install.INI.away" "$pkg/Install.INI"
 
+# --- Installs -------------------------------------------------------------
+completed="The installation was completed."
+copy_failed="It failed in the installation."
+db_failed="It failed in the update of drivers' information. There is a possibility that the installed driver cannot be selected."
+count() { grep -c "$1" "$2" || true; }
+
+# The first run installs both offered copies: their version's tree, the
+# simulator data, the database update; the too-old copy is left alone.
+export QUARNEL_LOG=$work/first.log
+run --unattended
+expect_rc 0 "first install"
+expected="$t2	Tavorin Editor 2	$completed
+$t3	Tavorin Editor 3	$completed
+summary: The installation ended normally. (2 offered, 2 installed, 0 copy failed, 0 database update failed, 0 kept as newer)"
+[ "$out" = "$expected" ] || fail "first install printed:
+$out"
+[ -z "$err" ] || fail "first install: standard error: $err"
+[ "$(cat "$t2/Protocol/ZORVA/ZORVA.txt")" = "ZORVA driver for V2" ] || fail "Editor 2 did not get SRC/V2"
+[ "$(cat "$t3/Protocol/ZORVA/ZORVA.txt")" = "ZORVA driver for V3" ] || fail "Editor 3 did not get SRC/V3"
+[ -f "$demo/shared/documents/Tavorin/Simulator/ZORVA/device.sim" ] || fail "no simulator data"
+[ "$(wc -l < "$t2/Kelvost.log")" = 1 ] && [ "$(wc -l < "$t3/Kelvost.log")" = 1 ] || fail "the rebuild tool did not run once per copy"
+[ ! -e "$demo/targets/Tavorin-Editor-1/Protocol/ZORVA" ] || fail "the too-old copy was written"
+grep -q '"event":"start","mode":"unattended"' "$work/first.log" || fail "log: no unattended start"
+[ "$(count '"status":"installed"' "$work/first.log")" = 2 ] || fail "log: not two installed targets"
+grep -q '"event":"end","exitCode":0,"result":"succeeded"' "$work/first.log" || fail "log: no successful end"
+
+# A second run writes no file: every destination is already the same.
+export QUARNEL_LOG=$work/second.log
+run --unattended
+expect_rc 0 "second install"
+[ "$(count '"result":"copied"' "$work/second.log")" = 0 ] || fail "second install copied files again"
+[ "$(count '"result":"same"' "$work/second.log")" -ge 4 ] || fail "second install: files not found the same"
+
+# A newer file in a copy is kept by default, and output and log say so (in
+# "Protocol", a unit folder, the whole folder is kept);
+# --overwrite-newer replaces it; --only touches only the copy it names.
+printf 'mine\n' > "$t2/Protocol/ZORVA/ZORVA.txt"
+touch -d '+1 hour' "$t2/Protocol/ZORVA/ZORVA.txt"
+export QUARNEL_LOG=$work/kept.log
+run --unattended
+expect_rc 0 "newer file kept"
+[[ $out == *"$t2	Tavorin Editor 2	$completed"$'\n'"  kept, newer than the package's: $t2/Protocol"$'\n'* ]] || fail "kept file not listed: $out"
+[[ $out == *"1 kept as newer)" ]] || fail "summary does not count the kept file: $out"
+[ "$(cat "$t2/Protocol/ZORVA/ZORVA.txt")" = mine ] || fail "the newer file was overwritten without --overwrite-newer"
+grep -q "\"destination\":\"$t2/Protocol\",\"result\":\"kept\",\"destinationWas\":\"newer\"" "$work/kept.log" || fail "log does not say the file was kept"
+t3_runs=$(wc -l < "$t3/Kelvost.log")
+export QUARNEL_LOG=$work/overwrite.log
+run --unattended --overwrite-newer --only "$t2"
+expect_rc 0 "--overwrite-newer --only"
+[ "$out" = "$t2	Tavorin Editor 2	$completed
+summary: The installation ended normally. (1 offered, 1 installed, 0 copy failed, 0 database update failed, 0 kept as newer)" ] || fail "--overwrite-newer --only printed: $out"
+[ "$(cat "$t2/Protocol/ZORVA/ZORVA.txt")" = "ZORVA driver for V2" ] || fail "--overwrite-newer kept the newer file"
+[ "$(wc -l < "$t3/Kelvost.log")" = "$t3_runs" ] || fail "--only $t2 ran the rebuild tool of Editor 3"
+[ "$(count '"status":' "$work/overwrite.log")" = 1 ] || fail "--only: the log has more than one target outcome"
+
+# A read-only file in a copy: that copy fails (3), named on standard error;
+# the other copy is installed all the same.
+printf 'old\n' > "$t3/Protocol/ZORVA/ZORVA.txt"
+touch -d '2001-01-01' "$t3/Protocol/ZORVA/ZORVA.txt"
+chmod 0444 "$t3/Protocol/ZORVA/ZORVA.txt"
+unset QUARNEL_LOG
+run --unattended
+expect_rc 3 "read-only file"
+[[ $out == "$t2	Tavorin Editor 2	$completed"$'\n'"$t3	Tavorin Editor 3	$copy_failed"$'\n'"summary: The error occurred while installing (2 offered, 1 installed, 1 copy failed, 0 database update failed, 0 kept as newer)" ]] || fail "read-only file printed: $out"
+[[ $err == *"quarnel: $t3/Protocol/ZORVA/ZORVA.txt: "* ]] || fail "the read-only file is not named on standard error: $err"
+[[ $err == *"quarnel: $t3 (Tavorin Editor 3): $copy_failed"* ]] || fail "the failed copy is not named on standard error: $err"
+[ "$(cat "$t3/Protocol/ZORVA/ZORVA.txt")" = old ] || fail "the read-only file changed"
+
+# A failed database update (4); with a failed copy as well, 3 wins.
+chmod 0644 "$t3/Protocol/ZORVA/ZORVA.txt"
+cp "$t2/Kelvost.exe" "$work/Kelvost.good"
+printf '#!/bin/sh\nexit 2\n' > "$t2/Kelvost.exe"
+run --unattended
+expect_rc 4 "failed database update"
+[[ $out == "$t2	Tavorin Editor 2	$db_failed"$'\n'"$t3	Tavorin Editor 3	$completed"* ]] || fail "failed database update printed: $out"
+[ "$(cat "$t2/Protocol/ZORVA/ZORVA.txt")" = "ZORVA driver for V2" ] || fail "the files did not stay after the failed update"
+printf 'old\n' > "$t3/Protocol/ZORVA/ZORVA.txt"
+touch -d '2001-01-01' "$t3/Protocol/ZORVA/ZORVA.txt"
+chmod 0444 "$t3/Protocol/ZORVA/ZORVA.txt"
+run --unattended
+expect_rc 3 "failed copy and failed database update"
+chmod 0644 "$t3/Protocol/ZORVA/ZORVA.txt"
+cp "$work/Kelvost.good" "$t2/Kelvost.exe"
+
+# The status texts come from the string table in the interface language.
+if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+  LANG=ja_JP.UTF-8 run --unattended
+  expect_rc 0 "Japanese"
+  [[ $out == "$t2	Tavorin Editor 2	インストールが完了しました"$'\n'* ]] || fail "Japanese status text: $out"
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1

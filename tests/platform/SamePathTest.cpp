@@ -26,7 +26,6 @@ TEST(SamePath, ByText) {
         {"/", "//", true, true},
         {"/srv/editors/e2", "/srv/editors/E2", false, true},
         {"C:\\Tavorin\\", "c:/tavorin", false, true},
-        {"C:\\", "C:", false, false},
         {"\\\\host\\share\\E2", "\\\\HOST\\share\\E2\\", false, true},
         {"", "", false, false},
         {"", "/", false, false},

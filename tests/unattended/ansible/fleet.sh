@@ -144,13 +144,15 @@ play() {
 }
 # recap HOST FIELD: a number from the play recap of $out_file.
 recap() { sed -n "s/^$1 *: .*$2=\([0-9]*\).*/\1/p" "$out_file" | tail -1; }
+# counts: hosts whose install changed something (the run log records a
+# written file) and hosts that failed, from $out_file.
 counts() {
-  local changed=0 failed=0
+  local changed=() failed=()
   for h in h1 h2 h3 h4; do
-    [ "$(recap "$h" changed)" = 0 ] || changed=$((changed + 1))
-    [ "$(recap "$h" failed)" = 0 ] || failed=$((failed + 1))
+    [ "$(reported "$h")" != changed ] || changed+=("$h")
+    [ "$(recap "$h" failed)" = 0 ] || failed+=("$h")
   done
-  echo "changed $changed, failed $failed"
+  echo "changed ${#changed[@]} (${changed[*]}), failed ${#failed[@]} (${failed[*]})"
 }
 # reported HOST: the status of HOST in the role's per-copy report task of
 # $out_file ("changed" when the run log records a written file).

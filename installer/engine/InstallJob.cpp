@@ -190,6 +190,8 @@ int CInstallJob::CopySharedInto(const std::string& source, const platform::Guard
     const Listing listing = ForEachEntry(
         source, source, [&](const platform::FolderEntry& entry, const std::string& from, const std::string&) {
             const std::string to = destination.Path() + entry.name;
+            if (result != 0)
+                return NoteNotAttempted(entry, from, to);
             if (entry.isFolder) {
                 WalkStep step(*this, from);
                 platform::GuardedFolder child;
@@ -201,8 +203,9 @@ int CInstallJob::CopySharedInto(const std::string& source, const platform::Guard
                 } else {
                     result = CopySharedInto(from, child);
                 }
-                // The first failure ends every level of this walk.
-                return result == 0;
+                // The first failure ends every level of this walk: what is
+                // left of the listing is only recorded.
+                return true;
             }
             const DestinationWas was = Compare(from, to);
             if (was == DestinationWas::Same) {
@@ -215,7 +218,7 @@ int CInstallJob::CopySharedInto(const std::string& source, const platform::Guard
             } else {
                 Note({from, to, FileResult::Copied, was, shareFiles, std::string()});
             }
-            return result == 0;
+            return true;
         });
     if (listing == Listing::Failed) {
         NoteFolder(source, ListingError());
@@ -234,6 +237,10 @@ int CInstallJob::CopyTreeWithRule(std::string source, std::string destination, b
     const Listing listing = ForEachEntry(
         source, destination,
         [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
+            // The first failure ends every level of this walk: what is left
+            // of the listing is only recorded.
+            if (result != 0)
+                return NoteNotAttempted(entry, from, to);
             if (entry.isFolder) {
                 WalkStep step(*this, from);
                 if (!step.Entered()) {
@@ -251,8 +258,7 @@ int CInstallJob::CopyTreeWithRule(std::string source, std::string destination, b
                 else if (!CopyOneFile(from, to))
                     result = kCopyFailed;
             }
-            // The first failure ends every level of this walk.
-            return result == 0;
+            return true;
         });
     if (listing == Listing::Failed) {
         NoteFolder(source, ListingError());
@@ -264,9 +270,12 @@ int CInstallJob::CopyTreeWithRule(std::string source, std::string destination, b
 int CInstallJob::CopyPackageTree(std::string source, std::string destination) {
     TidyDestination(destination);
     int result = 0;
+    bool ended = false; // a failed file ended this folder's listing
     const Listing listing =
         ForEachEntry(source, destination,
                      [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
+                         if (ended)
+                             return NoteNotAttempted(entry, from, to);
                          if (!entry.isFolder) {
                              const DestinationWas was = Compare(from, to);
                              // Of the files held back, one the rule cannot be told for fails.
@@ -276,7 +285,7 @@ int CInstallJob::CopyPackageTree(std::string source, std::string destination) {
                                      : HeldBack(from) == Answer::Unknown && FailPath(from, to);
                              if (failed) {
                                  result |= kCopyFailed;
-                                 return false; // ends this folder only; the parent goes on
+                                 ended = true; // ends this folder only; the parent goes on
                              }
                              return true;
                          }
@@ -315,14 +324,17 @@ int CInstallJob::CopyPackageTree(std::string source, std::string destination) {
 int CInstallJob::CopyApprovedTree(std::string source, std::string destination, bool approved) {
     TidyDestination(destination);
     int result = 0;
+    bool ended = false; // a failed file ended this folder's listing
     const Listing listing =
         ForEachEntry(source, destination,
                      [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
+                         if (ended)
+                             return NoteNotAttempted(entry, from, to);
                          if (!entry.isFolder) {
                              // An approved folder's own files pass without the database-file rule.
                              if (approved && !CopyOneFile(from, to)) {
                                  result |= kCopyFailed;
-                                 return false;
+                                 ended = true;
                              }
                              return true;
                          }
@@ -462,6 +474,17 @@ int CInstallJob::FailPath(const std::string& source, const std::string& destinat
     Note({source, destination, FileResult::Failed, DestinationWas::Older, shareFiles,
           "the path does not fit the system's limit"});
     return kCopyFailed;
+}
+
+bool CInstallJob::NoteNotAttempted(const platform::FolderEntry& entry, const std::string& source,
+                                   const std::string& destination) {
+    DestinationWas was = DestinationWas::Absent;
+    if (!entry.isFolder)
+        was = Compare(source, destination);
+    else if (platform::LookUpPath(destination) != platform::PathState::Absent)
+        was = DestinationWas::Older;
+    Note({source, destination, FileResult::NotAttempted, was, shareFiles, std::string()});
+    return true;
 }
 
 void CInstallJob::Note(FileRecord file) {

@@ -109,6 +109,10 @@ private:
     bool Ask(OwnerQuestion question, const std::string& path);
     // Records a file whose path does not fit the system's limit as failed; kCopyFailed.
     int FailPath(const std::string& source, const std::string& destination);
+    // Records an entry that a failure before it left out (a folder stands
+    // for all it holds); true, so the listing goes on to record the rest.
+    bool NoteNotAttempted(const platform::FolderEntry& entry, const std::string& source,
+                          const std::string& destination);
     void Note(FileRecord file);
     void NoteFolder(const std::string& folder, const std::string& error);
 

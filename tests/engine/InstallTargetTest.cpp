@@ -247,3 +247,43 @@ TEST_F(TargetTest, SkippedRowIsRecordedAsUnchecked) {
     EXPECT_EQ(record.database.why, "the row is not checked");
     EXPECT_FALSE(Exists(target / "readme.txt"));
 }
+
+// A failed copy ends the walk (/p rules) or its folder (dialog rules); every
+// file it left out is in the record as not attempted (a folder stands for
+// what it holds), so the record accounts for every file of the package.
+TEST_F(TargetTest, FilesThatAFailureLeftOutAreRecordedAsNotAttempted) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "Sub/e.txt", "Sub/f.txt"})
+        Put(package / (std::string("SRC/V1/Data/") + name), name);
+    for (const auto rules : {InstallRequest::Rules::Package, InstallRequest::Rules::Everything}) {
+        SCOPED_TRACE(rules == InstallRequest::Rules::Package ? "dialog rules" : "/p rules");
+        fs::remove_all(target / "Data");
+        fs::create_directories(target / "Data/c.txt/in the way");
+        InstallRequest request = Request();
+        request.rules = rules;
+        const TargetRecord record = InstallTarget(request, owner);
+        EXPECT_EQ(record.status, TargetStatus::CopyFailed);
+
+        int failed = 0;
+        for (const FileRecord& file : record.files) {
+            failed += file.result == FileResult::Failed ? 1 : 0;
+            if (file.result == FileResult::NotAttempted && !fs::is_directory(file.source)) {
+                EXPECT_FALSE(Exists(file.destination)) << file.destination;
+                EXPECT_EQ(file.destinationWas, DestinationWas::Absent);
+            }
+        }
+        EXPECT_EQ(failed, 1);
+        const std::string root = package / "SRC/V1/";
+        for (const std::string& file : Tree(root)) {
+            if (fs::is_directory(root + file))
+                continue;
+            bool accounted = false;
+            for (const FileRecord& entry : record.files) {
+                const std::string source = fs::path(entry.source).generic_string();
+                const std::string path = fs::path(root + file).generic_string();
+                accounted = accounted || source == path ||
+                            (entry.result == FileResult::NotAttempted && path.rfind(source + "/", 0) == 0);
+            }
+            EXPECT_TRUE(accounted) << file;
+        }
+    }
+}

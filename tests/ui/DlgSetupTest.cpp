@@ -317,8 +317,8 @@ TEST(DlgSetup, ProgressIsWeightedByFileCountsAndSuccessEndsWithOk) {
     EXPECT_FALSE(fs::exists(package.targets / "Two/Protocol/File5.txt"));
 }
 
-// A row that no source range serves, and one whose source folder is missing,
-// are offered but never installed: nothing of the package lands in them, no
+// A row that no source range serves, one whose source folder is missing and
+// one without an install folder are offered but never installed: nothing of the package lands in them, no
 // rebuild tool runs, and the run fails.
 TEST(DlgSetup, RowsWithoutAUsableSourceFolderFailWithNothingCopied) {
     window::TestDriver driver;
@@ -333,6 +333,8 @@ TEST(DlgSetup, RowsWithoutAUsableSourceFolderFailWithNothingCopied) {
     const std::string noRange = package.targets / "B";      // 2.50: no range holds it
     fs::create_directories(noRange);
     package.registry.Add(UninstallValues("B " + package.registry.Tag(), noRange, "2.50"));
+    // C: an Uninstall entry without InstallLocation.
+    package.registry.Add(UninstallValues("C " + package.registry.Tag(), std::nullopt, "1.00"));
     for (const std::string& folder : {missingSource, noRange})
         fs::copy_file(FAKE_KELVOST_BINARY, folder + "/Kelvost.exe");
     ScopedEnv toolRecord("FAKE_KELVOST_RECORD", package.targets / "record.txt");
@@ -348,7 +350,8 @@ TEST(DlgSetup, RowsWithoutAUsableSourceFolderFailWithNothingCopied) {
         driver.Click(platform::kIdCancel);
     });
     EXPECT_EQ(dialog.DoModal(), platform::kIdCancel);
-    EXPECT_EQ(statuses, (std::vector<std::string>{Text(IDS_INSTALL_FAILED), Text(IDS_INSTALL_FAILED)}));
+    EXPECT_EQ(statuses, (std::vector<std::string>{Text(IDS_INSTALL_FAILED), Text(IDS_INSTALL_FAILED),
+                                                  Text(IDS_INSTALL_FAILED)}));
     ASSERT_GE(driver.MessageBoxes().size(), 1u);
     EXPECT_EQ(driver.MessageBoxes()[0].text, Text(IDS_SUMMARY_ERROR));
     EXPECT_EQ(driver.MessageBoxes()[0].flags, platform::kMbIconError);

@@ -1,5 +1,7 @@
 #include "installer/startup/CommandLine.h"
 
+#include "installer/startup/Unattended.h"
+
 RunChoice ChooseRunMode(int argc, const char* const* argv) {
     RunChoice choice;
     if (argc < 2 || !argv[1])
@@ -14,6 +16,7 @@ RunChoice ChooseRunMode(int argc, const char* const* argv) {
             return choice;
         }
     } else if (!secondIsP) {
+        choice.mode = ChooseConsoleMode(first);
         return choice;
     }
     choice.folder = first.substr(2);

@@ -7,6 +7,12 @@ enum class RunMode {
     Dialog,        // the setup dialog, one instance at a time
     SilentInstall, // "/p<folder>": install into one folder, no window
     Rejected,      // end at once with exit code 1
+    // Forms that the table above gives to dialog mode and that this installer
+    // takes for itself (Unattended.h): they never open a window.
+    Help,       // "--help" or "-h": the usage on standard output, exit code 0
+    Version,    // "--version": the program's version, exit code 0
+    Unattended, // "--unattended [options]": dialog mode's install with no window
+    UsageError, // an unattended option given first: the usage on standard error, exit code 1
 };
 
 struct RunChoice {
@@ -21,4 +27,9 @@ struct RunChoice {
 // followed by more arguments, is Rejected; everything else is Dialog.
 // SilentInstall with an empty folder text is Rejected as well: it would copy
 // into the root of the current drive.
+// A first argument that is exactly "--help", "-h", "--version" or
+// "--unattended" selects Help, Version or Unattended, and one of the
+// unattended mode's options ("--overwrite-newer", "--only", "--dry-run")
+// given first is a UsageError rather than a dialog one key away from an
+// install; the other arguments are left to the mode (Unattended.h).
 RunChoice ChooseRunMode(int argc, const char* const* argv);

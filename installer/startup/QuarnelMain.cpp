@@ -11,6 +11,7 @@
 #include "installer/package/PackageSettings.h"
 #include "installer/startup/CommandLine.h"
 #include "installer/startup/DialogMode.h"
+#include "installer/startup/Unattended.h"
 #include "platform/CompareFiles.h"
 #include "platform/Console.h"
 #include "platform/ErrorText.h"
@@ -202,9 +203,15 @@ int QuarnelMain(int argc, char** argv) {
     // with the code of a failed start instead of an abort; in the /p mode
     // with the code of a failed install (RunSilentMode).
     try {
-        platform::HideConsoleWindow();
         const RunChoice choice = ChooseRunMode(argc, argv);
+        if (!IsConsoleMode(choice.mode)) // the console forms write to it
+            platform::HideConsoleWindow();
         switch (choice.mode) {
+        case RunMode::Help:
+        case RunMode::Version:
+        case RunMode::Unattended:
+        case RunMode::UsageError:
+            return RunConsoleMode(choice.mode, argc, argv);
         case RunMode::Rejected:
             SayWhy(choice.why);
             return kExitRejected;

@@ -1,0 +1,390 @@
+#include "installer/startup/Unattended.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "installer/discovery/SearchObserver.h"
+#include "installer/discovery/SearchProgress.h"
+#include "installer/discovery/TargetSearch.h"
+#include "installer/engine/EngineHelpers.h"
+#include "installer/engine/InstallTarget.h"
+#include "installer/engine/InstallerFolder.h"
+#include "installer/engine/JobOwner.h"
+#include "installer/log/RunLog.h"
+#include "installer/package/PackageSettings.h"
+#include "installer/resources/resource.h"
+#include "installer/startup/QuarnelMain.h"
+#include "platform/Instance.h"
+#include "platform/Paths.h"
+#include "platform/Resources.h"
+#include "platform/SamePath.h"
+
+#ifndef QUARNEL_PROGRAM_VERSION
+#error "QUARNEL_PROGRAM_VERSION must name the program's version"
+#endif
+
+namespace {
+
+const char* const kOverwriteNewer = "--overwrite-newer";
+const char* const kDryRun = "--dry-run";
+const char* const kOnly = "--only";
+const char* const kOnlyAssign = "--only=";
+
+bool StartsWith(const std::string& text, const char* head) {
+    return text.rfind(head, 0) == 0;
+}
+
+// A text of the string table on one line: line breaks become blanks, the
+// trailing blanks that some entries carry go.
+std::string OneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+void Print(std::FILE* stream, const std::string& text) {
+    std::fputs(text.c_str(), stream);
+}
+
+void PrintError(std::FILE* err, const std::string& text) {
+    Print(err, "quarnel: " + text + "\n");
+}
+
+// The run log's "target" lines for the copies that discovery offered or left
+// out, as the dialog's progress window writes them.
+class LogObserver : public ISearchObserver {
+public:
+    void OnDecision(unsigned, const UninstallEntry& entry, SearchDecision decision) override {
+        // A copy without a source folder is still offered: OnTarget logged it.
+        if (decision != SearchDecision::NoSourceFolder)
+            runlog::Target(entry.displayName, entry.installLocation, false, SearchDecisionCode(decision));
+    }
+    void OnTarget(unsigned, const UninstallEntry& entry, const TargetInfo& target) override {
+        runlog::Target(entry.displayName, entry.installLocation, true,
+                       target.sourceFolder.empty() ? SearchDecisionCode(SearchDecision::NoSourceFolder)
+                                                   : nullptr);
+    }
+};
+
+std::string PackageVersion(const std::string& exeFolder) {
+    std::string version;
+    CPackageSettings settings;
+    settings.Reset();
+    if (LocateInstallIni(settings, exeFolder))
+        settings.ReadVersion(version);
+    return version;
+}
+
+std::vector<std::string> Arguments(int argc, const char* const* argv) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i] ? argv[i] : "");
+    return arguments;
+}
+
+// The copies that the dialog offers checked: every listed record that belongs
+// to a row and may be checked, in list order.
+TargetList OfferedCopies(const TargetList& found) {
+    TargetList offered;
+    for (const TargetInfo& target : found)
+        if (!target.excluded && target.checked)
+            offered.push_back(target);
+    return offered;
+}
+
+// The offered copies that --only names, in list order; `missing` receives the
+// named folders that no offered copy has.
+TargetList SelectCopies(const TargetList& offered, const std::vector<std::string>& only,
+                        std::vector<std::string>& missing) {
+    if (only.empty())
+        return offered;
+    for (const std::string& folder : only) {
+        const bool found = std::any_of(offered.begin(), offered.end(), [&](const TargetInfo& target) {
+            return platform::SamePath(target.installFolder, folder);
+        });
+        if (!found)
+            missing.push_back(folder);
+    }
+    TargetList selected;
+    for (const TargetInfo& target : offered) {
+        const bool named = std::any_of(only.begin(), only.end(), [&](const std::string& folder) {
+            return platform::SamePath(target.installFolder, folder);
+        });
+        if (named)
+            selected.push_back(target);
+    }
+    return selected;
+}
+
+int PrintDryRun(const std::string& exeFolder, const TargetList& selected, std::FILE* out) {
+    for (const TargetInfo& target : selected) {
+        const std::string source = target.sourceFolder.empty() ? "(no source folder)" : target.sourceFolder;
+        const std::int32_t files =
+            target.sourceFolder.empty() ? 0 : CountFiles(exeFolder + target.sourceFolder);
+        Print(out, target.installFolder + "\t" + target.displayName + "\twould install " + source + " (" +
+                       std::to_string(files) + (files == 1 ? " file" : " files") + ")\n");
+    }
+    Print(out, "summary: dry run, " + std::to_string(selected.size()) +
+                   (selected.size() == 1 ? " copy" : " copies") + " would be installed, nothing written\n");
+    return 0;
+}
+
+// The install operation's request for an offered copy: dialog mode's rules
+// (questions about newer files and units; the package's own driver database
+// file held back, since the host's tool rebuilds the database), the
+// simulator data and the database update the package asks for.
+InstallRequest RequestFor(const std::string& exeFolder, const TargetInfo& target) {
+    InstallRequest request;
+    request.displayName = target.displayName;
+    request.packageFolder = exeFolder;
+    request.installFolder = target.installFolder;
+    request.sourceFolder = target.sourceFolder;
+    request.rules = InstallRequest::Rules::Package;
+    request.allowDatabaseFile = false;
+    request.installManual = target.installManual;
+    request.copySimulator = true;
+    request.shareFolder = target.shareFolder;
+    request.shareSubfolder = target.shareSubfolder;
+    request.updateDatabase = target.updateDriverInfo;
+    return request;
+}
+
+unsigned StatusStringId(TargetStatus status) {
+    switch (status) {
+    case TargetStatus::Installed:
+        return IDS_INSTALL_COMPLETED;
+    case TargetStatus::DatabaseFailed:
+        return IDS_DRIVER_UPDATE_FAILED;
+    case TargetStatus::CopyFailed:
+        break;
+    }
+    return IDS_INSTALL_FAILED;
+}
+
+// Installs every selected copy, in list order, through the install
+// operation; newer files and units are kept unless --overwrite-newer. One
+// line per copy on `out` (folder, display name, the Status column's text),
+// the kept files below it; every file and folder that failed on `err`; a
+// summary at the end. 0 when every copy was installed; otherwise 3 when a
+// copy failed, else 4 when a driver-database update failed.
+int InstallCopies(const std::string& exeFolder, const TargetList& selected, const UnattendedOptions& options,
+                  std::FILE* out, std::FILE* err) {
+    FixedAnswerOwner owner(options.overwriteNewer);
+    int installed = 0;
+    int copyFailed = 0;
+    int databaseFailed = 0;
+    int kept = 0;
+    int exitCode = 0; // a failed copy (3) outweighs a failed database update (4)
+    for (const TargetInfo& target : selected) {
+        const TargetRecord record = InstallTarget(RequestFor(exeFolder, target), owner);
+        if (record.status == TargetStatus::CopyFailed || exitCode == 0)
+            exitCode = record.ResultCode();
+        if (record.status == TargetStatus::Installed)
+            ++installed;
+        else if (record.status == TargetStatus::DatabaseFailed)
+            ++databaseFailed;
+        else
+            ++copyFailed;
+        Print(out, target.installFolder + "\t" + target.displayName + "\t" +
+                       OneLine(platform::LoadText(StatusStringId(record.status))) + "\n");
+        int namedFailures = 0; // files and folders named on standard error
+        for (const FileRecord& file : record.files) {
+            if (file.result == FileResult::Kept) {
+                ++kept;
+                Print(out, "  kept, newer than the package's: " + file.destination + "\n");
+            } else if (file.result == FileResult::Failed || file.result == FileResult::Refused) {
+                ++namedFailures;
+                PrintError(err, file.destination + ": " + (file.error.empty() ? "not written" : file.error));
+            } else if (file.result == FileResult::NotAttempted) {
+                ++namedFailures;
+                PrintError(err, file.destination + ": not attempted after an earlier failure in its folder");
+            }
+        }
+        for (const FolderRecord& folder : record.folders) {
+            ++namedFailures;
+            PrintError(err, folder.folder + ": " + folder.error);
+        }
+        if (record.status != TargetStatus::Installed) {
+            // Why, unless the failed files above already say it.
+            const std::string reason =
+                namedFailures > 0 && record.failure.empty() && record.status == TargetStatus::CopyFailed
+                    ? std::string()
+                    : FailureReason(record);
+            PrintError(err, target.installFolder + " (" + target.displayName +
+                                "): " + OneLine(platform::LoadText(StatusStringId(record.status))) +
+                                (reason.empty() ? "" : " (" + reason + ")"));
+        }
+        std::fflush(out);
+    }
+    const bool failed = copyFailed > 0 || databaseFailed > 0;
+    Print(out, "summary: " + OneLine(platform::LoadText(failed ? IDS_SUMMARY_ERROR : IDS_SUMMARY_SUCCESS)) +
+                   " (" + std::to_string(selected.size()) + " offered, " + std::to_string(installed) +
+                   " installed, " + std::to_string(copyFailed) + " copy failed, " +
+                   std::to_string(databaseFailed) + " database update failed, " + std::to_string(kept) +
+                   " kept as newer)\n");
+    return exitCode;
+}
+
+int RunUnattended(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+    UnattendedOptions options;
+    std::string error;
+    if (!ParseUnattendedOptions(argc, argv, options, error)) {
+        PrintError(err, error);
+        Print(err, UsageText());
+        return kExitRejected;
+    }
+
+    const std::string exeFolder = InstallerFolder();
+    CPackageSettings settings;
+    settings.Reset();
+    if (!LocateInstallIni(settings, exeFolder)) {
+        PrintError(err, "no Install.INI in the installer's folder " + exeFolder);
+        return kExitPackageMissing;
+    }
+
+    // A dry run writes nothing, so it neither waits for nor keeps out an
+    // install of another instance.
+    platform::InstanceLock lock;
+    if (!options.dryRun && lock.Acquire(kInstanceName) == platform::InstanceLock::Result::AlreadyRunning) {
+        PrintError(err, OneLine(platform::LoadText(IDS_ALREADY_RUNNING)));
+        return kExitAlreadyRunning;
+    }
+
+    const bool logging = !options.dryRun && runlog::OpenFromEnvironment();
+    if (logging)
+        runlog::Start("unattended", exeFolder, PackageVersion(exeFolder), Arguments(argc, argv),
+                      std::string());
+    auto finish = [&](int exitCode) {
+        if (logging)
+            runlog::End(exitCode, exitCode == 0 ? runlog::RunResult::Succeeded : runlog::RunResult::Failed);
+        return exitCode;
+    };
+
+    TargetList found;
+    QuietProgress progress;
+    LogObserver observer;
+    AcquireTargets(settings, exeFolder, found, progress, logging ? &observer : nullptr);
+    const TargetList offered = OfferedCopies(found);
+    if (offered.empty()) {
+        PrintError(err, OneLine(platform::LoadText(IDS_NO_TARGET_FOUND)));
+        return finish(kExitNoCopyFound);
+    }
+
+    std::vector<std::string> missing;
+    const TargetList selected = SelectCopies(offered, options.only, missing);
+    if (!missing.empty()) {
+        for (const std::string& folder : missing)
+            PrintError(err, "--only " + folder + ": no offered copy is installed in this folder");
+        Print(err, "offered copies:\n");
+        for (const TargetInfo& target : offered)
+            Print(err, "  " + target.installFolder + "\t" + target.displayName + "\n");
+        return finish(kExitNoCopyFound);
+    }
+
+    if (options.dryRun)
+        return PrintDryRun(exeFolder, selected, out);
+    return finish(InstallCopies(exeFolder, selected, options, out, err));
+}
+
+} // namespace
+
+RunMode ChooseConsoleMode(const std::string& first) {
+    if (first == "--help" || first == "-h")
+        return RunMode::Help;
+    if (first == "--version")
+        return RunMode::Version;
+    if (first == "--unattended")
+        return RunMode::Unattended;
+    if (first == kOverwriteNewer || first == kDryRun || first == kOnly || StartsWith(first, kOnlyAssign))
+        return RunMode::UsageError;
+    return RunMode::Dialog;
+}
+
+bool ParseUnattendedOptions(int argc, const char* const* argv, UnattendedOptions& options,
+                            std::string& error) {
+    for (int i = 2; i < argc; ++i) {
+        const std::string argument = argv[i] ? argv[i] : "";
+        if (argument == kOverwriteNewer) {
+            options.overwriteNewer = true;
+        } else if (argument == kDryRun) {
+            options.dryRun = true;
+        } else if (argument == kOnly || StartsWith(argument, kOnlyAssign)) {
+            std::string folder;
+            if (argument == kOnly) {
+                if (i + 1 >= argc || !argv[i + 1]) {
+                    error = "--only needs a folder";
+                    return false;
+                }
+                folder = argv[++i];
+            } else {
+                folder = argument.substr(std::string(kOnlyAssign).size());
+            }
+            if (folder.empty()) {
+                error = "--only needs a folder, not an empty text";
+                return false;
+            }
+            options.only.push_back(folder);
+        } else {
+            error = "unknown option for --unattended: \"" + argument + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string UsageText() {
+    return "Usage:\n"
+           "  quarnel                     the setup dialog: pick the copies to install into\n"
+           "  quarnel /pFOLDER            install the package tree SRC/Tavorin into FOLDER, no window\n"
+           "  quarnel --unattended [--overwrite-newer] [--only FOLDER]... [--dry-run]\n"
+           "                              install into every copy that the dialog offers, no window\n"
+           "  quarnel --help | -h         this text\n"
+           "  quarnel --version           the installer's version and the package's\n"
+           "\n"
+           "Options of --unattended:\n"
+           "  --overwrite-newer   replace files that are newer in a copy (by default they are kept)\n"
+           "  --only FOLDER       install only into the offered copy with this install folder\n"
+           "                      (repeatable; a folder that is not offered is an error)\n"
+           "  --dry-run           list the copies that would be installed; write nothing\n"
+           "\n"
+           "Exit codes of --unattended: 0 every copy installed, 1 usage error, 3 a copy failed,\n"
+           "4 a driver-database update failed (the files stay), 5 another instance is running,\n"
+           "6 no copy to install (none offered, or an --only folder not offered),\n"
+           "7 no Install.INI beside the installer.\n"
+           "QUARNEL_LOG=FILE appends a JSON line per event to FILE.\n";
+}
+
+bool IsConsoleMode(RunMode mode) {
+    return mode == RunMode::Help || mode == RunMode::Version || mode == RunMode::Unattended ||
+           mode == RunMode::UsageError;
+}
+
+int RunConsoleMode(RunMode mode, int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+    switch (mode) {
+    case RunMode::Help:
+        Print(out, UsageText());
+        return 0;
+    case RunMode::Version: {
+        Print(out, std::string("Quarnel ") + QUARNEL_PROGRAM_VERSION + "\n");
+        const std::string exeFolder = InstallerFolder();
+        CPackageSettings settings;
+        settings.Reset();
+        if (LocateInstallIni(settings, exeFolder)) {
+            std::string caption = ReadPackageCaption(settings);
+            caption.erase(0, caption.find_first_not_of(' '));
+            Print(out, "Package: " + caption + "\n");
+        }
+        return 0;
+    }
+    case RunMode::Unattended:
+        return RunUnattended(argc, argv, out, err);
+    case RunMode::UsageError:
+        PrintError(err, std::string("\"") + argv[1] + "\" belongs after --unattended");
+        Print(err, UsageText());
+        return kExitRejected;
+    default:
+        return kExitRejected;
+    }
+}

@@ -1,0 +1,54 @@
+// The installer's console forms: "--help" / "-h", "--version" and
+// "--unattended". Their first arguments are forms that the command-line table
+// gives to dialog mode; the installer takes them for itself so that none of
+// them opens a window.
+//
+// "--unattended" is dialog mode's work without the dialog: the same
+// single-instance guard, the same discovery, and the same install of every
+// offered copy (the version's package tree, simulator data, driver-database
+// update) through the one install operation. It prints one line per copy on
+// standard output and a summary; errors go to standard error.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "installer/startup/CommandLine.h"
+
+// Exit codes of the unattended mode beside the others (QuarnelMain.h):
+// 0 every offered copy installed, 1 a usage error, 3 a copy failed, 4 a
+// driver-database update failed (the files stay), 5 another instance runs.
+constexpr int kExitNoCopyFound = 6;    // nothing offered, or an --only folder not offered
+constexpr int kExitPackageMissing = 7; // no Install.INI beside the installer
+
+struct UnattendedOptions {
+    bool overwriteNewer = false;   // Yes to the questions about newer files
+    bool dryRun = false;           // discovery only: list, write nothing
+    std::vector<std::string> only; // install only the offered copies in these folders
+};
+
+// The mode of a first argument that does not begin with '/' and whose second
+// byte is not 'p': Help, Version, Unattended, UsageError for an unattended
+// option given first, Dialog for everything else.
+RunMode ChooseConsoleMode(const std::string& first);
+
+// Reads the options after "--unattended" (argv[2] on): "--overwrite-newer",
+// "--dry-run", "--only FOLDER" and "--only=FOLDER" (repeatable). False, with
+// `error` saying what is wrong, for an unknown option, a missing or empty
+// folder, or "--help" among them.
+bool ParseUnattendedOptions(int argc, const char* const* argv, UnattendedOptions& options,
+                            std::string& error);
+
+// The usage text, ending in a newline.
+std::string UsageText();
+
+// Runs a console form chosen by ChooseRunMode (Help, Version, Unattended,
+// UsageError) and returns the exit code. Output goes to `out`, errors and
+// the usage after a usage error to `err`.
+int RunConsoleMode(RunMode mode, int argc, const char* const* argv, std::FILE* out = stdout,
+                   std::FILE* err = stderr);
+
+// True for the modes that RunConsoleMode runs: the console they write to
+// stays visible.
+bool IsConsoleMode(RunMode mode);

@@ -37,6 +37,7 @@ int Fail(int code, const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    RestrictLibrarySearch();
     if (argc < 2)
         return Fail(exitUsage, std::string("no module given\n") + usage);
     std::string first = argv[1];

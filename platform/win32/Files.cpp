@@ -7,6 +7,9 @@
 #include <io.h>
 #include <windows.h>
 
+#include <random>
+#include <vector>
+
 namespace platform {
 
 struct FolderListing::Impl {
@@ -141,19 +144,166 @@ bool IsNewerThan(const std::string& first, const std::string& second) {
     return CompareFileTime(&firstTime, &secondTime) > 0;
 }
 
+namespace {
+
+// Temporary files of a copy: the prefix and six letters or digits, as on POSIX.
+constexpr char kTempPrefix[] = ".quarnel-copy-";
+constexpr std::size_t kTempNameLength = sizeof kTempPrefix - 1 + 6;
+
+bool IsTempName(const std::string& name) {
+    return name.size() == kTempNameLength && name.compare(0, sizeof kTempPrefix - 1, kTempPrefix) == 0;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+// Six characters for a temporary name, different in every process.
+std::string TempSuffix() {
+    static std::minstd_rand generator(static_cast<unsigned>(GetCurrentProcessId()) * 2654435761u ^
+                                      static_cast<unsigned>(GetTickCount()));
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string suffix(6, ' ');
+    for (char& c : suffix)
+        c = letters[generator() % (sizeof letters - 1)];
+    return suffix;
+}
+
+bool CopyData(HANDLE from, HANDLE to) {
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
+            return false;
+        if (got == 0)
+            return true;
+        for (DWORD done = 0; done < got;) {
+            DWORD put = 0;
+            if (!WriteFile(to, buffer.data() + done, got - done, &put, nullptr))
+                return false;
+            if (put == 0) {
+                SetLastError(ERROR_WRITE_FAULT);
+                return false;
+            }
+            done += put;
+        }
+    }
+}
+
+// The attributes that CopyFileA carries over from the source.
+constexpr DWORD kCopiedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Sets the last-write time and the attributes of an open file; a zero time or
+// attribute word leaves that part as it is.
+bool SetBasicInfo(HANDLE file, const FILETIME* lastWrite, DWORD attributes) {
+    FILE_BASIC_INFO info{};
+    if (lastWrite) {
+        info.LastWriteTime.LowPart = lastWrite->dwLowDateTime;
+        info.LastWriteTime.HighPart = static_cast<LONG>(lastWrite->dwHighDateTime);
+    }
+    info.FileAttributes = attributes;
+    return SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info) != FALSE;
+}
+
+// Creates a new temporary file of ours in `folder`. The handle shares delete
+// access only, so that MoveFileExA can rename the file while it is held, but
+// RemoveStaleCopies, which asks for no sharing at all, cannot open it as long
+// as the copy lives.
+HANDLE CreateTempFile(const std::string& folder, std::string& temp) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = folder + kTempPrefix + TempSuffix();
+        HANDLE file = CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE ||
+            (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS))
+            return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+} // namespace
+
+// The copy is written into a temporary file beside the destination, made
+// durable (FlushFileBuffers), and then moved over the destination in one
+// rename (MoveFileExA, write-through), so the destination holds the old or the
+// new file whole, whenever the run stops. The rename replaces a link or
+// reparse point at the destination itself, never what it points to.
+//
 // Windows refuses to replace a read-only file. Wine started by root would
 // replace it, so the attribute is checked first to give the same answer.
 bool CopyFileOverwrite(const std::string& source, const std::string& destination) {
     const DWORD attributes = GetFileAttributesA(destination.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-        !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    return CopyFileA(source.c_str(), destination.c_str(), FALSE) != FALSE;
+    Handle from(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    BY_HANDLE_FILE_INFORMATION sourceInfo{};
+    if (!from.valid() || !GetFileInformationByHandle(from.get(), &sourceInfo))
+        return false;
+    if (sourceInfo.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+
+    std::string temp;
+    Handle to(CreateTempFile(FolderOf(destination), temp));
+    if (!to.valid())
+        return false;
+    // Read-only is given after the move: until then the file must stay
+    // removable under its temporary name.
+    const DWORD copied = sourceInfo.dwFileAttributes & kCopiedAttributes;
+    const DWORD beforeMove = copied & ~FILE_ATTRIBUTE_READONLY;
+    bool moved = false;
+    bool ok = CopyData(from.get(), to.get()) &&
+              SetBasicInfo(to.get(), &sourceInfo.ftLastWriteTime,
+                           beforeMove ? beforeMove : FILE_ATTRIBUTE_NORMAL) &&
+              FlushFileBuffers(to.get()) &&
+              (moved = MoveFileExA(temp.c_str(), destination.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE);
+    if (!moved) {
+        // The reason of the failure, not of the clean-up, is what LastErrorText tells.
+        const DWORD reason = GetLastError();
+        // Deleted when the handle below is closed: the handle shares delete access.
+        DeleteFileA(temp.c_str());
+        SetLastError(reason);
+        return false;
+    }
+    if (copied & FILE_ATTRIBUTE_READONLY)
+        ok = SetBasicInfo(to.get(), nullptr, copied);
+    return ok;
 }
 
-void RemoveStaleCopies(const std::string&) {}
+// A temporary file of ours that no process holds open is left by a copy
+// that was killed: it is opened without sharing, which fails while the copy
+// that writes it still holds it, and without following a reparse point, and
+// deleted through that same handle, so nothing else that took the name in
+// between is removed.
+void RemoveStaleCopies(const std::string& folder) {
+    FolderListing listing;
+    if (!listing.Open(folder))
+        return;
+    FolderEntry entry;
+    while (listing.Next(entry)) {
+        if (entry.isFolder || !IsTempName(entry.name))
+            continue;
+        Handle file(CreateFileA((folder + entry.name).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!file.valid() || !GetFileInformationByHandle(file.get(), &info) ||
+            (info.dwFileAttributes &
+             (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)))
+            continue;
+        // A temporary file that cannot be removed now is tried again by the next run.
+        FILE_DISPOSITION_INFO remove{};
+        remove.DeleteFile = TRUE;
+        SetFileInformationByHandle(file.get(), FileDispositionInfo, &remove, sizeof remove);
+    }
+}
 
 // Windows has no handle-relative opening here: each folder's attributes are
 // checked before it is entered, and each file's before it is replaced.

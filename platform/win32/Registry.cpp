@@ -4,6 +4,18 @@
 
 namespace platform {
 
+namespace {
+
+// The installer asks for all access, as it always has; the check tool for
+// reading only.
+REGSAM keyAccess = KEY_ALL_ACCESS;
+
+} // namespace
+
+void UseReadOnlyRegistryAccess() {
+    keyAccess = KEY_READ;
+}
+
 struct RegistryKey::Impl {
     HKEY key = nullptr;
     ~Impl() {
@@ -22,7 +34,7 @@ bool RegistryKey::OpenMachineKey(const std::string& path) {
     HKEY key = nullptr;
     // The 32-bit view: what the installer reads is what a 32-bit program sees,
     // also when this build is a 64-bit one.
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &key) !=
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, keyAccess | KEY_WOW64_32KEY, &key) !=
         ERROR_SUCCESS)
         return false;
     impl = std::make_unique<Impl>();

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+void RestrictLibrarySearch() {}
+
 ModuleLoader::~ModuleLoader() {
     Unload();
 }

@@ -21,6 +21,10 @@ std::string LastErrorText(DWORD code) {
 
 } // namespace
 
+void RestrictLibrarySearch() {
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
 ModuleLoader::~ModuleLoader() {
     Unload();
 }
@@ -29,8 +33,16 @@ bool ModuleLoader::Load(const std::string& path) {
     Unload();
     error.clear();
     // No dialog box for a missing or broken module: report it as a result.
+    // A bare name would be searched for in the system folder only: the
+    // module the user named is the one in the working folder.
+    char full[MAX_PATH];
+    DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    if (length == 0 || length >= sizeof full) {
+        error = path + ": " + LastErrorText(length ? ERROR_FILENAME_EXCED_RANGE : GetLastError());
+        return false;
+    }
     UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    HMODULE module = LoadLibraryA(path.c_str());
+    HMODULE module = LoadLibraryA(full);
     DWORD code = GetLastError();
     SetErrorMode(oldMode);
     if (!module) {

@@ -86,13 +86,17 @@ bool IsNewerThan(const std::string& first, const std::string& second);
 // a failed or killed copy leaves the old destination whole and nothing else
 // behind. Where the file system refuses unnamed files, a named temporary file
 // (".quarnel-copy-" and six characters) is used and renamed over the
-// destination; a copy killed then leaves it for RemoveStaleCopies. After a failure
-// LastErrorText() (ErrorText.h) says why.
+// destination; a copy killed then leaves it for RemoveStaleCopies. On Windows
+// the data goes to such a named temporary file, made durable
+// (FlushFileBuffers) and moved over the destination with MoveFileExA
+// (MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH); a link or reparse
+// point at the destination is replaced, never written through. After a
+// failure LastErrorText() (ErrorText.h) says why.
 bool CopyFileOverwrite(const std::string& source, const std::string& destination);
 
 // Removes the temporary files that killed copies of ours left in `folder`
 // (which ends with a separator); a temporary file that a running copy still
-// writes is kept. Nothing to do on Windows, whose CopyFileA leaves none.
+// writes is kept (on Windows: one that a running copy holds open).
 void RemoveStaleCopies(const std::string& folder);
 
 // A folder reached from a trusted root one level at a time without following

@@ -155,9 +155,23 @@ void InitControls() {
     static bool done = false;
     if (done)
         return;
-    INITCOMMONCONTROLSEX controls = {sizeof controls,
-                                     ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
-    InitCommonControlsEx(&controls);
+    // comctl32 is not one of Windows' known DLLs: an import of it would be
+    // looked for in the program's own folder first, where a planted copy would
+    // run as the installer. It is loaded from the system folder instead and
+    // stays loaded: its window classes are used until the program ends.
+    HMODULE library = LoadLibraryExA("comctl32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    FARPROC found = library ? GetProcAddress(library, "InitCommonControlsEx") : nullptr;
+    if (found) {
+        // Through a function type without parameters, which any function
+        // pointer may be cast to and from.
+        auto init =
+            reinterpret_cast<BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*)>(reinterpret_cast<void (*)()>(found));
+        INITCOMMONCONTROLSEX controls = {sizeof controls,
+                                         ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
+        init(&controls);
+    }
+    // Without comctl32 the dialogs with a list view cannot be made: that is
+    // reported where a dialog is created.
     done = true;
 }
 

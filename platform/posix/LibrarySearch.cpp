@@ -1,0 +1,7 @@
+#include "platform/LibrarySearch.h"
+
+namespace platform {
+
+void RestrictDllSearch() {}
+
+} // namespace platform

@@ -1,0 +1,8 @@
+// The registry file is only ever read: there is no access to narrow.
+#include "platform/Registry.h"
+
+namespace platform {
+
+void UseReadOnlyRegistryAccess() {}
+
+} // namespace platform

@@ -1,0 +1,101 @@
+// The Windows copy's own rules: the temporary files that a killed copy
+// leaves, which later runs remove unless a live copy still holds them, and a
+// read-only source's attribute carried over as CopyFileA carries it.
+#include "platform/Files.h"
+#include "support/Fixtures.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::TempFolder;
+using testsupport::WriteFile;
+
+bool Exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A temporary file as a running copy holds it: written, shared for delete only.
+HANDLE HoldAsACopyDoes(const std::string& path) {
+    return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+TEST(StaleCopies, OnlyOurUnheldTemporaryFilesAreRemoved) {
+    TempFolder temp;
+    struct Case {
+        const char* name;
+        bool removed;
+    };
+    const Case files[] = {
+        {".quarnel-copy-AbC123", true},   {".quarnel-copy-zzzzzz", true},
+        {".quarnel-copy-1", false},       // not six characters: not a name of ours
+        {".quarnel-copy-AbC1234", false}, // seven
+        {"quarnel-copy-AbC123", false},   {"ZORVA.dlm", false},
+    };
+    for (const auto& c : files)
+        WriteFile(temp / c.name, "left by a killed copy");
+    // A folder that happens to carry such a name is not a file of ours.
+    ASSERT_TRUE(CreateDirectoryA((temp / ".quarnel-copy-Folder").c_str(), nullptr));
+    // The temporary file of a copy that is still running.
+    HANDLE held = HoldAsACopyDoes(temp / ".quarnel-copy-HELD42");
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    platform::RemoveStaleCopies(temp.path());
+
+    for (const auto& c : files) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Exists(temp / c.name), !c.removed);
+    }
+    EXPECT_TRUE(Exists(temp / ".quarnel-copy-Folder"));
+    EXPECT_TRUE(Exists(temp / ".quarnel-copy-HELD42")) << "a live copy's file is kept";
+
+    // Once its copy has ended without renaming it, a later run removes it.
+    CloseHandle(held);
+    platform::RemoveStaleCopies(temp.path());
+    EXPECT_FALSE(Exists(temp / ".quarnel-copy-HELD42"));
+}
+
+TEST(StaleCopies, AMissingFolderIsNothingToDo) {
+    TempFolder temp;
+    platform::RemoveStaleCopies(temp / "missing\\");
+    EXPECT_FALSE(Exists(temp / "missing"));
+}
+
+TEST(WindowsCopy, ReadOnlySourceGivesAReadOnlyDestinationAndNoDebris) {
+    TempFolder temp;
+    const std::string source = temp / "Driver.dll";
+    const std::string destination = temp / "dst\\Driver.dll";
+    WriteFile(source, "new");
+    ASSERT_TRUE(CreateDirectoryA((temp / "dst").c_str(), nullptr));
+    WriteFile(destination, "old");
+    ASSERT_TRUE(SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_READONLY));
+
+    ASSERT_TRUE(platform::CopyFileOverwrite(source, destination));
+    EXPECT_EQ(testsupport::ReadFile(destination), "new");
+    EXPECT_TRUE(GetFileAttributesA(destination.c_str()) & FILE_ATTRIBUTE_READONLY);
+    // As with CopyFileA, the read-only copy is not replaced by the next run.
+    EXPECT_FALSE(platform::CopyFileOverwrite(source, destination));
+    EXPECT_EQ(testsupport::ReadFile(destination), "new");
+
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((temp / "dst\\*").c_str(), &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    std::vector<std::string> names;
+    do
+        names.push_back(data.cFileName);
+    while (FindNextFileA(find, &data));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "Driver.dll"}));
+    SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesA(destination.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+} // namespace

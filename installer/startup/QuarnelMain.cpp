@@ -51,7 +51,15 @@ int RunSilentInstall(const std::string& commandLineFolder) {
         return kCopyFailed;
     const bool allow = CanCopyDatabaseFile(exeFolder, folder);
     CInstallJob job = CInstallJob::ForFolder(exeFolder, folder, allow);
-    const int result = job.CopyAll();
+    int result = 0;
+    {
+        // The copies get their names together after one sync, durable before
+        // the tool reads them and before the marker says the run went well.
+        platform::DurableBatch batch;
+        result = job.CopyAll();
+        if (!batch.Commit())
+            result = kCopyFailed;
+    }
     if (result == 0) {
         UpdateDriverDatabase(exeFolder, folder);
         // A marker that cannot be made (no "Protocol" folder) is not reported.

@@ -6,6 +6,7 @@
 #include "installer/log/RunLog.h"
 #include "installer/resources/resource.h"
 #include "installer/ui/DlgSetup.h"
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 
@@ -79,7 +80,14 @@ void CDlgSetup::RunInstall() {
         job.SetTarget(target.installFolder, target.sourceFolder);
         SetStatus(platform::FormatText(IDS_STATUS_INSTALLING, target.displayName));
 
-        const int result = job.InstallPackage();
+        int result = 0;
+        {
+            // The target's copies get their names, durable, before the tool reads them.
+            platform::DurableBatch batch;
+            result = job.InstallPackage();
+            if (!batch.Commit())
+                result = kCopyFailed;
+        }
         resultCode = result;
         if (result != 0) {
             targetListCtrl.SetCell(nextRow, kStatusColumn, platform::LoadText(IDS_INSTALL_FAILED).c_str(), -1,

@@ -22,6 +22,12 @@ std::string MarkerPath(const std::string& folder) {
     return path + "Protocol" + platform::Separator() + "ProtocolInstaller.txt";
 }
 
+// The folder of the marker, with a trailing separator.
+static std::string MarkerFolder(const std::string& folder) {
+    const std::string marker = MarkerPath(folder);
+    return marker.substr(0, marker.size() - std::string("ProtocolInstaller.txt").size());
+}
+
 std::string SilentInstallFolder(std::string folder) {
     // Trailing backslashes, read with double-byte awareness, are separators
     // (on Windows they are already).
@@ -62,10 +68,12 @@ int RunSilentInstall(const std::string& commandLineFolder) {
     }
     if (result == 0) {
         UpdateDriverDatabase(exeFolder, folder);
-        // A marker that cannot be made (no "Protocol" folder) is not reported.
+        // A marker that cannot be made for want of a "Protocol" folder is not
+        // reported; one that fails in a folder that is there fails the run.
         // Whoever can write into the target must not be able to point it at
         // another file: it is made anew, never through a link.
-        platform::CreateEmptyFile(marker);
+        if (!platform::CreateEmptyFile(marker) && platform::AccessExists(MarkerFolder(folder)))
+            return kCopyFailed;
     } else {
         platform::RemoveFile(marker);
     }

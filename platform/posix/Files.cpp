@@ -203,9 +203,17 @@ bool CreateEmptyFile(const std::string& path) {
     if (unlinkat(folder.get(), name.c_str(), 0) != 0 && errno != ENOENT)
         return false;
     Fd file(openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.valid())
+        return false;
     // The file, then its name: a marker that a power cut could take away
-    // again must not be reported as made. This is never deferred to a batch.
-    return file.valid() && fsync(file.get()) == 0 && file.Close() && fsync(folder.get()) == 0;
+    // again must not be reported as made, nor left behind. This is never
+    // deferred to a batch.
+    if (fsync(file.get()) == 0 && file.Close() && fsync(folder.get()) == 0)
+        return true;
+    const int reason = errno;
+    unlinkat(folder.get(), name.c_str(), 0);
+    errno = reason;
+    return false;
 }
 
 namespace {

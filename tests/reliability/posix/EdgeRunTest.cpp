@@ -196,7 +196,6 @@ struct RunningInstaller {
             waitpid(pid, nullptr, 0);
         }
     }
-    // The size of the file that the installer has open below `folder`, or -1.
     // True when the installer holds a regular file below `folder` open that
     // has `size` bytes (it may hold several: copies waiting for their names).
     bool HoldsFileOfSizeBelow(const std::string& folder, long size) const {

@@ -1,0 +1,165 @@
+// Every file-system call of a /p run failed in turn, and the run killed after
+// every call, on both copy paths: whatever happens, the run's exit code and
+// the target agree, no file is torn, lost or left over, nothing outside the
+// target changes, and nothing crashes or hangs. A violation names the call
+// number, errno and copy path that repeat it (tool/IoFaults.cpp's settings).
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "FaultRuns.h"
+
+using namespace faults;
+
+namespace {
+
+struct CopyPath {
+    const char* name;
+    std::map<std::string, std::string> settings;
+};
+
+std::vector<CopyPath> CopyPaths() {
+    // The harness cannot see what a sync did: skipping the real ones keeps
+    // a thousand runs from waiting for the disk; the calls are still made,
+    // counted and failed.
+    return {{"copy_file_range", {{"QUARNEL_FAULT_SKIP_SYNC", "1"}}},
+            {"read/write", {{"QUARNEL_FAULT_SKIP_SYNC", "1"}, {"QUARNEL_FAULT_NO_COPY_RANGE", "1"}}}};
+}
+
+// The number of calls of a whole run without faults.
+long CountCalls(HarnessFixture& f, const CopyPath& path) {
+    f.ResetTarget();
+    const std::string countFile = f.scratch / "calls.txt";
+    auto settings = path.settings;
+    settings["QUARNEL_FAULT_COUNT_FILE"] = countFile;
+    const FaultRun run = RunWithFaults(f.program, f.target, f.targets.path(), settings);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(f.Check(run, false).empty());
+    std::ifstream in(countFile);
+    long calls = 0;
+    in >> calls;
+    return calls;
+}
+
+std::string Describe(const char* path, const std::string& what, const std::vector<std::string>& violations) {
+    std::string text = std::string(path) + ", " + what + ":";
+    for (const std::string& v : violations)
+        text += " " + v + ";";
+    return text;
+}
+
+// A clean run after a fault or kill: it must finish the install and leave
+// nothing of the earlier run behind.
+std::vector<std::string> CleanRun(HarnessFixture& f, const CopyPath& path) {
+    const FaultRun clean = RunWithFaults(f.program, f.target, f.targets.path(), path.settings);
+    std::vector<std::string> violations = f.Check(clean, false);
+    if (clean.exitCode != 0)
+        violations.push_back("the clean run after it exited " + std::to_string(clean.exitCode));
+    return violations;
+}
+
+} // namespace
+
+TEST(FaultHarness, EveryCallFailedInTurnWithEioAndEnospc) {
+    HarnessFixture f;
+    for (const CopyPath& path : CopyPaths()) {
+        const long calls = CountCalls(f, path);
+        ASSERT_GT(calls, 20) << "the library counted no calls: is it preloaded?";
+        int runs = 0, failedRuns = 0;
+        std::vector<std::string> violations;
+        for (const int error : {EIO, ENOSPC}) {
+            for (long n = 1; n <= calls; ++n) {
+                f.ResetTarget();
+                auto settings = path.settings;
+                settings["QUARNEL_FAULT_AT"] = std::to_string(n);
+                settings["QUARNEL_FAULT_ERRNO"] = std::to_string(error);
+                const FaultRun run = RunWithFaults(f.program, f.target, f.targets.path(), settings);
+                ++runs;
+                failedRuns += run.exitCode != 0;
+                const auto found = f.Check(run, false);
+                if (!found.empty())
+                    violations.push_back(Describe(path.name,
+                                                  "QUARNEL_FAULT_AT=" + std::to_string(n) +
+                                                      " QUARNEL_FAULT_ERRNO=" + std::to_string(error) + " (" +
+                                                      std::strerror(error) + "), exit " +
+                                                      std::to_string(run.exitCode),
+                                                  found));
+            }
+        }
+        std::cout << path.name << ": " << calls << " calls, " << runs << " runs (EIO and ENOSPC), "
+                  << failedRuns << " ended with a failure exit code" << std::endl;
+        for (const std::string& v : violations)
+            ADD_FAILURE() << v;
+    }
+}
+
+TEST(FaultHarness, KilledAfterEveryCallThenACleanRunFinishes) {
+    HarnessFixture f;
+    for (const CopyPath& path : CopyPaths()) {
+        const long calls = CountCalls(f, path);
+        ASSERT_GT(calls, 20);
+        int kills = 0, leftTemporary = 0;
+        std::vector<std::string> violations;
+        for (long n = 1; n <= calls; ++n) {
+            f.ResetTarget();
+            auto settings = path.settings;
+            settings["QUARNEL_FAULT_KILL_AFTER"] = std::to_string(n);
+            const FaultRun run = RunWithFaults(f.program, f.target, f.targets.path(), settings);
+            kills += run.killed;
+            const std::string what = "QUARNEL_FAULT_KILL_AFTER=" + std::to_string(n);
+            auto found = f.Check(run, true);
+            if (!run.killed)
+                found.push_back("not killed (exit " + std::to_string(run.exitCode) + ")");
+            for (const auto& [name, bytes] : Snapshot(f.target))
+                leftTemporary += IsTemporaryName(name);
+            if (!found.empty())
+                violations.push_back(Describe(path.name, what, found));
+            const auto after = CleanRun(f, path);
+            if (!after.empty())
+                violations.push_back(Describe(path.name, what + ", then a clean run", after));
+        }
+        std::cout << path.name << ": " << calls << " calls, " << kills
+                  << " kills, each followed by a clean run; " << leftTemporary
+                  << " killed runs left a file under a temporary name" << std::endl;
+        for (const std::string& v : violations)
+            ADD_FAILURE() << v;
+    }
+}
+
+TEST(FaultHarness, TwoFaultsInARowLeaveNothingTheNextRunCannotRemove) {
+    // A failed rename, then its clean-up failing as well, and every other
+    // pair of neighbouring calls: whole files only, and the next run
+    // removes whatever was left under a temporary name.
+    HarnessFixture f;
+    const CopyPath path = CopyPaths().front();
+    const long calls = CountCalls(f, path);
+    ASSERT_GT(calls, 20);
+    std::vector<std::string> violations;
+    int leftTemporary = 0;
+    for (long n = 1; n < calls; ++n) {
+        f.ResetTarget();
+        auto settings = path.settings;
+        settings["QUARNEL_FAULT_AT"] = std::to_string(n) + "," + std::to_string(n + 1);
+        const FaultRun run = RunWithFaults(f.program, f.target, f.targets.path(), settings);
+        const std::string what = "QUARNEL_FAULT_AT=" + std::to_string(n) + "," + std::to_string(n + 1);
+        for (const auto& [name, bytes] : Snapshot(f.target))
+            leftTemporary += IsTemporaryName(name);
+        const auto found = f.Check(run, true, false);
+        if (!found.empty())
+            violations.push_back(Describe(path.name, what, found));
+        const auto after = CleanRun(f, path);
+        if (!after.empty())
+            violations.push_back(Describe(path.name, what + ", then a clean run", after));
+    }
+    std::cout << calls - 1 << " runs with two neighbouring calls failed (EIO), each followed by a clean run; "
+              << leftTemporary << " left a file under a temporary name" << std::endl;
+    // The rename of each of the two replaced files, then its clean-up.
+    EXPECT_GE(leftTemporary, 2);
+    for (const std::string& v : violations)
+        ADD_FAILURE() << v;
+}

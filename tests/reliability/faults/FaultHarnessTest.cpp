@@ -63,73 +63,84 @@ std::vector<std::string> CleanRun(HarnessFixture& f, const CopyPath& path) {
     return violations;
 }
 
+// Every call of a run failed in turn with `error`.
+void FailEveryCall(const CopyPath& path, int error) {
+    HarnessFixture f;
+    const long calls = CountCalls(f, path);
+    ASSERT_GT(calls, 20) << "the library counted no calls: is it preloaded?";
+    int failedRuns = 0;
+    std::vector<std::string> violations;
+    for (long n = 1; n <= calls; ++n) {
+        f.ResetTarget();
+        auto settings = path.settings;
+        settings["QUARNEL_FAULT_AT"] = std::to_string(n);
+        settings["QUARNEL_FAULT_ERRNO"] = std::to_string(error);
+        const FaultRun run = RunWithFaults(f.program, f.target, f.targets.path(), settings);
+        failedRuns += run.exitCode != 0;
+        const auto found = f.Check(run, false);
+        if (!found.empty())
+            violations.push_back(Describe(
+                path.name,
+                "QUARNEL_FAULT_AT=" + std::to_string(n) + " QUARNEL_FAULT_ERRNO=" + std::to_string(error) +
+                    " (" + std::strerror(error) + "), exit " + std::to_string(run.exitCode),
+                found));
+    }
+    std::cout << path.name << ", " << std::strerror(error) << ": " << calls << " calls, " << calls
+              << " runs, " << failedRuns << " ended with a failure exit code" << std::endl;
+    for (const std::string& v : violations)
+        ADD_FAILURE() << v;
+}
+
+// One copy path per instance (copy_file_range, read/write).
+struct FaultHarnessPath : ::testing::TestWithParam<int> {
+    CopyPath Path() const { return CopyPaths()[static_cast<std::size_t>(GetParam())]; }
+};
+
 } // namespace
 
-TEST(FaultHarness, EveryCallFailedInTurnWithEioAndEnospc) {
-    HarnessFixture f;
-    for (const CopyPath& path : CopyPaths()) {
-        const long calls = CountCalls(f, path);
-        ASSERT_GT(calls, 20) << "the library counted no calls: is it preloaded?";
-        int runs = 0, failedRuns = 0;
-        std::vector<std::string> violations;
-        for (const int error : {EIO, ENOSPC}) {
-            for (long n = 1; n <= calls; ++n) {
-                f.ResetTarget();
-                auto settings = path.settings;
-                settings["QUARNEL_FAULT_AT"] = std::to_string(n);
-                settings["QUARNEL_FAULT_ERRNO"] = std::to_string(error);
-                const FaultRun run = RunWithFaults(f.program, f.target, f.targets.path(), settings);
-                ++runs;
-                failedRuns += run.exitCode != 0;
-                const auto found = f.Check(run, false);
-                if (!found.empty())
-                    violations.push_back(Describe(path.name,
-                                                  "QUARNEL_FAULT_AT=" + std::to_string(n) +
-                                                      " QUARNEL_FAULT_ERRNO=" + std::to_string(error) + " (" +
-                                                      std::strerror(error) + "), exit " +
-                                                      std::to_string(run.exitCode),
-                                                  found));
-            }
-        }
-        std::cout << path.name << ": " << calls << " calls, " << runs << " runs (EIO and ENOSPC), "
-                  << failedRuns << " ended with a failure exit code" << std::endl;
-        for (const std::string& v : violations)
-            ADD_FAILURE() << v;
-    }
+TEST_P(FaultHarnessPath, EveryCallFailedInTurnWithEio) {
+    FailEveryCall(Path(), EIO);
 }
 
-TEST(FaultHarness, KilledAfterEveryCallThenACleanRunFinishes) {
-    HarnessFixture f;
-    for (const CopyPath& path : CopyPaths()) {
-        const long calls = CountCalls(f, path);
-        ASSERT_GT(calls, 20);
-        int kills = 0, leftTemporary = 0;
-        std::vector<std::string> violations;
-        for (long n = 1; n <= calls; ++n) {
-            f.ResetTarget();
-            auto settings = path.settings;
-            settings["QUARNEL_FAULT_KILL_AFTER"] = std::to_string(n);
-            const FaultRun run = RunWithFaults(f.program, f.target, f.targets.path(), settings);
-            kills += run.killed;
-            const std::string what = "QUARNEL_FAULT_KILL_AFTER=" + std::to_string(n);
-            auto found = f.Check(run, true);
-            if (!run.killed)
-                found.push_back("not killed (exit " + std::to_string(run.exitCode) + ")");
-            for (const auto& [name, bytes] : Snapshot(f.target))
-                leftTemporary += IsTemporaryName(name);
-            if (!found.empty())
-                violations.push_back(Describe(path.name, what, found));
-            const auto after = CleanRun(f, path);
-            if (!after.empty())
-                violations.push_back(Describe(path.name, what + ", then a clean run", after));
-        }
-        std::cout << path.name << ": " << calls << " calls, " << kills
-                  << " kills, each followed by a clean run; " << leftTemporary
-                  << " killed runs left a file under a temporary name" << std::endl;
-        for (const std::string& v : violations)
-            ADD_FAILURE() << v;
-    }
+TEST_P(FaultHarnessPath, EveryCallFailedInTurnWithEnospc) {
+    FailEveryCall(Path(), ENOSPC);
 }
+
+TEST_P(FaultHarnessPath, KilledAfterEveryCallThenACleanRunFinishes) {
+    const CopyPath path = Path();
+    HarnessFixture f;
+    const long calls = CountCalls(f, path);
+    ASSERT_GT(calls, 20);
+    int kills = 0, leftTemporary = 0;
+    std::vector<std::string> violations;
+    for (long n = 1; n <= calls; ++n) {
+        f.ResetTarget();
+        auto settings = path.settings;
+        settings["QUARNEL_FAULT_KILL_AFTER"] = std::to_string(n);
+        const FaultRun run = RunWithFaults(f.program, f.target, f.targets.path(), settings);
+        kills += run.killed;
+        const std::string what = "QUARNEL_FAULT_KILL_AFTER=" + std::to_string(n);
+        auto found = f.Check(run, true);
+        if (!run.killed)
+            found.push_back("not killed (exit " + std::to_string(run.exitCode) + ")");
+        for (const auto& [name, bytes] : Snapshot(f.target))
+            leftTemporary += IsTemporaryName(name);
+        if (!found.empty())
+            violations.push_back(Describe(path.name, what, found));
+        const auto after = CleanRun(f, path);
+        if (!after.empty())
+            violations.push_back(Describe(path.name, what + ", then a clean run", after));
+    }
+    std::cout << path.name << ": " << calls << " calls, " << kills << " kills, each followed by a clean run; "
+              << leftTemporary << " killed runs left a file under a temporary name" << std::endl;
+    for (const std::string& v : violations)
+        ADD_FAILURE() << v;
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyPaths, FaultHarnessPath, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("CopyFileRange") : std::string("ReadWrite");
+                         });
 
 TEST(FaultHarness, TwoFaultsInARowLeaveNothingTheNextRunCannotRemove) {
     // A failed rename, then its clean-up failing as well, and every other

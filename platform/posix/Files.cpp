@@ -497,6 +497,8 @@ struct DurableBatch::Impl {
     std::vector<PendingCopy> pending;
     int firstError = 0; // of the first failed commit; 0 while none failed
     Impl* previous = nullptr;
+    rlimit savedLimit{};
+    bool limitRaised = false;
 
     // Commits what is pending when `more` descriptors would pass the cap.
     bool MakeRoom(std::size_t more) {
@@ -595,11 +597,27 @@ bool CopyInto(int from, const struct stat& sourceStat, int folderFd, const std::
 
 DurableBatch::DurableBatch(std::size_t maxOpenFiles) : impl(std::make_unique<Impl>()) {
     // Room for at least one copy and its folder, and never more than half
-    // of what the process may open.
+    // of what the process may open. Each commit costs a sync of the file
+    // system, so the soft limit is raised toward the hard one for the
+    // batch's life (and set back after: programs started later get the old one).
     std::size_t cap = maxOpenFiles < 4 ? 4 : maxOpenFiles;
     rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur / 2 < cap)
-        cap = limit.rlim_cur / 2 < 4 ? 4 : static_cast<std::size_t>(limit.rlim_cur / 2);
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        const rlim_t wanted = static_cast<rlim_t>(cap) * 2 + 64;
+        if (limit.rlim_cur < wanted) {
+            rlimit raised = limit;
+            raised.rlim_cur =
+                limit.rlim_max == RLIM_INFINITY || limit.rlim_max > wanted ? wanted : limit.rlim_max;
+            // Not raised: the batch commits more often.
+            if (setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+                impl->savedLimit = limit;
+                impl->limitRaised = true;
+                limit = raised;
+            }
+        }
+        if (limit.rlim_cur / 2 < cap)
+            cap = limit.rlim_cur / 2 < 4 ? 4 : static_cast<std::size_t>(limit.rlim_cur / 2);
+    }
     impl->maxOpen = cap;
     impl->previous = openBatch;
     openBatch = impl.get();
@@ -609,6 +627,8 @@ DurableBatch::~DurableBatch() {
     // Whole copies are not thrown away: the caller had been told they were made.
     impl->CommitPending();
     openBatch = impl->previous;
+    if (impl->limitRaised)
+        setrlimit(RLIMIT_NOFILE, &impl->savedLimit);
 }
 
 bool DurableBatch::Commit() {

@@ -111,21 +111,20 @@ bool CopyFileOverwrite(const std::string& source, const std::string& destination
 // (syncfs), gives the files their names in the order they were copied, and
 // syncs every folder that got a name or a new folder (MakeFolder,
 // GuardedFolder::OpenChild), so that after a true Commit every file and name
-// survives a power cut. At most `maxOpenFiles` descriptors are held: a copy
-// that would pass the cap commits what is pending first (a failure of that
-// commit fails the copy). A failed Commit reports false, with LastErrorText()
-// telling the first failure; the files whose names could be given are in
-// place, the others are dropped and their old destinations are kept, and
-// every later Commit of the batch also reports false. Copies made after a
-// Commit wait for the next one; a batch that goes commits what is still
-// pending without telling how that went (call Commit before, to know: a
-// batch that lives on past its Commit defers the copies of later code as
-// well, so give it a scope of its own). Batches nest: the inner one is the
-// open one until it goes. Windows: copies are not deferred (each copy makes
-// itself durable) and Commit reports true.
+// survives a power cut. At most `maxOpenFiles` descriptors are held, and no
+// more than half of the process's limit (on POSIX its soft limit is raised
+// toward the hard one while the batch lives): a copy that would pass the cap
+// commits what is pending first (a failure of that commit fails the copy). A failed Commit reports false,
+// with LastErrorText() telling the first failure; the files whose names could be given are in place, the
+// others are dropped and their old destinations are kept, and every later Commit of the batch also reports
+// false. Copies made after a Commit wait for the next one; a batch that goes commits what is still pending
+// without telling how that went (call Commit before, to know: a batch that lives on past its Commit defers
+// the copies of later code as well, so give it a scope of its own). Batches nest: the inner one is the open
+// one until it goes. Windows: copies are not deferred (each copy makes itself durable) and Commit reports
+// true.
 class DurableBatch {
 public:
-    explicit DurableBatch(std::size_t maxOpenFiles = 256);
+    explicit DurableBatch(std::size_t maxOpenFiles = 4096);
     ~DurableBatch();
     DurableBatch(const DurableBatch&) = delete;
     DurableBatch& operator=(const DurableBatch&) = delete;

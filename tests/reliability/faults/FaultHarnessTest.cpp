@@ -142,7 +142,11 @@ INSTANTIATE_TEST_SUITE_P(CopyPaths, FaultHarnessPath, ::testing::Values(0, 1),
                              return info.param == 0 ? std::string("CopyFileRange") : std::string("ReadWrite");
                          });
 
-TEST(FaultHarness, TwoFaultsInARowLeaveNothingTheNextRunCannotRemove) {
+// The pairs of the first half of the run's calls, or of the second (two
+// tests, each within the time-out of one under AddressSanitizer).
+struct TwoFaults : ::testing::TestWithParam<int> {};
+
+TEST_P(TwoFaults, InARowLeaveNothingTheNextRunCannotRemove) {
     // A failed rename, then its clean-up failing as well, and every other
     // pair of neighbouring calls: whole files only, and the next run
     // removes whatever was left under a temporary name.
@@ -152,7 +156,9 @@ TEST(FaultHarness, TwoFaultsInARowLeaveNothingTheNextRunCannotRemove) {
     ASSERT_GT(calls, 20);
     std::vector<std::string> violations;
     int leftTemporary = 0;
-    for (long n = 1; n < calls; ++n) {
+    const long first = GetParam() == 0 ? 1 : calls / 2;
+    const long last = GetParam() == 0 ? calls / 2 - 1 : calls - 1;
+    for (long n = first; n <= last; ++n) {
         f.ResetTarget();
         auto settings = path.settings;
         settings["QUARNEL_FAULT_AT"] = std::to_string(n) + "," + std::to_string(n + 1);
@@ -167,10 +173,19 @@ TEST(FaultHarness, TwoFaultsInARowLeaveNothingTheNextRunCannotRemove) {
         if (!after.empty())
             violations.push_back(Describe(path.name, what + ", then a clean run", after));
     }
-    std::cout << calls - 1 << " runs with two neighbouring calls failed (EIO), each followed by a clean run; "
+    std::cout << last - first + 1
+              << " runs with two neighbouring calls failed (EIO), each followed by a clean run; "
               << leftTemporary << " left a file under a temporary name" << std::endl;
-    // The rename of each of the two replaced files, then its clean-up.
-    EXPECT_GE(leftTemporary, 2);
+    // The rename of each of the two replaced files, then its clean-up, come
+    // at the end of the run.
+    if (GetParam() == 1) {
+        EXPECT_GE(leftTemporary, 2);
+    }
     for (const std::string& v : violations)
         ADD_FAILURE() << v;
 }
+
+INSTANTIATE_TEST_SUITE_P(Halves, TwoFaults, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("FirstHalf") : std::string("SecondHalf");
+                         });

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -28,8 +29,13 @@ FaultRun RunWithFaults(const std::string& program, const std::string& target,
     // An ASan build wants its runtime loaded first; the library does not mind.
     const char* asan = std::getenv("ASAN_OPTIONS");
     environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0");
-    for (const auto& [name, value] : settings)
-        environment.push_back(name + "=" + value);
+    rlim_t openFiles = 0;
+    for (const auto& [name, value] : settings) {
+        if (name == kOpenFilesLimit)
+            openFiles = static_cast<rlim_t>(std::stoul(value));
+        else
+            environment.push_back(name + "=" + value);
+    }
     std::vector<char*> envp;
     for (std::string& text : environment)
         envp.push_back(text.data());
@@ -40,6 +46,9 @@ FaultRun RunWithFaults(const std::string& program, const std::string& target,
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(workingFolder.c_str()) != 0)
+            _exit(127);
+        const rlimit limit{openFiles, openFiles};
+        if (openFiles != 0 && setrlimit(RLIMIT_NOFILE, &limit) != 0)
             _exit(127);
         execle(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr), envp.data());
         _exit(127);

@@ -21,6 +21,10 @@ struct FaultRun {
     int exitCode = -1;
 };
 
+// A setting of RunWithFaults that is no variable: the run's limit of open
+// files (soft and hard), so that it cannot be raised.
+constexpr const char* kOpenFilesLimit = "open files";
+
 // Runs `program /pTARGET` in `workingFolder` with the library preloaded and
 // `settings` (QUARNEL_FAULT_...) added to the environment; a run that takes
 // longer than `limitSeconds` is killed and reported as hung.

@@ -86,16 +86,18 @@ OrderFindings CheckOrder(const std::string& recordFile) {
 TEST(SyncOrder, EveryNameAfterItsDataAndTheMarkerAfterEveryName) {
     struct Case {
         const char* what;
-        int extraFiles; // beyond the descriptor cap (256) the batch commits early
+        int extraFiles;
+        const char* openFiles; // the run's limit; the batch keeps to half of it
     };
-    for (const Case c : {Case{"one commit", 0}, Case{"commits at the descriptor cap", 300}}) {
+    for (const Case c : {Case{"one commit", 0, "0"}, Case{"commits at the descriptor cap", 300, "200"}}) {
         SCOPED_TRACE(c.what);
         HarnessFixture f;
         for (int i = 0; i < c.extraFiles; ++i)
             treefixtures::Put(f.package / ("SRC/Tavorin/Many/f" + std::to_string(i) + ".txt"), "many");
         const std::string record = f.scratch / "order.txt";
         const FaultRun run =
-            RunWithFaults(f.program, f.target, f.targets.path(), {{"QUARNEL_FAULT_RECORD", record}});
+            RunWithFaults(f.program, f.target, f.targets.path(),
+                          {{"QUARNEL_FAULT_RECORD", record}, {kOpenFilesLimit, c.openFiles}});
         ASSERT_EQ(run.exitCode, 0);
 
         const OrderFindings found = CheckOrder(record);
@@ -104,7 +106,8 @@ TEST(SyncOrder, EveryNameAfterItsDataAndTheMarkerAfterEveryName) {
         // the marker; two files replace older ones.
         EXPECT_GE(found.names, 8 + c.extraFiles);
         EXPECT_GE(found.replaced, 2);
-        EXPECT_GE(found.syncs, c.extraFiles > 0 ? 2 : 1);
+        // 300 files at 100 open at a time: at least three commits.
+        EXPECT_GE(found.syncs, c.extraFiles > 0 ? 3 : 1);
         for (const std::string& v : found.violations)
             ADD_FAILURE() << v;
     }

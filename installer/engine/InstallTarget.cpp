@@ -79,8 +79,17 @@ TargetRecord InstallTarget(const InstallRequest& request, JobOwner& owner) {
     job.SetAllowDatabaseFile(request.allowDatabaseFile);
     job.SetInstallManual(request.installManual);
     job.SetTarget(request.installFolder, request.sourceFolder);
-    record.copyResult =
-        request.rules == InstallRequest::Rules::Package ? job.InstallPackage() : job.CopyAll();
+    {
+        // The copied files get their names, durable, together at the end of
+        // the copy: before the simulator copy and the rebuild tool read them.
+        platform::DurableBatch batch;
+        record.copyResult =
+            request.rules == InstallRequest::Rules::Package ? job.InstallPackage() : job.CopyAll();
+        if (!batch.Commit() && record.copyResult == 0) {
+            record.copyResult = kCopyFailed;
+            record.failure = "the copied files could not be made durable: " + platform::LastErrorText();
+        }
+    }
     // ... and ends here.
 
     if (record.copyResult != 0) {

@@ -5,6 +5,7 @@
 #include "installer/log/RunLog.h"
 #include "installer/resources/resource.h"
 #include "installer/ui/DlgSetup.h"
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 

@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -16,8 +17,10 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -109,34 +112,6 @@ bool FindFileAnyCase(std::string& path) {
     return true;
 }
 
-bool AccessExists(const std::string& path) {
-    return !path.empty() && access(path.c_str(), F_OK) == 0;
-}
-
-bool MakeFolder(const std::string& path) {
-    return !path.empty() && mkdir(path.c_str(), 0777) == 0;
-}
-
-bool RemoveFile(const std::string& path) {
-    struct stat st {};
-    if (path.empty() || lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
-        return false;
-    return unlink(path.c_str()) == 0;
-}
-
-bool CreateEmptyFile(const std::string& path) {
-    if (path.empty())
-        return false;
-    // unlink removes a link itself. O_EXCL fails on anything at the path,
-    // a link included, so a name taken again after the unlink is left alone.
-    if (unlink(path.c_str()) != 0 && errno != ENOENT)
-        return false;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    return close(fd) == 0;
-}
-
 namespace {
 
 // An open descriptor that closes itself.
@@ -177,12 +152,79 @@ private:
     int fd;
 };
 
-// The last-write time of a file opened for reading. Folders do not count:
-// Windows opens no folder for plain reading.
-bool ReadableFileTime(const std::string& path, timespec& time) {
-    Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The folder `folder` ("" for the working folder) opened to be synced or
+// written into by name.
+Fd OpenFolder(const std::string& folder) {
+    return Fd(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+// Makes the names in a folder durable: at once, or with the open batch's Commit.
+bool SyncFolderNames(int folderFd);
+
+} // namespace
+
+bool AccessExists(const std::string& path) {
+    return !path.empty() && access(path.c_str(), F_OK) == 0;
+}
+
+bool MakeFolder(const std::string& path) {
+    if (path.empty() || mkdir(path.c_str(), 0777) != 0)
+        return false;
+    // The new name lives in the parent folder.
+    std::string parent = path;
+    while (parent.size() > 1 && parent.back() == '/')
+        parent.pop_back();
+    const Fd folder = OpenFolder(FolderOf(parent));
+    return folder.valid() && SyncFolderNames(folder.get());
+}
+
+bool RemoveFile(const std::string& path) {
     struct stat st {};
-    if (!fd.valid() || fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode))
+    if (path.empty() || lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    return unlink(path.c_str()) == 0;
+}
+
+bool CreateEmptyFile(const std::string& path) {
+    if (path.empty())
+        return false;
+    const std::string folderPath = FolderOf(path);
+    const Fd folder = OpenFolder(folderPath);
+    if (!folder.valid())
+        return false;
+    const std::string name = path.substr(folderPath.size());
+    // unlink removes a link itself. O_EXCL fails on anything at the path,
+    // a link included, so a name taken again after the unlink is left alone.
+    if (unlinkat(folder.get(), name.c_str(), 0) != 0 && errno != ENOENT)
+        return false;
+    Fd file(openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.valid())
+        return false;
+    // The file, then its name: a marker that a power cut could take away
+    // again must not be reported as made, nor left behind. This is never
+    // deferred to a batch.
+    if (fsync(file.get()) == 0 && file.Close() && fsync(folder.get()) == 0)
+        return true;
+    const int reason = errno;
+    unlinkat(folder.get(), name.c_str(), 0);
+    errno = reason;
+    return false;
+}
+
+namespace {
+
+// The last-write time of a regular file, taken without opening it (a FIFO
+// would block an open, a device would be opened). A link is not followed.
+// A file the program could not read does not count, as on Windows.
+bool RegularFileTime(const std::string& path, timespec& time) {
+    struct stat st {};
+    if (fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0)
         return false;
     time = st.st_mtim;
     return true;
@@ -234,7 +276,7 @@ bool CopyData(int from, int to) {
 bool IsNewerThan(const std::string& first, const std::string& second) {
     timespec firstTime{};
     timespec secondTime{};
-    if (!ReadableFileTime(first, firstTime) || !ReadableFileTime(second, secondTime))
+    if (!RegularFileTime(first, firstTime) || !RegularFileTime(second, secondTime))
         return false;
     if (firstTime.tv_sec != secondTime.tv_sec)
         return firstTime.tv_sec > secondTime.tv_sec;
@@ -252,15 +294,27 @@ bool IsTempName(const char* name) {
            std::strlen(name) == kTempNameLength;
 }
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+// The permission bits of an installed file: the package file's, without the
+// set-id and sticky bits, less the umask the process started with (read
+// once: umask can only be read by setting it); root's files are never group
+// or world writable, whatever the package and the umask say.
+mode_t InstalledMode(mode_t sourceMode) {
+    static const mode_t startMask = [] {
+        const mode_t mask = umask(077);
+        umask(mask);
+        return mask;
+    }();
+    mode_t mode = sourceMode & 0777 & ~startMask;
+    if (geteuid() == 0)
+        mode &= ~static_cast<mode_t>(S_IWGRP | S_IWOTH);
+    return mode;
 }
 
 // The source's data, mode and times written into `to`.
 bool FillCopy(int from, const struct stat& sourceStat, int to) {
     const timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
-    return CopyData(from, to) && fchmod(to, sourceStat.st_mode & 0777) == 0 && futimens(to, times) == 0;
+    return CopyData(from, to) && fchmod(to, InstalledMode(sourceStat.st_mode)) == 0 &&
+           futimens(to, times) == 0;
 }
 
 // Six characters for a temporary name, different in every process.
@@ -274,99 +328,144 @@ std::string TempSuffix() {
     return suffix;
 }
 
-// `name` in the folder: relative to `folderFd`, or below `folder` for AT_FDCWD.
-std::string InFolder(int folderFd, const std::string& folder, const std::string& name) {
-    return folderFd == AT_FDCWD ? folder + name : name;
+// A whole copy that waits for its name: the file, locked, and where it goes.
+struct PendingCopy {
+    Fd file;
+    int folder = -1;      // not owned
+    std::size_t held = 0; // the batch's folder, for a pending copy
+    std::string name;
+    std::string temp; // the temporary name of a named file; empty for an unnamed one
+};
+
+// Drops a copy that gets no name; errno stays that of the failure.
+void DropCopy(PendingCopy& copy) {
+    const int reason = errno;
+    // A clean-up that fails leaves a whole file under a temporary name, which
+    // the next run's RemoveStaleCopies removes once the lock is gone.
+    if (!copy.temp.empty())
+        unlinkat(copy.folder, copy.temp.c_str(), 0);
+    copy.temp.clear();
+    copy.file.Close();
+    errno = reason;
 }
 
 // Gives the whole unnamed file `file` the name `name`: directly when the name
-// is free, otherwise under a temporary name that then replaces the old file
-// in one rename, so the old file is never torn.
-bool LinkIntoPlace(int file, int folderFd, const std::string& folder, const std::string& name) {
+// is free, otherwise under a temporary name that then replaces what has the
+// name (a file, or a link itself) in one rename, so the old file is never
+// torn. Linux has no link that replaces, so a run killed between the two
+// calls leaves the new file under the temporary name: both calls follow each
+// other at once, and the file stays locked until it has its name.
+bool LinkIntoPlace(int file, int folderFd, const std::string& name) {
     char procPath[64];
     std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", file);
-    const std::string destination = InFolder(folderFd, folder, name);
-    if (linkat(AT_FDCWD, procPath, folderFd, destination.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    if (linkat(AT_FDCWD, procPath, folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
         return true;
     if (errno != EEXIST)
         return false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string temp = InFolder(folderFd, folder, kTempPrefix + TempSuffix());
+        const std::string temp = kTempPrefix + TempSuffix();
         if (linkat(AT_FDCWD, procPath, folderFd, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
             if (errno == EEXIST)
                 continue;
             return false;
         }
-        if (renameat(folderFd, temp.c_str(), folderFd, destination.c_str()) == 0)
+        if (renameat(folderFd, temp.c_str(), folderFd, name.c_str()) == 0)
             return true;
+        const int reason = errno;
         unlinkat(folderFd, temp.c_str(), 0);
+        errno = reason;
         return false;
     }
     return false;
 }
 
-// Copies into the file `name` of the folder `folderFd` (AT_FDCWD: of the path
-// `folder`, "" for the working folder). The data goes into an unnamed file
-// (O_TMPFILE) which gets its name only when it is whole, so a copy that fails
-// or is killed leaves nothing. Where the file system refuses unnamed files
-// the data goes into a named temporary file, locked while it is written so
-// that RemoveStaleCopies of an overlapping run leaves it alone.
-bool CopyInto(int from, const struct stat& sourceStat, int folderFd, const std::string& folder,
-              const std::string& name) {
-    const std::string here = folderFd == AT_FDCWD && !folder.empty() ? folder : std::string(".");
+// Gives a whole copy its name; a copy that cannot have it is dropped.
+bool GiveName(PendingCopy& copy) {
+    if (copy.temp.empty() ? LinkIntoPlace(copy.file.get(), copy.folder, copy.name)
+                          : renameat(copy.folder, copy.temp.c_str(), copy.folder, copy.name.c_str()) == 0) {
+        copy.temp.clear();
+        return true;
+    }
+    DropCopy(copy);
+    return false;
+}
+
+// Writes the whole copy of `from` into a new file of the folder `folderFd`
+// without giving it its name. The data goes into an unnamed file (O_TMPFILE),
+// so a copy that fails or is killed leaves nothing. Where the file system
+// refuses unnamed files, it goes into a named temporary file. Either is
+// locked, so that RemoveStaleCopies of an overlapping run leaves it alone
+// while it carries a temporary name.
+bool WriteCopy(int from, const struct stat& sourceStat, int folderFd, const std::string& name,
+               PendingCopy& copy) {
+    copy.folder = folderFd;
+    copy.name = name;
     // The file is named through /proc; without it the named way is taken.
     static const bool haveProc = access("/proc/self/fd", X_OK) == 0;
     if (haveProc) {
-        Fd unnamed(openat(folderFd, here.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-        if (unnamed.valid()) {
-            // The lock covers the moment it carries a temporary name.
-            flock(unnamed.get(), LOCK_EX);
-            return FillCopy(from, sourceStat, unnamed.get()) &&
-                   LinkIntoPlace(unnamed.get(), folderFd, folder, name);
-        }
+        copy.file = Fd(openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
         // EOPNOTSUPP: the file system has no unnamed files; EISDIR or
         // EINVAL: the kernel does not know O_TMPFILE.
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        if (!copy.file.valid() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return false;
     }
-
-    std::string temp;
-    Fd to;
-    for (int attempt = 0; attempt < 100 && !to.valid(); ++attempt) {
-        temp = InFolder(folderFd, folder, kTempPrefix + TempSuffix());
-        to = Fd(openat(folderFd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!to.valid() && errno != EEXIST)
-            return false;
+    for (int attempt = 0; attempt < 100 && !copy.file.valid(); ++attempt) {
+        copy.temp = kTempPrefix + TempSuffix();
+        copy.file =
+            Fd(openat(folderFd, copy.temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!copy.file.valid()) {
+            copy.temp.clear();
+            if (errno != EEXIST)
+                return false;
+        }
     }
-    if (!to.valid())
+    if (!copy.file.valid())
         return false;
-    flock(to.get(), LOCK_EX);
-    bool ok = FillCopy(from, sourceStat, to.get());
-    ok = ok && renameat(folderFd, temp.c_str(), folderFd, InFolder(folderFd, folder, name).c_str()) == 0;
-    if (!ok) {
-        // The reason of the failure, not of the clean-up, is what LastErrorText tells.
-        const int reason = errno;
-        unlinkat(folderFd, temp.c_str(), 0);
-        errno = reason;
+    // A lock that cannot be had (no locks on this file system) only lets an
+    // overlapping run's clean-up take the temporary name away: the rename
+    // then fails and the copy with it, nothing is lost.
+    flock(copy.file.get(), LOCK_EX);
+    if (FillCopy(from, sourceStat, copy.file.get()))
+        return true;
+    DropCopy(copy);
+    return false;
+}
+
+// Without a batch: the data is synced before the name is given, and the
+// name before the copy reports success.
+bool CopyNow(PendingCopy& copy) {
+    if (fsync(copy.file.get()) != 0) {
+        DropCopy(copy);
+        return false;
     }
-    // Closed after the rename: the lock holds until the file has its name.
-    return to.Close() && ok;
+    if (!GiveName(copy))
+        return false;
+    const bool synced = fsync(copy.folder) == 0;
+    // Closed after the name is given: the lock holds until then.
+    return copy.file.Close() && synced;
 }
 
 // Windows refuses to replace a read-only file, and a folder is never
 // replaced by a file. The write bits are checked as well as access(), which
-// grants everything to root. `followLinks` false: a link at the destination
-// is refused as well.
-bool MayReplace(int folderFd, const std::string& destination, bool followLinks) {
+// grants everything to root. A link at the destination is never followed:
+// it is replaced itself with `allowLinks`, refused without. A FIFO, device
+// or socket is replaced and never opened.
+bool MayReplace(int folderFd, const std::string& name, bool allowLinks) {
     struct stat st {};
-    if (fstatat(folderFd, destination.c_str(), &st, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
-    if (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : ELOOP;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
         return false;
     }
+    if (S_ISLNK(st.st_mode)) {
+        errno = ELOOP;
+        return allowLinks;
+    }
+    if (!S_ISREG(st.st_mode))
+        return true;
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-        faccessat(folderFd, destination.c_str(), W_OK, 0) != 0) {
+        faccessat(folderFd, name.c_str(), W_OK, 0) != 0) {
         errno = EACCES;
         return false;
     }
@@ -380,17 +479,175 @@ Fd OpenSource(const std::string& source, struct stat& sourceStat) {
     return from;
 }
 
+// The open batch of this thread, if any.
+thread_local DurableBatch::Impl* openBatch = nullptr;
+
+// A folder the batch holds open until its Commit syncs it.
+struct HeldFolder {
+    Fd fd;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
 } // namespace
+
+struct DurableBatch::Impl {
+    std::size_t maxOpen = 0;
+    std::vector<HeldFolder> folders;
+    std::vector<PendingCopy> pending;
+    int firstError = 0; // of the first failed commit; 0 while none failed
+    Impl* previous = nullptr;
+    rlimit savedLimit{};
+    bool limitRaised = false;
+
+    // Commits what is pending when `more` descriptors would pass the cap.
+    bool MakeRoom(std::size_t more) {
+        return folders.size() + pending.size() + more <= maxOpen || CommitPending();
+    }
+
+    // The index of the batch's own descriptor of the folder `folderFd`;
+    // false when it could not be had.
+    bool HoldFolder(int folderFd, std::size_t& index) {
+        struct stat st {};
+        if (fstat(folderFd, &st) != 0)
+            return false;
+        // Copies come folder by folder: the last one is nearly always it.
+        for (std::size_t i = folders.size(); i-- > 0;) {
+            if (folders[i].device == st.st_dev && folders[i].inode == st.st_ino) {
+                index = i;
+                return true;
+            }
+        }
+        Fd held(fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
+        if (!held.valid())
+            return false;
+        folders.push_back(HeldFolder{std::move(held), st.st_dev, st.st_ino});
+        index = folders.size() - 1;
+        return true;
+    }
+
+    bool CommitPending() {
+        int error = 0;
+        // The data of every copy, one sync per file system. Without it no
+        // name is given: the old files stay.
+        std::vector<dev_t> synced;
+        for (const PendingCopy& copy : pending) {
+            const HeldFolder& folder = folders[copy.held];
+            if (std::find(synced.begin(), synced.end(), folder.device) != synced.end())
+                continue;
+            if (syncfs(copy.file.get()) != 0) {
+                error = errno;
+                break;
+            }
+            synced.push_back(folder.device);
+        }
+        // The names, in the order of the copies; one that fails does not
+        // keep the others from theirs.
+        for (PendingCopy& copy : pending) {
+            if (error != 0) {
+                DropCopy(copy);
+            } else if (!GiveName(copy)) {
+                error = errno;
+            }
+        }
+        // Every folder that got a name, a new folder or a failed attempt.
+        for (const HeldFolder& folder : folders) {
+            if (fsync(folder.fd.get()) != 0 && error == 0)
+                error = errno;
+        }
+        // The locks go with the files, after their names.
+        pending.clear();
+        folders.clear();
+        if (firstError == 0)
+            firstError = error;
+        errno = firstError;
+        return firstError == 0;
+    }
+};
+
+namespace {
+
+// Makes the names in a folder durable: at once, or with the open batch's Commit.
+bool SyncFolderNames(int folderFd) {
+    DurableBatch::Impl* batch = openBatch;
+    std::size_t index = 0;
+    if (batch)
+        return batch->MakeRoom(1) && batch->HoldFolder(folderFd, index);
+    return fsync(folderFd) == 0;
+}
+
+// Copies `from` into the file `name` of the folder `folderFd`: whole and
+// durable at once, or waiting for the open batch's Commit.
+bool CopyInto(int from, const struct stat& sourceStat, int folderFd, const std::string& name) {
+    DurableBatch::Impl* batch = openBatch;
+    std::size_t held = 0;
+    if (batch && (!batch->MakeRoom(2) || !batch->HoldFolder(folderFd, held)))
+        return false;
+    PendingCopy copy;
+    if (!WriteCopy(from, sourceStat, batch ? batch->folders[held].fd.get() : folderFd, name, copy))
+        return false;
+    if (!batch)
+        return CopyNow(copy);
+    copy.held = held;
+    batch->pending.push_back(std::move(copy));
+    return true;
+}
+
+} // namespace
+
+DurableBatch::DurableBatch(std::size_t maxOpenFiles) : impl(std::make_unique<Impl>()) {
+    // Room for at least one copy and its folder, and never more than half
+    // of what the process may open. Each commit costs a sync of the file
+    // system, so the soft limit is raised toward the hard one for the
+    // batch's life (and set back after: programs started later get the old one).
+    std::size_t cap = maxOpenFiles < 4 ? 4 : maxOpenFiles;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        const rlim_t wanted = static_cast<rlim_t>(cap) * 2 + 64;
+        if (limit.rlim_cur < wanted) {
+            rlimit raised = limit;
+            raised.rlim_cur =
+                limit.rlim_max == RLIM_INFINITY || limit.rlim_max > wanted ? wanted : limit.rlim_max;
+            // Not raised: the batch commits more often.
+            if (setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+                impl->savedLimit = limit;
+                impl->limitRaised = true;
+                limit = raised;
+            }
+        }
+        if (limit.rlim_cur / 2 < cap)
+            cap = limit.rlim_cur / 2 < 4 ? 4 : static_cast<std::size_t>(limit.rlim_cur / 2);
+    }
+    impl->maxOpen = cap;
+    impl->previous = openBatch;
+    openBatch = impl.get();
+}
+
+DurableBatch::~DurableBatch() {
+    // Whole copies are not thrown away: the caller had been told they were made.
+    impl->CommitPending();
+    openBatch = impl->previous;
+    if (impl->limitRaised)
+        setrlimit(RLIMIT_NOFILE, &impl->savedLimit);
+}
+
+bool DurableBatch::Commit() {
+    return impl->CommitPending();
+}
 
 bool CopyFileOverwrite(const std::string& source, const std::string& destination) {
     struct stat sourceStat {};
     Fd from = OpenSource(source, sourceStat);
-    if (!from.valid() || !MayReplace(AT_FDCWD, destination, true))
+    if (!from.valid())
         return false;
-    // The temporary file lives beside the destination so that the link or
+    // The copy is made in the destination's folder, so that the link or
     // rename stays on one file system and replaces the destination in one step.
-    const std::string folder = FolderOf(destination);
-    return CopyInto(from.get(), sourceStat, AT_FDCWD, folder, destination.substr(folder.size()));
+    const std::string folderPath = FolderOf(destination);
+    const Fd folder = OpenFolder(folderPath);
+    const std::string name = destination.substr(folderPath.size());
+    if (!folder.valid() || !MayReplace(folder.get(), name, true))
+        return false;
+    return CopyInto(from.get(), sourceStat, folder.get(), name);
 }
 
 void RemoveStaleCopies(const std::string& folder) {
@@ -444,8 +701,14 @@ bool GuardedFolder::OpenChild(const GuardedFolder& parent, const std::string& na
     if (!parent.impl || name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
         return false;
     const int parentFd = parent.impl->fd.get();
-    if (create && mkdirat(parentFd, name.c_str(), 0777) != 0 && errno != EEXIST)
-        return false;
+    if (create) {
+        if (mkdirat(parentFd, name.c_str(), 0777) == 0) {
+            if (!SyncFolderNames(parentFd))
+                return false;
+        } else if (errno != EEXIST) {
+            return false;
+        }
+    }
     // O_NOFOLLOW refuses a link as the last component; O_DIRECTORY anything
     // but a folder.
     Fd fd(openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -466,7 +729,7 @@ bool GuardedFolder::CopyFileInto(const std::string& source, const std::string& n
     // but the user who planted it would expect the target written.
     if (!from.valid() || !MayReplace(impl->fd.get(), name, false))
         return false;
-    return CopyInto(from.get(), sourceStat, impl->fd.get(), std::string(), name);
+    return CopyInto(from.get(), sourceStat, impl->fd.get(), name);
 }
 
 std::string ExecutablePath() {

@@ -4,6 +4,7 @@
 // case-sensitive as the file system is.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -62,7 +63,8 @@ bool FindFileAnyCase(std::string& path);
 bool AccessExists(const std::string& path);
 
 // Creates one folder (the parent must exist). False when it could not be made
-// or already exists.
+// or already exists. The new name is made durable with the parent folder's
+// sync: at once, or with the Commit of an open DurableBatch.
 bool MakeFolder(const std::string& path);
 
 // Deletes a file. False when it could not be deleted (also when missing).
@@ -71,28 +73,73 @@ bool RemoveFile(const std::string& path);
 // Creates a new empty file at `path` without following a link and without
 // opening anything that exists there for writing: a file or a link at the
 // path is removed first (the link itself, never what it points to), and the
-// new file is made only if nothing has taken the name in between. False when
-// the file could not be made (a folder at the path, a missing parent folder).
+// new file is made only if nothing has taken the name in between. The file
+// and its name are made durable (synced, with the folder that holds it)
+// before it returns true. False when the file could not be made or synced
+// (a folder at the path, a missing parent folder, a failing disk).
 bool CreateEmptyFile(const std::string& path);
 
-// True only when both files can be opened for reading and `first` was last
-// written strictly later than `second`. Any failure gives false.
+// True only when both are regular files that could be read and `first` was
+// last written strictly later than `second`. Any failure gives false. Only
+// the files' times are looked at: nothing is opened, so a FIFO or device at
+// either path never blocks and is never read. On POSIX a symbolic link is
+// not followed (it is not a regular file: a copy replaces the link itself).
 bool IsNewerThan(const std::string& first, const std::string& second);
 
 // CopyFileA(source, destination, FALSE): replaces an existing destination,
 // gives the destination the source's last-write time, fails on a read-only
 // destination file. On POSIX the data goes to an unnamed temporary file in
-// the destination's folder (O_TMPFILE), which is linked into place whole, so
-// a failed or killed copy leaves the old destination whole and nothing else
-// behind. Where the file system refuses unnamed files, a named temporary file
-// (".quarnel-copy-" and six characters) is used and renamed over the
-// destination; a copy killed then leaves it for RemoveStaleCopies. On Windows
-// the data goes to such a named temporary file, made durable
+// the destination's folder (O_TMPFILE), which is synced and then linked into
+// place whole, so a failed or killed copy leaves the old destination whole.
+// A destination that exists is replaced by a rename from a temporary name
+// (".quarnel-copy-" and six characters) given just before it; a run killed
+// between the two leaves that whole new file for RemoveStaleCopies. Where the
+// file system refuses unnamed files, the data is written under such a name.
+// On Windows the data goes to such a named temporary file, made durable
 // (FlushFileBuffers) and moved over the destination with MoveFileExA
-// (MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH); a link or reparse
-// point at the destination is replaced, never written through. After a
-// failure LastErrorText() (ErrorText.h) says why.
+// (MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH). A symbolic link (on
+// Windows a reparse point) at the destination is replaced itself, never
+// written through. On POSIX the copy gets the source's permission bits less
+// the set-id bits, less the process's umask and, for root, less group and
+// world write. Without a DurableBatch open the copy is durable when this
+// returns true; with one, see there. After a failure LastErrorText()
+// (ErrorText.h) says why.
 bool CopyFileOverwrite(const std::string& source, const std::string& destination);
+
+// Copies made durable together, cheaper than one sync per file (the way
+// dpkg unpacks). While a batch is open on a thread, CopyFileOverwrite and
+// GuardedFolder::CopyFileInto on that thread write each file's data into a
+// file without a name in the destination's folder and keep it open: the
+// destination is not changed yet, and true means "whole and ready". Commit
+// then makes all that data durable with one sync of each file system
+// (syncfs), gives the files their names in the order they were copied, and
+// syncs every folder that got a name or a new folder (MakeFolder,
+// GuardedFolder::OpenChild), so that after a true Commit every file and name
+// survives a power cut. At most `maxOpenFiles` descriptors are held, and no
+// more than half of the process's limit (on POSIX its soft limit is raised
+// toward the hard one while the batch lives): a copy that would pass the cap
+// commits what is pending first (a failure of that commit fails the copy). A failed Commit reports false,
+// with LastErrorText() telling the first failure; the files whose names could be given are in place, the
+// others are dropped and their old destinations are kept, and every later Commit of the batch also reports
+// false. Copies made after a Commit wait for the next one; a batch that goes commits what is still pending
+// without telling how that went (call Commit before, to know: a batch that lives on past its Commit defers
+// the copies of later code as well, so give it a scope of its own). Batches nest: the inner one is the open
+// one until it goes. Windows: copies are not deferred (each copy makes itself durable) and Commit reports
+// true.
+class DurableBatch {
+public:
+    explicit DurableBatch(std::size_t maxOpenFiles = 4096);
+    ~DurableBatch();
+    DurableBatch(const DurableBatch&) = delete;
+    DurableBatch& operator=(const DurableBatch&) = delete;
+
+    bool Commit();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl;
+};
 
 // Removes the temporary files that killed copies of ours left in `folder`
 // (which ends with a separator); a temporary file that a running copy still

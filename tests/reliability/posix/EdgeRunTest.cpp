@@ -196,18 +196,19 @@ struct RunningInstaller {
             waitpid(pid, nullptr, 0);
         }
     }
-    // The size of the file that the installer has open below `folder`, or -1.
-    long OpenFileSizeBelow(const std::string& folder) const {
+    // True when the installer holds a regular file below `folder` open that
+    // has `size` bytes (it may hold several: copies waiting for their names).
+    bool HoldsFileOfSizeBelow(const std::string& folder, long size) const {
         const std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(fds, ec)) {
             const std::string link = fs::read_symlink(entry.path(), ec).string();
             struct stat st {};
             if (!ec && link.compare(0, folder.size(), folder) == 0 && stat(entry.path().c_str(), &st) == 0 &&
-                S_ISREG(st.st_mode))
-                return static_cast<long>(st.st_size);
+                S_ISREG(st.st_mode) && static_cast<long>(st.st_size) == size)
+                return true;
         }
-        return -1;
+        return false;
     }
     pid_t pid = -1;
 };
@@ -238,7 +239,7 @@ TEST(EdgeRuns, CopyKilledPartWayLeavesNoTemporaryFileAndNoMarker) {
         ASSERT_EQ(write(writer, half.data(), half.size()), static_cast<ssize_t>(half.size()));
         bool written = false;
         for (int i = 0; i < 3000 && !written; ++i) {
-            written = run.OpenFileSizeBelow(f.target) == static_cast<long>(half.size());
+            written = run.HoldsFileOfSizeBelow(f.target, static_cast<long>(half.size()));
             if (!written)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

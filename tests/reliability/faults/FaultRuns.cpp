@@ -187,7 +187,12 @@ std::vector<std::string> HarnessFixture::Check(const FaultRun& run, bool allowTe
     if (outcome && !run.killed && run.exitCode == 0 && (!allNew || (!markerThere && !markerRefusalSaid)))
         violations.push_back(allNew ? "exit 0 without the marker, and nothing said"
                                     : "exit 0 with a package file missing or different");
-    if (outcome && !run.killed && run.exitCode != 0 && markerThere)
+    // An earlier run's marker that cannot be removed stops the run before it
+    // copies: the marker then still stands over the untouched earlier install,
+    // and the run says why.
+    const bool stoppedAtOldMarker =
+        now == HarnessInstalled() && run.errors.find("the old marker ") != std::string::npos;
+    if (outcome && !run.killed && run.exitCode != 0 && markerThere && !stoppedAtOldMarker)
         violations.push_back("exit " + std::to_string(run.exitCode) + " with the marker there");
     // Killed before the earlier run's marker went, the target is as it was.
     if (outcome && run.killed && markerThere && !allNew && now != HarnessInstalled())

@@ -38,3 +38,19 @@ function(quarnel_library name dir)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   quarnel_warnings(${name})
 endfunction()
+
+# Reproducible builds: no build folder in any binary. Source and build paths
+# (in debug information, assertion texts and __FILE__) are written relative
+# to the source tree, so two builds of one commit in different folders give
+# the same bytes. Windows programs carry no link time in their headers.
+if(MSVC)
+  # clang-cl: the compiler's own spelling behind /clang:, lld-link's /Brepro
+  # (a time stamp made from the contents).
+  add_compile_options("/clang:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=" "/clang:-ffile-prefix-map=${PROJECT_BINARY_DIR}/=")
+  add_link_options(/Brepro)
+else()
+  add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=" "-ffile-prefix-map=${PROJECT_BINARY_DIR}/=")
+  if(WIN32)
+    add_link_options(-Wl,--no-insert-timestamp)
+  endif()
+endif()

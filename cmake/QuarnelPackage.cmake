@@ -1,34 +1,36 @@
-# Install rules and packages (CPack).
+# Install rules; scripts/package packs the installed trees.
 #
 # Linux (`cmake --install BUILD --prefix P`):
-#   P/bin/quarnel, P/bin/iodhost      the programs
-#   P/lib/quarnel/ZORVA.so            the driver module
+#   P/bin/quarnel, P/bin/quarnel-check, P/bin/iodhost   the programs
+#   P/lib/quarnel/ZORVA.so            the driver module (private: not on the
+#                                     library path, loaded by its path)
 #   P/include/ZORVA/IODriver.h        the public driver header
 #   P/lib/cmake/ZORVA/                find_package(ZORVA): ZORVA::IODriver, ZORVA::ZORVA
 #   P/share/quarnel/package-template/ Install.INI, Extend.INI, InstallList.txt
-#   P/share/doc/quarnel/              README.md, driver/README.md
-# packed as a .deb and a .tar.gz.
+#   P/share/man/man1/                 quarnel.1.gz, quarnel-check.1.gz, iodhost.1.gz
+#   P/share/doc/quarnel/              README.md, README.driver.md, copyright, changelog.gz
+# packed as a .deb (with P=/usr) and a .tar.gz.
 #
 # Windows: the install folder is a ready driver package, packed as a .zip:
 #   Quarnel.exe, Install.INI, Extend.INI, InstallList.txt
 #   SRC/Tavorin/Protocol/ZORVA/ZORVA.dlm   (QUARNEL_PACKAGE_DRIVER_MODULE)
 #   SRC/Simulator/                         data for the shared simulator folder
-#   tools/iodhost.exe
+#   tools/QuarnelCheck.exe, tools/iodhost.exe
 #
-# `quarnel_dist` builds every installed target: build it, then install or
-# pack (`cpack` and the install target no longer build the whole tree, tests
-# included, first).
+# `quarnel_dist` builds every installed target: build it, then install
+# (the install target no longer builds the whole tree, tests included, first).
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
-add_custom_target(quarnel_dist)
-set(quarnel_programs quarnel iodhost)
-# The package check tool travels with the installer once it is built here
-# (bin/ on Linux, tools/ in the Windows package): its target's name.
-foreach(check_tool quarnel-check QuarnelCheck)
-  if(TARGET ${check_tool})
-    list(APPEND quarnel_programs ${check_tool})
+# Every installed program by its target's name. A target that does not exist
+# (renamed, or its folder left out) stops the configure: a package without
+# one of its programs is never made.
+set(quarnel_programs quarnel quarnel_check_program iodhost)
+foreach(target IN LISTS quarnel_programs ITEMS ZORVA)
+  if(NOT TARGET ${target})
+    message(FATAL_ERROR "The install rules name the target ${target}, which this build does not define.")
   endif()
 endforeach()
+add_custom_target(quarnel_dist)
 add_dependencies(quarnel_dist ${quarnel_programs} ZORVA)
 
 # Linux binaries carry their own C++ runtime: they run on any system with a C
@@ -41,14 +43,6 @@ if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT CMAKE_CXX_FLA
   # The module exports the factory pair and nothing of the runtime inside it.
   target_link_options(ZORVA PRIVATE -Wl,--exclude-libs,ALL)
 endif()
-
-set(CPACK_PACKAGE_NAME quarnel)
-set(CPACK_PACKAGE_VENDOR "Quarnel")
-set(CPACK_PACKAGE_CONTACT "Quarnel maintainers <quarnel@example.com>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Installer for I/O drivers of the Tavorin editor, and the ZORVA driver")
-set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
-set(CPACK_STRIP_FILES ON)
-set(CPACK_VERBATIM_VARIABLES ON)
 
 set(quarnel_templates
   ${PROJECT_SOURCE_DIR}/packaging/Install.INI
@@ -90,13 +84,12 @@ if(WIN32)
   else()
     set(arch i686)
   endif()
-  set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME "quarnel-zorva-package-${PROJECT_VERSION}-windows-${arch}")
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(quarnel_package_name "quarnel-zorva-package-${PROJECT_VERSION}-windows-${arch}")
 else()
   install(TARGETS ${quarnel_programs} RUNTIME DESTINATION bin)
+  # A module that is loaded, not a library on the search path: no run bit.
   install(TARGETS ZORVA iod_interface EXPORT ZORVATargets
-          LIBRARY DESTINATION lib/quarnel)
+          LIBRARY DESTINATION lib/quarnel PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   install(FILES ${PROJECT_SOURCE_DIR}/driver/include/IODriver.h DESTINATION include/ZORVA)
   install(EXPORT ZORVATargets NAMESPACE ZORVA:: DESTINATION lib/cmake/ZORVA)
 
@@ -116,12 +109,30 @@ else()
   install(FILES ${PROJECT_SOURCE_DIR}/driver/README.md DESTINATION share/doc/quarnel
           RENAME README.driver.md)
 
-  set(CPACK_GENERATOR DEB TGZ)
-  set(CPACK_PACKAGE_FILE_NAME "quarnel-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR}")
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  # Dependencies from what the binaries link (dpkg-shlibdeps).
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Manual pages and the change log, compressed as Debian keeps them (gzip
+  # -n: no name or time in the header, so the bytes depend on the text only).
+  find_program(QUARNEL_GZIP gzip REQUIRED)
+  set(compressed)
+  # The manual pages carry the release's version (@PROJECT_VERSION@).
+  foreach(source IN ITEMS man/quarnel.1 man/quarnel-check.1 man/iodhost.1 changelog)
+    get_filename_component(name ${source} NAME)
+    set(text ${CMAKE_CURRENT_BINARY_DIR}/packaging/${name})
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/${source} ${text} @ONLY)
+    add_custom_command(OUTPUT ${text}.gz
+      COMMAND ${QUARNEL_GZIP} -9nc ${text} > ${text}.gz
+      DEPENDS ${text})
+    list(APPEND compressed ${text}.gz)
+  endforeach()
+  add_custom_target(quarnel_compressed_docs DEPENDS ${compressed})
+  add_dependencies(quarnel_dist quarnel_compressed_docs)
+  list(FILTER compressed INCLUDE REGEX "\\.1\\.gz$")
+  install(FILES ${compressed} DESTINATION share/man/man1)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/copyright
+          DESTINATION share/doc/quarnel)
+
+  set(quarnel_package_name "quarnel-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR}")
 endif()
 
-include(CPack)
+# What scripts/package reads: the package's name and version.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/quarnel-package.env CONTENT
+  "package_name=${quarnel_package_name}\nversion=${PROJECT_VERSION}\n")

@@ -37,6 +37,11 @@ function(quarnel_test name dir)
     message(FATAL_ERROR "${name}: no test sources in ${dir}")
   endif()
   add_executable(${name} ${srcs})
+  # On POSIX every test program runs with a runtime folder (the instance
+  # lock's) and a temporary folder of its own, made before any test starts.
+  if(NOT WIN32)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/environment/PrivateEnvironment.cpp)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${QUARNEL_GTEST} quarnel_testsupport)
   if(ARG_RESOURCES AND WIN32)
     target_sources(${name} PRIVATE $<TARGET_OBJECTS:quarnel_rc>)

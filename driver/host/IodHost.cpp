@@ -22,6 +22,7 @@ enum ExitCode {
 };
 
 const char usage[] = "usage: iodhost MODULE [OPERATION [WORD...]]...\n"
+                     "       iodhost --help | --version\n"
                      "Loads the driver module MODULE (e.g. ZORVA.dlm), makes one driver with its\n"
                      "IOD_new<name> and runs the operations given as arguments or, when there are\n"
                      "none, one per line on standard input. Operations: Reset, Activate w w w w,\n"
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
     std::string first = argv[1];
     if (first == "-h" || first == "--help" || first == "/?") {
         std::cout << usage;
+        return exitOk;
+    }
+    if (first == "--version") {
+        std::cout << "iodhost " << IOD_HOST_VERSION << "\n";
         return exitOk;
     }
 

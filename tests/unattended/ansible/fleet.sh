@@ -16,7 +16,7 @@ checktool=$2
 scripts=$3
 deploy=$4
 for tool in ansible-playbook ansible-lint /usr/sbin/sshd ssh-keygen; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps installs it)"; exit 1; }
+  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps release installs it)"; exit 1; }
 done
 
 work=$(mktemp -d)

@@ -4,10 +4,12 @@
 // lock, another test program's temporary files):
 //   XDG_RUNTIME_DIR  <private>/run  where the instance lock lives
 //   TMPDIR           <private>/tmp  every temporary folder of the tests
-// <private> is a fresh folder of mode 0700 under the TMPDIR the program was
-// started with (else /tmp), owned by this user as the installer demands of a
-// runtime folder. Child processes inherit both. The folder is removed when
-// the program ends.
+// <private> is a fresh folder under the TMPDIR the program was started with
+// (else /tmp) that other users may pass through but not list (0711). The
+// runtime folder is this user's alone (0700), as the installer demands of
+// one; the temporary folder is shared and sticky (01777) as /tmp is, so that
+// tests can plant files as another user (setpriv) below it. Child processes
+// inherit both. The folder is removed when the program ends.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -37,8 +39,10 @@ public:
         if (!mkdtemp(name.data()))
             Stop("cannot make a private folder " + pattern);
         root = name.data();
-        Set("XDG_RUNTIME_DIR", root + "/run");
-        Set("TMPDIR", root + "/tmp");
+        if (chmod(root.c_str(), 0711) != 0)
+            Stop("cannot open " + root + " to other users' look-ups");
+        Set("XDG_RUNTIME_DIR", root + "/run", 0700);
+        Set("TMPDIR", root + "/tmp", 01777);
     }
     ~PrivateEnvironment() {
         // A forked child that ends through exit() must not take the folder
@@ -56,8 +60,9 @@ public:
     PrivateEnvironment& operator=(const PrivateEnvironment&) = delete;
 
 private:
-    void Set(const char* variable, const std::string& folder) {
-        if (mkdir(folder.c_str(), 0700) != 0)
+    void Set(const char* variable, const std::string& folder, mode_t mode) {
+        // chmod, not mkdir's mode: the umask must not take bits away.
+        if (mkdir(folder.c_str(), 0700) != 0 || chmod(folder.c_str(), mode) != 0)
             Stop("cannot make " + folder);
         if (setenv(variable, folder.c_str(), 1) != 0)
             Stop(std::string("cannot set ") + variable);

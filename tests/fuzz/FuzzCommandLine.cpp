@@ -73,6 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!slash && !secondIsP)
             Fail("an argument that neither begins with '/' nor has 'p' second was rejected");
         break;
+    case RunMode::Help:
+    case RunMode::Version:
+    case RunMode::Unattended:
+    case RunMode::UsageError:
+        // The console forms are taken only from what the table gives to
+        // dialog mode.
+        if (slash || secondIsP)
+            Fail("a console form was taken from a '/' or /p argument");
+        break;
     }
     return 0;
 }

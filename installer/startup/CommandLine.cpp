@@ -1,6 +1,6 @@
 #include "installer/startup/CommandLine.h"
 
-#include "installer/startup/Unattended.h"
+#include <cstring>
 
 RunChoice ChooseRunMode(int argc, const char* const* argv) {
     RunChoice choice;
@@ -24,4 +24,17 @@ RunChoice ChooseRunMode(int argc, const char* const* argv) {
     if (choice.folder.empty())
         choice.why = "/p names no folder (write the folder right after it: /pFOLDER)";
     return choice;
+}
+
+RunMode ChooseConsoleMode(const std::string& first) {
+    if (first == "--help" || first == "-h")
+        return RunMode::Help;
+    if (first == "--version")
+        return RunMode::Version;
+    if (first == "--unattended")
+        return RunMode::Unattended;
+    if (first == kOverwriteNewer || first == kDryRun || first == kOnly ||
+        first.compare(0, std::strlen(kOnlyAssign), kOnlyAssign) == 0)
+        return RunMode::UsageError;
+    return RunMode::Dialog;
 }

@@ -33,3 +33,14 @@ struct RunChoice {
 // given first is a UsageError rather than a dialog one key away from an
 // install; the other arguments are left to the mode (Unattended.h).
 RunChoice ChooseRunMode(int argc, const char* const* argv);
+
+// The unattended mode's options.
+inline constexpr const char* kOverwriteNewer = "--overwrite-newer";
+inline constexpr const char* kDryRun = "--dry-run";
+inline constexpr const char* kOnly = "--only";
+inline constexpr const char* kOnlyAssign = "--only=";
+
+// The mode of a first argument that does not begin with '/' and whose second
+// byte is not 'p': Help, Version, Unattended, UsageError for an unattended
+// option given first, Dialog for everything else.
+RunMode ChooseConsoleMode(const std::string& first);

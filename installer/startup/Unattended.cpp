@@ -14,6 +14,7 @@
 #include "installer/package/PackageSettings.h"
 #include "installer/resources/resource.h"
 #include "installer/startup/QuarnelMain.h"
+#include "installer/ui/RowInstall.h"
 #include "platform/Instance.h"
 #include "platform/Paths.h"
 #include "platform/Resources.h"
@@ -24,11 +25,6 @@
 #endif
 
 namespace {
-
-const char* const kOverwriteNewer = "--overwrite-newer";
-const char* const kDryRun = "--dry-run";
-const char* const kOnly = "--only";
-const char* const kOnlyAssign = "--only=";
 
 bool StartsWith(const std::string& text, const char* head) {
     return text.rfind(head, 0) == 0;
@@ -131,38 +127,6 @@ int PrintDryRun(const std::string& exeFolder, const TargetList& selected, std::F
     return 0;
 }
 
-// The install operation's request for an offered copy: dialog mode's rules
-// (questions about newer files and units; the package's own driver database
-// file held back, since the host's tool rebuilds the database), the
-// simulator data and the database update the package asks for.
-InstallRequest RequestFor(const std::string& exeFolder, const TargetInfo& target) {
-    InstallRequest request;
-    request.displayName = target.displayName;
-    request.packageFolder = exeFolder;
-    request.installFolder = target.installFolder;
-    request.sourceFolder = target.sourceFolder;
-    request.rules = InstallRequest::Rules::Package;
-    request.allowDatabaseFile = false;
-    request.installManual = target.installManual;
-    request.copySimulator = true;
-    request.shareFolder = target.shareFolder;
-    request.shareSubfolder = target.shareSubfolder;
-    request.updateDatabase = target.updateDriverInfo;
-    return request;
-}
-
-unsigned StatusStringId(TargetStatus status) {
-    switch (status) {
-    case TargetStatus::Installed:
-        return IDS_INSTALL_COMPLETED;
-    case TargetStatus::DatabaseFailed:
-        return IDS_DRIVER_UPDATE_FAILED;
-    case TargetStatus::CopyFailed:
-        break;
-    }
-    return IDS_INSTALL_FAILED;
-}
-
 // Installs every selected copy, in list order, through the install
 // operation; newer files and units are kept unless --overwrite-newer. One
 // line per copy on `out` (folder, display name, the Status column's text),
@@ -178,7 +142,7 @@ int InstallCopies(const std::string& exeFolder, const TargetList& selected, cons
     int kept = 0;
     int exitCode = 0; // a failed copy (3) outweighs a failed database update (4)
     for (const TargetInfo& target : selected) {
-        const TargetRecord record = InstallTarget(RequestFor(exeFolder, target), owner);
+        const TargetRecord record = InstallTarget(RowRequest(exeFolder, target), owner);
         if (record.status == TargetStatus::CopyFailed || exitCode == 0)
             exitCode = record.ResultCode();
         if (record.status == TargetStatus::Installed)
@@ -188,7 +152,7 @@ int InstallCopies(const std::string& exeFolder, const TargetList& selected, cons
         else
             ++copyFailed;
         Print(out, target.installFolder + "\t" + target.displayName + "\t" +
-                       OneLine(platform::LoadText(StatusStringId(record.status))) + "\n");
+                       OneLine(platform::LoadText(StatusText(record.status))) + "\n");
         int namedFailures = 0; // files and folders named on standard error
         for (const FileRecord& file : record.files) {
             if (file.result == FileResult::Kept) {
@@ -213,7 +177,7 @@ int InstallCopies(const std::string& exeFolder, const TargetList& selected, cons
                     ? std::string()
                     : FailureReason(record);
             PrintError(err, target.installFolder + " (" + target.displayName +
-                                "): " + OneLine(platform::LoadText(StatusStringId(record.status))) +
+                                "): " + OneLine(platform::LoadText(StatusText(record.status))) +
                                 (reason.empty() ? "" : " (" + reason + ")"));
         }
         std::fflush(out);
@@ -289,18 +253,6 @@ int RunUnattended(int argc, const char* const* argv, std::FILE* out, std::FILE* 
 }
 
 } // namespace
-
-RunMode ChooseConsoleMode(const std::string& first) {
-    if (first == "--help" || first == "-h")
-        return RunMode::Help;
-    if (first == "--version")
-        return RunMode::Version;
-    if (first == "--unattended")
-        return RunMode::Unattended;
-    if (first == kOverwriteNewer || first == kDryRun || first == kOnly || StartsWith(first, kOnlyAssign))
-        return RunMode::UsageError;
-    return RunMode::Dialog;
-}
 
 bool ParseUnattendedOptions(int argc, const char* const* argv, UnattendedOptions& options,
                             std::string& error) {

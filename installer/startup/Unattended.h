@@ -28,11 +28,6 @@ struct UnattendedOptions {
     std::vector<std::string> only; // install only the offered copies in these folders
 };
 
-// The mode of a first argument that does not begin with '/' and whose second
-// byte is not 'p': Help, Version, Unattended, UsageError for an unattended
-// option given first, Dialog for everything else.
-RunMode ChooseConsoleMode(const std::string& first);
-
 // Reads the options after "--unattended" (argv[2] on): "--overwrite-newer",
 // "--dry-run", "--only FOLDER" and "--only=FOLDER" (repeatable). False, with
 // `error` saying what is wrong, for an unknown option, a missing or empty

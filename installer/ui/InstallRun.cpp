@@ -5,6 +5,7 @@
 #include "installer/log/RunLog.h"
 #include "installer/resources/resource.h"
 #include "installer/ui/DlgSetup.h"
+#include "installer/ui/RowInstall.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
@@ -13,10 +14,8 @@ namespace {
 
 constexpr int kStatusColumn = 2;
 
-// The dialog's install of one row: its package tree by the copy rules, with
-// questions, then the simulator data and, when the target asks for it, the
-// driver database. The package's own PlcInfo.xml is never copied: the host's
-// tool rebuilds the database instead.
+} // namespace
+
 InstallRequest RowRequest(const std::string& exeFolder, const TargetInfo& target) {
     InstallRequest request;
     request.displayName = target.displayName;
@@ -44,8 +43,6 @@ unsigned StatusText(TargetStatus status) {
     }
     return IDS_INSTALL_FAILED;
 }
-
-} // namespace
 
 void CDlgSetup::OnInstall() {
     closeButton.SetWindowText(platform::LoadText(IDS_CANCEL));

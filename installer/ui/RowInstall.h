@@ -1,0 +1,18 @@
+// What the dialog's install of one row asks of the install operation, and the
+// Status text of its outcome. The unattended mode installs every offered copy
+// the same way, so it uses the same two.
+#pragma once
+
+#include <string>
+
+#include "installer/discovery/TargetInfo.h"
+#include "installer/engine/InstallTarget.h"
+
+// A row's install: its package tree by the copy rules, with questions, then
+// the simulator data and, when the target asks for it, the driver database.
+// The package's own PlcInfo.xml is never copied: the host's tool rebuilds the
+// database instead.
+InstallRequest RowRequest(const std::string& exeFolder, const TargetInfo& target);
+
+// The string id of the Status column's text for an outcome.
+unsigned StatusText(TargetStatus status);

@@ -57,6 +57,7 @@ run() {
   code=$?
   set -e
   # Wine may add lines of its own on standard error: only ours count.
+  # No such line is a finding of its own, told below: grep's 1 is not an error here.
   err=$(tr -d '\r' < "$work/c/err" | grep '^quarnel: ' || true)
 }
 

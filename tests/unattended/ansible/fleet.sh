@@ -22,6 +22,7 @@ done
 work=$(mktemp -d)
 sshd_pids=()
 cleanup() {
+  # Clean-up: an sshd that has already ended is what we want.
   for pid in "${sshd_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${sshd_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   chmod -R u+w "$work" 2>/dev/null

@@ -18,6 +18,7 @@ public=$WINEPREFIX/drive_c/users/Public/Documents/Tavorin-$tag
 key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
 winpath() { printf 'Z:%s' "$1" | sed 's|/|\\|g'; }
 cleanup() {
+  # Clean-up: a key that is not there (an earlier run failed before it) is fine.
   for i in 0 1 2; do timeout 30 "$wine" reg delete "$key\\{$tag-$i}" /f /reg:32 </dev/null >/dev/null 2>&1 || true; done
   rm -rf "$work" "$public"
 }

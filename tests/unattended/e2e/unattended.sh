@@ -120,6 +120,7 @@ mv "$pkg/Install.INI.away" "$pkg/Install.INI"
 completed="The installation was completed."
 copy_failed="It failed in the installation."
 db_failed="It failed in the update of drivers' information. There is a possibility that the installed driver cannot be selected."
+# grep -c prints 0 and exits 1 when nothing matches: the count is the answer.
 count() { grep -c "$1" "$2" || true; }
 
 # The first run installs both offered copies: their version's tree, the

@@ -49,8 +49,7 @@ grep -q -- "-f" "$demo/targets/Tavorin-Editor-3/Kelvost.log" || fail "the rebuil
 # set) and blanks, so a text that continues on the next line reads as one.
 flat() { screen | sed -E 's/^[ │x]+//; s/[ │x]+$//' | tr -d ' \n'; }
 show() { # show COLUMNS ROWS LANG
-  tmux -L "$socket" kill-session -t e2e 2>/dev/null || true
-  tmux -L "$socket" new-session -d -s e2e -x "$1" -y "$2" \
+  new_e2e "$1" "$2" \
     "bash -c '. $work/env; export LANG=$3 LC_ALL=$3; cd $demo/package; ./quarnel; sleep 30'"
 }
 show 80 24 C.UTF-8

@@ -46,8 +46,7 @@ run() { # run COLUMNS LINES LOCALE [RAW]: with RAW, the pane's output bytes go t
   "$scripts/make-demo-package" "$work/demo" "$quarnel" >/dev/null
   write_env "$work/demo" "$3"
   if [ -n "${4:-}" ]; then echo "export LOCPATH='$work/locales'" >> "$work/env"; fi
-  tmux -L "$socket" kill-session -t e2e 2>/dev/null || true
-  tmux -L "$socket" new-session -d -s e2e -x "$1" -y "$2" \
+  new_e2e "$1" "$2" \
     "bash -c '${4:+sleep 0.5; }. $work/env; cd $work/demo/package; ./quarnel; echo \$? > $work/exit; sleep 30'"
   [ -z "${4:-}" ] || tmux -L "$socket" pipe-pane -t e2e -o "cat >> $4"
 }

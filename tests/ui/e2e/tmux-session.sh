@@ -11,6 +11,15 @@ wait_for() {
   for _ in $(seq 100); do screen | grep -qF -- "$1" && return 0; sleep 0.2; done
   fail "never saw: $1"
 }
+# new_e2e COLUMNS LINES COMMAND: a fresh session e2e in place of the last.
+# A second session keeps the server up meanwhile: with the last session gone
+# the server exits, and a new-session sent in that moment fails with "server
+# exited unexpectedly".
+new_e2e() {
+  tmux -L "$socket" has-session -t keep 2>/dev/null || tmux -L "$socket" new-session -d -s keep
+  if tmux -L "$socket" has-session -t e2e 2>/dev/null; then tmux -L "$socket" kill-session -t e2e; fi
+  tmux -L "$socket" new-session -d -s e2e -x "$1" -y "$2" "$3"
+}
 keys() { tmux -L "$socket" send-keys -t e2e "$@"; sleep 0.3; }
 # quarnel has ended: the session wrote its exit code to $work/exit.
 wait_exit() {

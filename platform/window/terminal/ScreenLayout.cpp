@@ -5,6 +5,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/posix/CodePage.h"
+#include "window/terminal/ControlKind.h"
 
 namespace window {
 namespace terminal {
@@ -13,8 +14,8 @@ namespace {
 
 constexpr char32_t kEllipsis = U'\u2026';
 
-bool IsStatic(const NativeWindow* w) {
-    return w->className == "Static";
+bool Fits(const NativeWindow* w, unsigned fitting) {
+    return (Kind(*w).fitting & fitting) != 0;
 }
 
 // Cells of the widest paragraph of a text.
@@ -123,7 +124,7 @@ void FitButtons(std::vector<PlacedControl>& placed, const Area& frame) {
     const int right = frame.x + frame.width - 1;
     std::vector<Area*> buttons;
     for (PlacedControl& p : placed) {
-        if (p.control->className != "Button")
+        if (!Fits(p.control, kFitsLabel))
             continue;
         const int centre = p.area.x + p.area.width / 2;
         p.area.width = std::min(TextCells(p.control->text) + 4, right - left);
@@ -156,7 +157,7 @@ void FitButtons(std::vector<PlacedControl>& placed, const Area& frame) {
 void WidenTexts(std::vector<PlacedControl>& placed, const Area& frame) {
     for (PlacedControl& p : placed) {
         NativeWindow* c = p.control;
-        if (!IsStatic(c) || (c->style & (kSsCenter | kSsRight)))
+        if (!Fits(c, kFitsText) || (c->style & (kSsCenter | kSsRight)))
             continue;
         Area& a = p.area;
         const int needed = WidestLine(Decode(c->text));
@@ -175,7 +176,7 @@ void WidenTexts(std::vector<PlacedControl>& placed, const Area& frame) {
 // dialog that no other control takes.
 void GrowTexts(std::vector<PlacedControl>& placed, const Area& frame) {
     for (PlacedControl& p : placed) {
-        if (!IsStatic(p.control))
+        if (!Fits(p.control, kFitsText))
             continue;
         Area& a = p.area;
         const int needed = static_cast<int>(Wrap(Decode(p.control->text), a.width).size());

@@ -58,9 +58,10 @@ wait_for "[ Install ]"
 flat | grep -qF "SupportSite" || fail "the link text is cut in 80 columns"
 keys Tab Tab Tab Enter
 if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
-  for size in "100 32" "160 50"; do
-    case="ja_JP.UTF-8 ${size/ /x}"
-    show $size ja_JP.UTF-8
+  for size in 100x32 160x50; do
+    # shellcheck disable=SC2034 # named by fail() in tmux-session.sh
+    case="ja_JP.UTF-8 $size"
+    show "${size%x*}" "${size#*x}" ja_JP.UTF-8
     wait_for "インストール ]"
     flat | grep -qF "「インストール」をクリックして、インストールを開始してください。" \
       || fail "the Japanese guide text is cut"

@@ -1,8 +1,7 @@
 // The curses screen of the terminal side: the only file that calls curses.
-// It draws what ScreenLayout places and hands keys and clicks, as Inputs, to
-// ScreenInput. The focused control is drawn reversed (the link too, and the
-// list's current row); the link is underlined and its tool tip is shown
-// while it has the focus.
+// It frames what ScreenLayout places, lets each control draw itself through
+// its entry in the table of control kinds, and hands keys and clicks, as
+// Inputs, to ScreenInput. The link's tool tip is shown while it has the focus.
 #include <curses.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "window/terminal/ControlKind.h"
 #include "window/terminal/ScreenInput.h"
 #include "window/terminal/ScreenLayout.h"
 #include "window/terminal/WindowSystem.h"
@@ -26,7 +26,7 @@ enum Pair : short { kPairLink = 1, kPairBar = 2, kPairTip = 3 };
 constexpr int kCtrlL = 12;
 
 // Writes at most `width` cells of `text` at (y, x); returns the cells written.
-int Put(int y, int x, const std::u32string& text, int width, attr_t attributes = A_NORMAL, short pair = 0) {
+int Write(int y, int x, const std::u32string& text, int width, attr_t attributes = A_NORMAL, short pair = 0) {
     if (y < 0 || y >= LINES || width <= 0)
         return 0;
     std::wstring part;
@@ -46,16 +46,7 @@ int Put(int y, int x, const std::u32string& text, int width, attr_t attributes =
     return used;
 }
 
-// `text` cut to `width` cells (marked), then blanks to the full width.
-void PutCell(int y, int x, const std::u32string& text, int width, attr_t attributes) {
-    if (width <= 0)
-        return;
-    std::u32string shown = Fit(text, width);
-    shown.append(static_cast<std::size_t>(std::max(0, width - Cells(shown))), U' ');
-    Put(y, x, shown, width, attributes);
-}
-
-class CursesScreen : public Frontend {
+class CursesScreen : public Frontend, private Painter {
 public:
     CursesScreen(SCREEN* screen) : screen(screen) {
         set_term(screen);
@@ -106,14 +97,14 @@ public:
             MessageBoxLayout m = LayOutMessageBox(Decode(text), IconMarker(flags), box.buttons, LINES, COLS);
             DrawFrame(m.frame, Decode(caption));
             if (!m.marker.empty())
-                Put(m.textY, m.markerX, m.marker, Cells(m.marker), A_BOLD);
+                Write(m.textY, m.markerX, m.marker, Cells(m.marker), A_BOLD);
             for (std::size_t i = 0; i < m.lines.size(); ++i)
-                Put(m.textY + static_cast<int>(i), m.textX, m.lines[i],
-                    m.frame.x + m.frame.width - 2 - m.textX);
+                Write(m.textY + static_cast<int>(i), m.textX, m.lines[i],
+                      m.frame.x + m.frame.width - 2 - m.textX);
             for (std::size_t i = 0; i < m.buttons.size(); ++i) {
                 const Area& b = m.buttons[i];
-                Put(b.y, b.x, U"[ " + box.buttons[i].label + U" ]", b.width,
-                    i == box.chosen ? A_REVERSE : A_NORMAL);
+                Write(b.y, b.x, U"[ " + box.buttons[i].label + U" ]", b.width,
+                      i == box.chosen ? A_REVERSE : A_NORMAL);
             }
             refresh();
             timeout(-1);
@@ -129,6 +120,24 @@ public:
     }
 
 private:
+    int Put(int y, int x, const std::u32string& text, int width, unsigned look) override {
+        attr_t attributes = A_NORMAL;
+        if (look & kReverse)
+            attributes |= A_REVERSE;
+        if (look & kBold)
+            attributes |= A_BOLD;
+        if (look & kDim)
+            attributes |= A_DIM;
+        if (look & kUnderline)
+            attributes |= A_UNDERLINE;
+        short pair = 0;
+        if (has_colors())
+            pair = (look & kLinkColour) ? kPairLink : (look & kBarColour) ? kPairBar : 0;
+        return Write(y, x, text, width, attributes, pair);
+    }
+
+    void Frame(const Area& area, const std::u32string& title) override { DrawFrame(area, title); }
+
     // A curses key as the screen's input; a mouse event is read here.
     static Input Translate(int key) {
         Input input;
@@ -205,7 +214,7 @@ private:
         mvhline(a.y + a.height - 1, a.x + 1, ACS_HLINE, a.width - 2);
         mvaddch(a.y + a.height - 1, a.x + a.width - 1, ACS_LRCORNER);
         if (!title.empty())
-            Put(a.y, a.x + 2, Fit(U" " + title + U" ", a.width - 4), a.width - 4, A_BOLD);
+            Write(a.y, a.x + 2, Fit(U" " + title + U" ", a.width - 4), a.width - 4, A_BOLD);
     }
 
     void Paint() {
@@ -229,14 +238,7 @@ private:
         for (const PlacedControl& placed : current.controls) {
             NativeWindow* c = placed.control;
             const bool focused = c == focus;
-            if (c->className == "Button")
-                PaintButton(c, placed.area, focused);
-            else if (c->className == "SysListView32")
-                PaintList(c, placed.area, focused);
-            else if (c->className == "msctls_progress32")
-                PaintProgress(c, placed.area);
-            else
-                PaintStatic(c, placed.area, focused);
+            Kind(*c).Draw(*this, *c, placed.area, focused, listTop);
             if (focused && c->underlined)
                 tip = &placed;
         }
@@ -244,86 +246,6 @@ private:
             PaintTip(tip->control, tip->area);
         if (isTop)
             layout = std::move(current);
-    }
-
-    void PaintStatic(NativeWindow* c, const Area& a, bool focused) {
-        std::vector<std::u32string> lines = Wrap(Decode(c->text), a.width);
-        KeepLines(lines, static_cast<std::size_t>(a.height), a.width);
-        attr_t attributes = c->underlined ? A_UNDERLINE : A_NORMAL;
-        if (focused)
-            attributes |= A_REVERSE;
-        short pair = c->underlined && has_colors() && !focused ? kPairLink : 0;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const std::u32string& line = lines[i];
-            const int cells = Cells(line);
-            int x = a.x;
-            if (c->style & kSsRight)
-                x = a.x + std::max(0, a.width - cells);
-            else if (c->style & kSsCenter)
-                x = a.x + std::max(0, (a.width - cells) / 2);
-            Put(a.y + static_cast<int>(i), x, line, a.width, attributes, pair);
-        }
-    }
-
-    void PaintButton(NativeWindow* c, const Area& a, bool focused) {
-        const std::u32string label = Decode(c->text);
-        std::u32string shown = U"[ " + Fit(label, std::max(1, a.width - 4)) + U" ]";
-        attr_t attributes = focused ? A_REVERSE : A_NORMAL;
-        if (!c->enabled)
-            attributes |= A_DIM;
-        if ((c->style & 0xF) == kBsDefPushButton)
-            attributes |= A_BOLD;
-        Put(a.y + a.height / 2, a.x + std::max(0, (a.width - Cells(shown)) / 2), shown, a.width, attributes);
-    }
-
-    void PaintProgress(NativeWindow* c, const Area& a) {
-        int inner = std::max(0, a.width - 2);
-        long span = static_cast<long>(c->upper) - c->lower;
-        int filled =
-            span > 0 ? static_cast<int>((static_cast<long>(c->position) - c->lower) * inner / span) : 0;
-        filled = std::clamp(filled, 0, inner);
-        int y = a.y + a.height / 2;
-        Put(y, a.x, U"[", 1);
-        Put(y, a.x + 1 + filled, std::u32string(inner - filled, U' '), inner - filled);
-        if (filled > 0)
-            Put(y, a.x + 1, std::u32string(filled, U'#'), filled, A_BOLD, has_colors() ? kPairBar : 0);
-        Put(y, a.x + 1 + inner, U"]", 1);
-    }
-
-    void PaintList(NativeWindow* c, const Area& box, bool focused) {
-        if ((c->style & kWsBorder) && box.width > 2 && box.height > 2)
-            DrawFrame(box, U"");
-        const ListLayout l = LayOutList(*c, box, listTop);
-        listTop = l.top;
-        for (std::size_t i = 0; i < l.columns.size() && i < c->columns.size(); ++i)
-            Put(l.headingY, l.columns[i].x, Fit(Decode(c->columns[i].heading), l.columns[i].room),
-                l.columns[i].room, A_BOLD);
-        const bool checks = l.prefix > 0;
-        const int shown = ShownRow(*c);
-        for (int i = 0; i < l.rows.height && l.top + i < static_cast<int>(c->rows.size()); ++i) {
-            const int index = l.top + i;
-            const ListRowState& row = c->rows[index];
-            const int y = l.rows.y + i;
-            const bool current = index == shown;
-            const bool selected = (row.state & kLvisSelected) != 0;
-            // The focused list shows its current row reversed, from the start.
-            attr_t attributes = current && focused ? A_REVERSE : (selected ? A_BOLD : A_NORMAL);
-            if (checks) {
-                unsigned image = (row.state & kLvisStateImageMask) >> 12;
-                Put(y, l.inner.x, image == 2 ? U"[x] " : (image == 1 ? U"[ ] " : U"    "), l.prefix,
-                    attributes);
-            }
-            for (std::size_t col = 0; col < l.columns.size(); ++col) {
-                const ListColumnCells& cell = l.columns[col];
-                const std::u32string text =
-                    col < row.cells.size() ? Decode(row.cells[col]) : std::u32string();
-                PutCell(y, cell.x, text, cell.room, attributes);
-                if (cell.width > cell.room)
-                    Put(y, cell.x + cell.room, U" ", cell.width - cell.room, attributes);
-            }
-        }
-        for (std::size_t i = 0; i < l.detailLines.size(); ++i)
-            Put(l.detail.y + static_cast<int>(i), l.detail.x, l.detailLines[i], l.detail.width, A_DIM);
     }
 
     void PaintTip(NativeWindow* owner, const Area& a) {
@@ -335,7 +257,7 @@ private:
                     continue;
                 std::u32string text = U" " + Decode(tool.text) + U" ";
                 int y = a.y + 1 < LINES ? a.y + 1 : a.y - 1;
-                Put(y, a.x, text, COLS - a.x, A_NORMAL, has_colors() ? kPairTip : 0);
+                Write(y, a.x, text, COLS - a.x, A_NORMAL, has_colors() ? kPairTip : 0);
                 return;
             }
         }

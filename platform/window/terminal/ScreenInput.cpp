@@ -4,6 +4,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
+#include "window/terminal/ControlKind.h"
 
 namespace window {
 namespace terminal {
@@ -11,14 +12,7 @@ namespace terminal {
 namespace {
 
 bool Focusable(const NativeWindow* w) {
-    if (!w->alive || !w->visible || !w->enabled)
-        return false;
-    return w->className == "Button" || w->className == "SysListView32" ||
-           (w->className == "Static" && (w->style & kSsNotify));
-}
-
-bool IsList(const NativeWindow* w) {
-    return w && w->className == "SysListView32";
+    return w->alive && w->visible && w->enabled && Kind(*w).TakesFocus(*w);
 }
 
 // The virtual-key code that PreTranslateMessage sees for an input, as on
@@ -90,7 +84,7 @@ void MoveFocus(NativeWindow& dialog, int step) {
 // Presses the button `id`; Cancel reaches the dialog even without a button.
 void Press(NativeWindow& dialog, int id) {
     for (NativeWindow* child : dialog.children)
-        if (child->id == id && child->className == "Button") {
+        if (child->id == id && Kind(*child).pushButton) {
             WindowSystem::Get().Click(child);
             return;
         }
@@ -110,17 +104,7 @@ void Mouse(NativeWindow& dialog, const DialogLayout& layout, int listTop, int y,
             continue;
         if (Focusable(control))
             system.focus[&dialog] = control;
-        if (IsList(control)) {
-            const ListLayout list = LayOutList(*control, placed.area, listTop);
-            const int row = list.RowAt(y, static_cast<int>(control->rows.size()));
-            if (row >= 0) {
-                system.SelectRow(control, row);
-                if (list.prefix > 0 && x < list.inner.x + list.prefix - 1)
-                    system.ToggleCheck(control, row);
-            }
-        } else {
-            system.Click(control);
-        }
+        Kind(*control).OnClick(*control, placed.area, listTop, y, x);
         return;
     }
 }
@@ -140,7 +124,8 @@ After Handle(NativeWindow& dialog, const Input& input, const DialogLayout& layou
         if (dialog.dialog->WalkPreTranslate(message))
             return After::Paint;
     }
-    const bool inList = IsList(focus);
+    // The focused control takes the keys it has a use for; the dialog the rest.
+    const auto focusTakes = [focus](Key key) { return focus && Kind(*focus).OnKey(*focus, key); };
     switch (input.key) {
     case Key::Tab:
     case Key::Right:
@@ -151,35 +136,17 @@ After Handle(NativeWindow& dialog, const Input& input, const DialogLayout& layou
         MoveFocus(dialog, -1);
         break;
     case Key::Up:
-    case Key::Down: {
-        const int step = input.key == Key::Up ? -1 : 1;
-        if (inList && !focus->rows.empty()) {
-            // From the row shown as current (the first before any is, so
-            // Down from there goes on to the second).
-            const int last = static_cast<int>(focus->rows.size()) - 1;
-            system.SelectRow(focus, std::clamp(ShownRow(*focus) + step, 0, last));
-        } else {
-            MoveFocus(dialog, step);
-        }
+    case Key::Down:
+        if (!focusTakes(input.key))
+            MoveFocus(dialog, input.key == Key::Up ? -1 : 1);
         break;
-    }
     case Key::Space:
-        if (inList) {
-            const int row = ShownRow(*focus);
-            if (row >= 0) {
-                system.SelectRow(focus, row);
-                system.ToggleCheck(focus, row);
-            }
-        } else if (focus) {
-            system.Click(focus);
-        }
+        focusTakes(input.key); // and nothing when the focus has no use for it
         break;
     case Key::Enter:
-        if (focus && !inList) {
-            system.Click(focus);
-        } else {
+        if (!focusTakes(input.key)) {
             for (NativeWindow* child : dialog.children)
-                if (child->className == "Button" && (child->style & 0xF) == kBsDefPushButton) {
+                if (Kind(*child).pushButton && (child->style & 0xF) == kBsDefPushButton) {
                     system.Click(child);
                     break;
                 }

@@ -5,6 +5,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/posix/CodePage.h"
+#include "window/terminal/ControlKind.h"
 
 namespace window {
 namespace terminal {
@@ -13,8 +14,8 @@ namespace {
 
 constexpr char32_t kEllipsis = U'\u2026';
 
-bool IsStatic(const NativeWindow* w) {
-    return w->className == "Static";
+bool Fits(const NativeWindow* w, unsigned fitting) {
+    return (Kind(*w).fitting & fitting) != 0;
 }
 
 // Cells of the widest paragraph of a text.
@@ -123,7 +124,7 @@ void FitButtons(std::vector<PlacedControl>& placed, const Area& frame) {
     const int right = frame.x + frame.width - 1;
     std::vector<Area*> buttons;
     for (PlacedControl& p : placed) {
-        if (p.control->className != "Button")
+        if (!Fits(p.control, kFitsLabel))
             continue;
         const int centre = p.area.x + p.area.width / 2;
         p.area.width = std::min(TextCells(p.control->text) + 4, right - left);
@@ -156,7 +157,7 @@ void FitButtons(std::vector<PlacedControl>& placed, const Area& frame) {
 void WidenTexts(std::vector<PlacedControl>& placed, const Area& frame) {
     for (PlacedControl& p : placed) {
         NativeWindow* c = p.control;
-        if (!IsStatic(c) || (c->style & (kSsCenter | kSsRight)))
+        if (!Fits(c, kFitsText) || (c->style & (kSsCenter | kSsRight)))
             continue;
         Area& a = p.area;
         const int needed = WidestLine(Decode(c->text));
@@ -175,7 +176,7 @@ void WidenTexts(std::vector<PlacedControl>& placed, const Area& frame) {
 // dialog that no other control takes.
 void GrowTexts(std::vector<PlacedControl>& placed, const Area& frame) {
     for (PlacedControl& p : placed) {
-        if (!IsStatic(p.control))
+        if (!Fits(p.control, kFitsText))
             continue;
         Area& a = p.area;
         const int needed = static_cast<int>(Wrap(Decode(p.control->text), a.width).size());
@@ -192,6 +193,43 @@ void GrowTexts(std::vector<PlacedControl>& placed, const Area& frame) {
     }
 }
 
+// A screen larger than the template: the dialog, sized to the template in
+// `natural`, is `extraX` columns wider and `extraY` lines taller. A control
+// that grows across and spans the middle takes the extra columns, one wholly
+// right of the middle moves right; the controls that grow down share the
+// extra lines, and those below one move down by its share.
+void Grow(std::vector<PlacedControl>& placed, const Area& natural, int extraX, int extraY) {
+    const int middle = natural.x + natural.width / 2;
+    std::vector<const PlacedControl*> growers;
+    for (const PlacedControl& p : placed)
+        if (Fits(p.control, kGrowsDown))
+            growers.push_back(&p);
+    const int count = static_cast<int>(growers.size());
+    // Each grower's share, and the line below it as the template has it.
+    std::vector<int> share(growers.size()), bottom(growers.size());
+    for (int i = 0; i < count; ++i) {
+        share[i] = extraY / count + (i < extraY % count ? 1 : 0);
+        bottom[i] = growers[i]->area.y + growers[i]->area.height;
+    }
+    std::vector<Area> grown;
+    for (const PlacedControl& p : placed) {
+        Area a = p.area;
+        if (Fits(p.control, kGrowsAcross) && a.x < middle && a.x + a.width > middle)
+            a.width += extraX;
+        else if (a.x >= middle)
+            a.x += extraX;
+        for (int i = 0; i < count; ++i) {
+            if (growers[i] == &p)
+                a.height += share[i];
+            else if (p.area.y >= bottom[i])
+                a.y += share[i];
+        }
+        grown.push_back(a);
+    }
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        placed[i].area = grown[i];
+}
+
 } // namespace
 
 DialogLayout LayOutDialog(const NativeWindow& dialog, int lines, int columns) {
@@ -204,7 +242,17 @@ DialogLayout LayOutDialog(const NativeWindow& dialog, int lines, int columns) {
     const double sy = std::clamp((lines - 2) / static_cast<double>(cellsY), 0.0, 1.0);
     const int width = static_cast<int>(cellsX * sx) + 2;
     const int height = static_cast<int>(cellsY * sy) + 2;
-    const Area frame{std::max(0, (lines - height) / 2), std::max(0, (columns - width) / 2), height, width};
+    // A dialog with a control that grows down (a list) grows to a larger screen.
+    bool grows = false;
+    for (const NativeWindow* c : dialog.children)
+        if (c->alive && c->visible && Fits(c, kGrowsDown))
+            grows = true;
+    const int extraX = grows ? std::max(0, columns - width) : 0;
+    const int extraY = grows ? std::max(0, lines - height) : 0;
+    const Area frame{std::max(0, (lines - height - extraY) / 2), std::max(0, (columns - width - extraX) / 2),
+                     height + extraY, width + extraX};
+    // The controls are placed in the template's size, then grown.
+    const Area natural{frame.y, frame.x, height, width};
     layout.frame = frame;
     for (NativeWindow* c : dialog.children) {
         if (!c->alive || !c->visible)
@@ -214,12 +262,13 @@ DialogLayout LayOutDialog(const NativeWindow& dialog, int lines, int columns) {
         a.y = frame.y + 1 + static_cast<int>(c->rect.top / kCellHeight * sy);
         a.width = std::max(1, static_cast<int>(c->rect.Width() / kCellWidth * sx));
         a.height = std::max(1, static_cast<int>(c->rect.Height() / kCellHeight * sy + 0.5));
-        a.width = std::min(a.width, frame.x + frame.width - 1 - a.x);
-        a.height = std::min(a.height, frame.y + frame.height - 1 - a.y);
+        a.width = std::min(a.width, natural.x + natural.width - 1 - a.x);
+        a.height = std::min(a.height, natural.y + natural.height - 1 - a.y);
         if (a.width <= 0 || a.height <= 0)
             continue;
         layout.controls.push_back({c, a});
     }
+    Grow(layout.controls, natural, extraX, extraY);
     // Rounding to cells (and a template that overlaps its next control by a
     // unit) must not put two controls on one line: the upper one gives way.
     for (PlacedControl& upper : layout.controls)

@@ -4,7 +4,10 @@
 // curses renderer only draws what they return.
 //
 // A dialog keeps the template's structure and order, its pixels mapped to
-// cells (6 x 12 pixels a cell) and scaled down to fit. Then the cell grid gets
+// cells (6 x 12 pixels a cell) and scaled down to fit. A dialog with a list
+// grows to a larger screen: the list takes the extra lines and, with the
+// texts and bars that span the dialog, the extra columns (the entries of
+// ControlKind.h say which control grows how). Then the cell grid gets
 // what it needs to read well: a button is as wide as its label with its
 // brackets, a static text widens to the right into free cells so that one
 // line of it is whole (the link), and grows downwards into free rows when it

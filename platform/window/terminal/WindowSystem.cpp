@@ -9,6 +9,7 @@
 #include "platform/posix/CodePage.h"
 #include "window/Native.h"
 #include "window/Operator.h"
+#include "window/terminal/ControlKind.h"
 
 namespace window {
 namespace terminal {
@@ -110,6 +111,7 @@ NativeWindow* WindowSystem::CreateDialogWindow(Dialog& dialog, NativeWindow* par
         child->parent = w;
         child->id = static_cast<int>(c.id);
         child->className = c.className ? c.className : "";
+        child->kind = &KindOf(child->className);
         child->text = TemplateText(c.text);
         child->style = c.style;
         child->rect = {UnitsToPixels(c.x), UnitsToPixels(c.y), UnitsToPixels(c.x + c.cx),
@@ -221,15 +223,11 @@ bool Reachable(const NativeWindow* control) {
 bool WindowSystem::Click(NativeWindow* control) {
     if (!Reachable(control))
         return false;
-    if (control->className == "Button") {
-        control->parent->dialog->HandleCommand(control, control->id, kBnClicked);
-        return true;
-    }
-    if (control->className == "Static" && (control->style & kSsNotify)) {
-        control->parent->dialog->HandleCommand(control, control->id, kStnClicked);
-        return true;
-    }
-    return false;
+    const int notification = Kind(*control).Pressed(*control);
+    if (notification < 0)
+        return false;
+    control->parent->dialog->HandleCommand(control, control->id, notification);
+    return true;
 }
 
 bool WindowSystem::ToggleCheck(NativeWindow* list, int row) {

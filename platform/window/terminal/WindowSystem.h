@@ -26,6 +26,10 @@ struct DialogTemplate;
 
 namespace window {
 
+namespace terminal {
+struct ControlKind;
+}
+
 struct ListColumnState {
     std::string heading;
     int width = 0;
@@ -52,6 +56,7 @@ struct NativeWindow {
     int id = 0;
     unsigned templateId = 0;
     std::string className;
+    const terminal::ControlKind* kind = nullptr; // a control's entry in the terminal's table, found once
     std::string text;
     unsigned long style = 0;
     Rect rect; // pixels; a dialog's on the screen, a control's in the dialog

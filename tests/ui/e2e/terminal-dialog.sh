@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end in a real terminal: the demo package, the real quarnel in tmux.
 # A user unchecks the first copy, installs, reads the summary and closes;
-# meanwhile a second instance is refused. Usage: terminal-dialog.sh QUARNEL SCRIPTS_DIR
+# meanwhile a second instance is refused. Then texts read whole at 80x24,
+# 100x32 and 160x50. Usage: terminal-dialog.sh QUARNEL SCRIPTS_DIR
 set -euo pipefail
 quarnel=$1
 scripts=$2
@@ -57,10 +58,14 @@ wait_for "[ Install ]"
 flat | grep -qF "SupportSite" || fail "the link text is cut in 80 columns"
 keys Tab Tab Tab Enter
 if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
-  show 100 32 ja_JP.UTF-8
-  wait_for "インストール ]"
-  flat | grep -qF "「インストール」をクリックして、インストールを開始してください。" \
-    || fail "the Japanese guide text is cut"
-  keys Tab Tab Tab Enter
+  for size in 100x32 160x50; do
+    # shellcheck disable=SC2034 # named by fail() in tmux-session.sh
+    case="ja_JP.UTF-8 $size"
+    show "${size%x*}" "${size#*x}" ja_JP.UTF-8
+    wait_for "インストール ]"
+    flat | grep -qF "「インストール」をクリックして、インストールを開始してください。" \
+      || fail "the Japanese guide text is cut"
+    keys Tab Tab Tab Enter
+  done
 fi
 echo "PASS"

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The terminal dialog as a user reads it, at 80x24 and 120x40, in English and
-# Japanese: the real quarnel on the demo package in tmux, the screen read
-# back. Headings, labels and buttons must be whole; a status is whole or cut
-# with "…" and then shown whole below the list for the current row; the
-# focus is visible (reverse video) from the start; message boxes carry their
-# icon marker and buttons in the interface language, and answer the mouse.
+# The terminal dialog as a user reads it, at 80x24, 120x40 and 160x50, in
+# English and Japanese: the real quarnel on the demo package in tmux, the
+# screen read back. Headings, labels and buttons must be whole; a status is
+# whole or cut with "…" and then shown whole below the list for the current
+# row; the focus is visible (reverse video) from the start; message boxes
+# carry their icon marker and buttons in the interface language, and answer
+# the mouse. A list of more rows than 80x24 shows grows with the terminal,
+# also when it is resized while the dialog is open.
 # Usage: terminal-screens.sh QUARNEL SCRIPTS_DIR
 set -euo pipefail
 quarnel=$1
@@ -40,10 +42,27 @@ click() {
   fail "nothing to click: $1"
 }
 
-run() { # run COLUMNS LINES LOCALE [RAW]: with RAW, the pane's output bytes go there too
+# more_copies DEMO: six more served copies, Tavorin Editor 4 to 9: eight rows,
+# more than the list shows at once at 80x24.
+more_copies() {
+  local n target
+  for n in 4 5 6 7 8 9; do
+    target=$1/targets/Tavorin-Editor-$n
+    mkdir -p "$target/Protocol/DB/ja"
+    printf '<drivers/>\n' > "$target/Protocol/DB/PlcInfo.xml"
+    printf '<drivers/>\n' > "$target/Protocol/DB/ja/PlcInfo.xml"
+    printf '[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{DEMO-01%02d}]\n' "$n" >> "$1/registry.reg"
+    printf '"DisplayName"="Tavorin Editor %d"\n"DisplayVersion"="3.%d0"\n"InstallLocation"="%s"\n\n' \
+      "$n" "$n" "$target" >> "$1/registry.reg"
+  done
+}
+
+run() { # run COLUMNS LINES LOCALE [RAW]: with RAW, the pane's output bytes go there too; with
+  # more=yes, the demo has eight served copies
   case="$3 $1x$2"
   rm -rf "$work/demo" "$work/run" "$work/exit"
   "$scripts/make-demo-package" "$work/demo" "$quarnel" >/dev/null
+  [ -z "${more:-}" ] || more_copies "$work/demo"
   write_env "$work/demo" "$3"
   if [ -n "${4:-}" ]; then echo "export LOCPATH='$work/locales'" >> "$work/env"; fi
   new_e2e "$1" "$2" \
@@ -101,12 +120,45 @@ check() { # check COLUMNS LINES LOCALE, with the texts of that language in T_...
   echo "ok: $case"
 }
 
+# rows COLUMNS LINES LOCALE: eight rows, all shown at COLUMNSxLINES; the
+# terminal resized to 80x24 while the dialog is open shows fewer, whole
+# headings and buttons, and Down scrolls to the last; back at COLUMNSxLINES
+# all of them again.
+rows() {
+  more=yes run "$@"
+  wait_for "[ $T_INSTALL ]"
+  wait_for "Tavorin Editor 9"
+  local n names=()
+  for n in 2 3 4 5 6 7 8 9; do whole "Tavorin Editor $n "; done
+  mapfile -t names < <(screen | grep -oE 'Tavorin Editor [0-9] ')
+  [ "${#names[@]}" -eq 8 ] || fail "${#names[@]} rows shown, expected 8"
+  local last=${names[7]}
+  tmux -L "$socket" resize-window -t e2e -x 80 -y 24
+  wait_gone "$last"
+  for text in "$T_SOFTWARE" "$T_DESTINATION" "$T_STATUS" "[ $T_INSTALL ]" "[ $T_CLOSE ]" "$T_LINK"; do
+    whole "$text"
+  done
+  keys Down Down Down Down Down Down Down
+  wait_for "$last"
+  reversed "$last"
+  tmux -L "$socket" resize-window -t e2e -x "$1" -y "$2"
+  wait_for "${names[0]}"
+  for n in 2 3 4 5 6 7 8 9; do whole "Tavorin Editor $n "; done
+  keys Escape
+  wait_for "$T_ABORT_QUESTION"
+  keys y
+  wait_exit
+  echo "ok: $case, eight rows"
+}
+
 T_SOFTWARE=Software T_DESTINATION="Installation destination" T_STATUS=Status
 T_INSTALL=Install T_CLOSE=Close T_LINK="Connect to Support Site" T_YES=Yes T_NO=No
 T_ABORT_QUESTION="Do you want to abort the installation?" T_SUCCESS="The installation ended normally."
 T_COMPLETED="The installation was completed."
 check 80 24 C.UTF-8
 check 120 40 C.UTF-8
+check 160 50 C.UTF-8
+rows 160 50 C.UTF-8
 
 if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   T_SOFTWARE="アップデート対象ソフトウェア" T_DESTINATION="インストール先" T_STATUS="ステータス"
@@ -115,6 +167,8 @@ if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   T_COMPLETED="インストールが完了しました"
   check 80 24 ja_JP.UTF-8
   check 120 40 ja_JP.UTF-8
+  check 160 50 ja_JP.UTF-8
+  rows 160 50 ja_JP.UTF-8
 else
   echo "no ja_JP.UTF-8 locale: the Japanese screens were not checked"
 fi

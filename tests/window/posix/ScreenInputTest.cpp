@@ -200,6 +200,24 @@ TEST_F(ScreenInput, ClicksFocusAndPressWhatTheyHit) {
     EXPECT_EQ(dialog.pressed, std::vector<int>{1});
 }
 
+// On a larger screen the clicks follow the grown layout: a row that only the
+// taller list shows, and the buttons where they moved.
+TEST_F(ScreenInput, ClicksFollowTheDialogGrownTo160x50) {
+    for (int n = 5; n <= 12; ++n)
+        list->rows.push_back({{"Editor " + std::to_string(n), "/opt/" + std::to_string(n), ""}, 1u << 12});
+    layout = LayOutDialog(*window, 50, 160);
+    const ListLayout rows = LayOutList(*list, *layout.Find(list), 0);
+    ASSERT_GE(rows.rows.height, 11);
+    Handle(*window, {Key::Click, rows.rows.y + 10, rows.inner.x + 1}, layout, 0);
+    EXPECT_EQ(ShownRow(*list), 10);
+    EXPECT_EQ(Checks(), "----------x");
+    const Area* close = layout.Find(dialog.GetDlgItem(2));
+    ASSERT_NE(close, nullptr);
+    EXPECT_GT(close->x, 80);
+    Handle(*window, {Key::Click, close->y, close->x + 2}, layout, 0);
+    EXPECT_EQ(dialog.pressed, std::vector<int>{2});
+}
+
 TEST(ScreenMessageBox, ButtonsSpeakTheInterfaceLanguageAndAnswerKeysAndClicks) {
     static_assert(kTextYes == IDS_TERMINAL_YES && kTextNo == IDS_TERMINAL_NO && kTextOk == IDS_TERMINAL_OK,
                   "the string table and the window layer name the same texts");

@@ -3,6 +3,7 @@
 // heading, label and button whole, and mark what it cuts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "support/Fixtures.h"
 #include "window/Dialog.h"
 #include "window/TestDriver.h"
+#include "window/terminal/ControlKind.h"
 #include "window/terminal/ScreenLayout.h"
 
 namespace {
@@ -159,6 +161,15 @@ public:
         WindowSystem::Get().ShowWindow(window, true);
     }
     NativeWindow* Item(int id) { return dialog.GetDlgItem(id); }
+    // Rows up to `count` in all, more than 80x24 shows at once.
+    void AddRows(int count) {
+        NativeWindow* list = Item(IDC_TARGET_LIST);
+        for (int n = static_cast<int>(list->rows.size()) + 2; static_cast<int>(list->rows.size()) < count;
+             ++n)
+            list->rows.push_back({{"Tavorin Editor " + std::to_string(n),
+                                   "/home/user/quarnel-demo/targets/Tavorin-Editor-" + std::to_string(n), ""},
+                                  2u << 12});
+    }
 
     testsupport::ScopedEnv lcAll;
     window::TestDriver driver;
@@ -170,9 +181,11 @@ TEST(ScreenLayoutDialog, TheSetupDialogReadsWholeAtTheSizesPeopleUse) {
     struct Case {
         const char* locale;
         int lines, columns;
+        bool destinationCut; // the destination path is wider than its column
     };
-    const Case cases[] = {
-        {"C.UTF-8", 24, 80}, {"C.UTF-8", 40, 120}, {"ja_JP.UTF-8", 24, 80}, {"ja_JP.UTF-8", 40, 120}};
+    const Case cases[] = {{"C.UTF-8", 24, 80, true},      {"C.UTF-8", 40, 120, true},
+                          {"C.UTF-8", 50, 160, false},    {"ja_JP.UTF-8", 24, 80, true},
+                          {"ja_JP.UTF-8", 40, 120, true}, {"ja_JP.UTF-8", 50, 160, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.columns) + "x" + std::to_string(c.lines));
         SetupScreen screen(c.locale);
@@ -227,9 +240,11 @@ TEST(ScreenLayoutDialog, TheSetupDialogReadsWholeAtTheSizesPeopleUse) {
             const std::u32string text = U(list->rows[0].cells[i]);
             EXPECT_EQ(onOneLine(text), Cells(text) > l.columns[i].room) << "column " << i;
         }
-        EXPECT_FALSE(l.detailLines.empty()) << "the destination is cut at every size";
+        EXPECT_EQ(!l.detailLines.empty(), c.destinationCut);
         EXPECT_GE(l.rows.height, 2) << "both rows stay visible";
-        EXPECT_EQ(l.detail.y, l.rows.y + l.rows.height);
+        if (c.destinationCut) {
+            EXPECT_EQ(l.detail.y, l.rows.y + l.rows.height);
+        }
     }
 }
 
@@ -258,6 +273,195 @@ TEST(ScreenLayoutDialog, ExactCellsAt80x24InEnglish) {
         ASSERT_NE(a, nullptr) << e.id;
         EXPECT_EQ(*a, e.area) << e.id << ": " << a->y << " " << a->x << " " << a->height << " " << a->width;
     }
+}
+
+// A larger screen goes to the list: the dialog fills it, the list takes the
+// extra lines and, with the texts and the bar that span the dialog, the extra
+// columns; what is below the list moves down, what is right of the middle
+// moves right.
+TEST(ScreenLayoutDialog, TheListGrowsWithTheScreen) {
+    struct Case {
+        const char* locale;
+        int lines, columns;
+        bool everyRow; // all 12 rows at once
+    };
+    const Case cases[] = {{"C.UTF-8", 24, 80, false},     {"C.UTF-8", 40, 120, true},
+                          {"C.UTF-8", 50, 160, true},     {"ja_JP.UTF-8", 24, 80, false},
+                          {"ja_JP.UTF-8", 40, 120, true}, {"ja_JP.UTF-8", 50, 160, true}};
+    int destinationBefore = 0, rowsBefore = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.columns) + "x" + std::to_string(c.lines));
+        SetupScreen screen(c.locale);
+        screen.AddRows(12);
+        const DialogLayout layout = LayOutDialog(*screen.window, c.lines, c.columns);
+        EXPECT_EQ(layout.frame, (Area{0, 0, c.lines, c.columns}));
+        NativeWindow* list = screen.Item(IDC_TARGET_LIST);
+        const ListLayout l = LayOutList(*list, *layout.Find(list), 0);
+        EXPECT_EQ(l.rows.height >= 12, c.everyRow) << l.rows.height << " rows";
+        // Against the template's own size (no scaling, no growth): what is
+        // below the list moves down by the extra lines, what is right of the
+        // middle moves right by the extra columns, the list and the texts
+        // across the dialog keep their margins, the link its place.
+        const int naturalColumns = screen.window->rect.Width() / kCellWidth + 2;
+        const int naturalLines = screen.window->rect.Height() / kCellHeight + 2;
+        if (c.columns >= naturalColumns && c.lines >= naturalLines) {
+            const DialogLayout natural = LayOutDialog(*screen.window, naturalLines, naturalColumns);
+            const int extraX = c.columns - naturalColumns, extraY = c.lines - naturalLines;
+            for (int id : {IDC_STATUS, IDC_PROGRESS, IDC_SUPPORT_LINK, 1, 2}) {
+                EXPECT_EQ(layout.Find(screen.Item(id))->y, natural.Find(screen.Item(id))->y + extraY) << id;
+            }
+            for (int id : {1, 2}) {
+                EXPECT_EQ(layout.Find(screen.Item(id))->x, natural.Find(screen.Item(id))->x + extraX) << id;
+            }
+            EXPECT_EQ(*layout.Find(screen.Item(IDC_SUPPORT_LINK)),
+                      (Area{natural.Find(screen.Item(IDC_SUPPORT_LINK))->y + extraY,
+                            natural.Find(screen.Item(IDC_SUPPORT_LINK))->x, 1,
+                            natural.Find(screen.Item(IDC_SUPPORT_LINK))->width}));
+            for (int id : {IDC_TARGET_LIST, IDC_PROGRESS}) {
+                const Area* a = layout.Find(screen.Item(id));
+                const Area* n = natural.Find(screen.Item(id));
+                EXPECT_EQ(a->x, n->x) << id;
+                EXPECT_EQ(a->width, n->width + extraX) << id;
+            }
+            // A text may have widened to the frame at the template's size already.
+            for (int id : {IDC_EXPLANATION, IDC_GUIDE}) {
+                const Area* a = layout.Find(screen.Item(id));
+                const Area* n = natural.Find(screen.Item(id));
+                EXPECT_EQ(a->x, n->x) << id;
+                EXPECT_GE(a->width, n->width + extraX - 2) << id;
+            }
+            EXPECT_EQ(layout.Find(list)->height, natural.Find(list)->height + extraY);
+        }
+        // Each larger screen widens the columns and shows more rows.
+        if (c.lines == 24) {
+            destinationBefore = 0;
+            rowsBefore = 0;
+        }
+        EXPECT_GT(l.columns[1].room, destinationBefore);
+        EXPECT_GT(l.rows.height, rowsBefore);
+        destinationBefore = l.columns[1].room;
+        rowsBefore = l.rows.height;
+    }
+}
+
+TEST(ScreenLayoutDialog, ExactCellsAt160x50InEnglish) {
+    SetupScreen screen("C.UTF-8");
+    screen.AddRows(12);
+    const DialogLayout layout = LayOutDialog(*screen.window, 50, 160);
+    struct Expected {
+        int id;
+        Area area;
+    };
+    const Expected expected[] = {
+        // The template's own cells, unscaled; the list 26 lines taller, the
+        // list, bar and texts across 62 columns wider, the buttons 62 to the right.
+        {IDC_EXPLANATION, {1, 2, 3, 155}},
+        {IDC_GUIDE, {5, 2, 2, 155}},
+        {IDC_TARGET_LIST, {7, 2, 35, 154}},
+        {IDC_STATUS, {43, 7, 1, 143}},
+        {IDC_PROGRESS, {45, 7, 1, 144}},
+        {IDC_SUPPORT_LINK, {47, 5, 1, 23}},
+        {1, {47, 121, 1, 11}},
+        {2, {47, 142, 1, 9}},
+    };
+    EXPECT_EQ(layout.frame, (Area{0, 0, 50, 160}));
+    for (const Expected& e : expected) {
+        const Area* a = layout.Find(screen.Item(e.id));
+        ASSERT_NE(a, nullptr) << e.id;
+        EXPECT_EQ(*a, e.area) << e.id << ": " << a->y << " " << a->x << " " << a->height << " " << a->width;
+    }
+}
+
+// A screen in memory: what the controls draw through their entries.
+class Canvas : public Painter {
+public:
+    Canvas(int lines, int columns) : cells(lines, std::u32string(columns, U' ')) {}
+    int Put(int y, int x, const std::u32string& text, int width, unsigned) override {
+        int used = 0;
+        for (char32_t c : text) {
+            const int w = CharCells(c);
+            if (used + w > width || y < 0 || y >= static_cast<int>(cells.size()) ||
+                x + used + w > static_cast<int>(cells[y].size()))
+                break;
+            cells[y][x + used] = c;
+            if (w == 2)
+                cells[y][x + used + 1] = kRightHalf;
+            used += w;
+        }
+        return used;
+    }
+    void Frame(const Area& a, const std::u32string&) override {
+        for (int y = a.y; y < a.y + a.height; ++y)
+            for (int x = a.x; x < a.x + a.width; ++x)
+                cells[y][x] = y == a.y || y == a.y + a.height - 1
+                                  ? U'-'
+                                  : (x == a.x || x == a.x + a.width - 1 ? U'|' : U' ');
+    }
+    // Whether a line of the screen holds `text` whole.
+    bool Shows(const std::u32string& text) const {
+        for (std::u32string line : cells) {
+            line.erase(std::remove(line.begin(), line.end(), kRightHalf), line.end());
+            if (line.find(text) != std::u32string::npos)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    static constexpr char32_t kRightHalf = 0; // the second cell of a wide character
+    std::vector<std::u32string> cells;
+};
+
+// Every control of the setup dialog draws itself through its entry; a list
+// of 12 rows shows them all from 120x40 on, and at 80x24 as many as fit.
+TEST(ScreenLayoutDialog, EveryRowIsDrawnWhenTheScreenHasTheLines) {
+    struct Case {
+        const char* locale;
+        int lines, columns;
+        int rowsShown;
+    };
+    const Case cases[] = {{"C.UTF-8", 24, 80, 4},       {"C.UTF-8", 40, 120, 12},
+                          {"C.UTF-8", 50, 160, 12},     {"ja_JP.UTF-8", 24, 80, 3},
+                          {"ja_JP.UTF-8", 40, 120, 12}, {"ja_JP.UTF-8", 50, 160, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.columns) + "x" + std::to_string(c.lines));
+        SetupScreen screen(c.locale);
+        screen.AddRows(12);
+        NativeWindow* list = screen.Item(IDC_TARGET_LIST);
+        const DialogLayout layout = LayOutDialog(*screen.window, c.lines, c.columns);
+        Canvas canvas(c.lines, c.columns);
+        int listTop = 0;
+        for (const PlacedControl& p : layout.controls)
+            Kind(*p.control).Draw(canvas, *p.control, p.area, p.control == list, listTop);
+        int shown = 0;
+        for (const window::ListRowState& row : list->rows)
+            shown += canvas.Shows(U(row.cells[0]) + U" ") ? 1 : 0;
+        EXPECT_EQ(shown, c.rowsShown);
+        EXPECT_TRUE(canvas.Shows(U(list->rows.front().cells[0]))) << "the current row shows";
+        for (const window::ListColumnState& column : list->columns)
+            EXPECT_TRUE(canvas.Shows(U(column.heading))) << column.heading;
+        for (int id : {1, 2})
+            EXPECT_TRUE(canvas.Shows(U"[ " + U(screen.Item(id)->text) + U" ]")) << id;
+        EXPECT_TRUE(canvas.Shows(U(screen.Item(IDC_SUPPORT_LINK)->text)));
+    }
+}
+
+// A dialog without a list keeps the template's size, centred.
+TEST(ScreenLayoutDialog, ADialogWithoutAListKeepsItsSize) {
+    testsupport::ScopedEnv lcAll("LC_ALL", std::string("C.UTF-8"));
+    window::TestDriver driver;
+    window::Dialog dialog(IDD_INIT);
+    ASSERT_TRUE(dialog.Create());
+    WindowSystem::Get().ShowWindow(dialog.Handle(), true);
+    const DialogLayout small = LayOutDialog(*dialog.Handle(), 40, 120);
+    const DialogLayout large = LayOutDialog(*dialog.Handle(), 50, 160);
+    EXPECT_EQ(large.frame.width, small.frame.width);
+    EXPECT_EQ(large.frame.height, small.frame.height);
+    EXPECT_EQ(large.frame.x, (160 - large.frame.width) / 2);
+    EXPECT_EQ(large.frame.y, (50 - large.frame.height) / 2);
+    ASSERT_EQ(large.controls.size(), small.controls.size());
+    for (std::size_t i = 0; i < small.controls.size(); ++i)
+        EXPECT_EQ(large.controls[i].area.width, small.controls[i].area.width);
 }
 
 TEST(ScreenLayoutMessageBox, TheMarkerTextAndButtonsFitTheBox) {

@@ -123,8 +123,8 @@ TEST_P(FaultHarnessPath, KilledAfterEveryCallThenACleanRunFinishes) {
         auto found = f.Check(run, true);
         if (!run.killed)
             found.push_back("not killed (exit " + std::to_string(run.exitCode) + ")");
-        for (const auto& [name, bytes] : Snapshot(f.target))
-            leftTemporary += IsTemporaryName(name);
+        for (const std::string& v : f.CheckTemporaries(leftTemporary))
+            found.push_back(v);
         if (!found.empty())
             violations.push_back(Describe(path.name, what, found));
         const auto after = CleanRun(f, path);

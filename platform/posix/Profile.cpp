@@ -30,16 +30,17 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace platform {
@@ -145,14 +146,57 @@ struct CacheEntry {
     std::shared_ptr<const Parsed> parsed;
 };
 
+// The whole file; none, with errno set, when it cannot be opened or read.
+std::optional<std::string> ReadWhole(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            close(fd); // read only: its result cannot change what was read
+            errno = error;
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd); // read only, as above
+    return bytes;
+}
+
 // The parse of `path`, or null when the file cannot be read.
+//
+// A file that is there but cannot be looked at or read (an I/O error, not
+// its absence) is not taken for a missing one while an earlier parse of it
+// is known: that parse stands. Otherwise one failed read in a series would
+// mix defaults into the settings read before and after it (a default "SRC"
+// folder would install a package's whole SRC tree in place of its own).
 std::shared_ptr<const Parsed> Load(const std::string& path) {
     static std::mutex mutex;
     static std::map<std::string, CacheEntry> cache;
     constexpr std::size_t kCacheLimit = 16;
 
+    auto earlierParse = [&]() -> std::shared_ptr<const Parsed> {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return nullptr;
+        std::lock_guard<std::mutex> lock(mutex);
+        auto found = cache.find(path);
+        return found != cache.end() && found->second.codePage == ActiveCodePage() ? found->second.parsed
+                                                                                  : nullptr;
+    };
     struct stat st {};
-    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (path.empty())
+        return nullptr;
+    if (stat(path.c_str(), &st) != 0)
+        return earlierParse();
+    if (!S_ISREG(st.st_mode))
         return nullptr;
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -163,11 +207,10 @@ std::shared_ptr<const Parsed> Load(const std::string& path) {
             return found->second.parsed;
     }
 
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return nullptr;
-    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto parsed = ParseProfile(raw);
+    const std::optional<std::string> raw = ReadWhole(path);
+    if (!raw)
+        return earlierParse();
+    auto parsed = ParseProfile(*raw);
 
     // The time and size seen before reading: a change while reading makes
     // the next read parse again rather than keep a stale parse.

@@ -123,8 +123,8 @@ TEST_P(FaultHarnessPath, KilledAfterEveryCallThenACleanRunFinishes) {
         auto found = f.Check(run, true);
         if (!run.killed)
             found.push_back("not killed (exit " + std::to_string(run.exitCode) + ")");
-        for (const auto& [name, bytes] : Snapshot(f.target))
-            leftTemporary += IsTemporaryName(name);
+        for (const std::string& v : f.CheckTemporaries(leftTemporary))
+            found.push_back(v);
         if (!found.empty())
             violations.push_back(Describe(path.name, what, found));
         const auto after = CleanRun(f, path);
@@ -164,9 +164,9 @@ TEST_P(TwoFaults, InARowLeaveNothingTheNextRunCannotRemove) {
         settings["QUARNEL_FAULT_AT"] = std::to_string(n) + "," + std::to_string(n + 1);
         const FaultRun run = RunWithFaults(f.program, f.target, f.targets.path(), settings);
         const std::string what = "QUARNEL_FAULT_AT=" + std::to_string(n) + "," + std::to_string(n + 1);
-        for (const auto& [name, bytes] : Snapshot(f.target))
-            leftTemporary += IsTemporaryName(name);
-        const auto found = f.Check(run, true, false);
+        auto found = f.Check(run, true, false);
+        for (const std::string& v : f.CheckTemporaries(leftTemporary))
+            found.push_back(v);
         if (!found.empty())
             violations.push_back(Describe(path.name, what, found));
         const auto after = CleanRun(f, path);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <signal.h>
 #include <sys/resource.h>
@@ -18,6 +19,12 @@ namespace faults {
 FaultRun RunWithFaults(const std::string& program, const std::string& target,
                        const std::string& workingFolder, const std::map<std::string, std::string>& settings,
                        int limitSeconds) {
+    return RunProgramWithFaults(program, {"/p" + target}, workingFolder, settings, limitSeconds);
+}
+
+FaultRun RunProgramWithFaults(const std::string& program, const std::vector<std::string>& arguments,
+                              const std::string& workingFolder,
+                              const std::map<std::string, std::string>& settings, int limitSeconds) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
@@ -40,28 +47,42 @@ FaultRun RunWithFaults(const std::string& program, const std::string& target,
     for (std::string& text : environment)
         envp.push_back(text.data());
     envp.push_back(nullptr);
-    const std::string argument = "/p" + target;
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
 
     FaultRun run;
-    // Standard error goes to a file of its own outside the target, read back
-    // after the run.
+    // Standard output and error go to files of their own outside the target,
+    // read back after the run.
     char errorsPath[] = "/tmp/quarnel-fault-errors-XXXXXX";
+    char outputPath[] = "/tmp/quarnel-fault-output-XXXXXX";
     const int errorsFd = mkstemp(errorsPath);
     if (errorsFd < 0)
         return run;
+    const int outputFd = mkstemp(outputPath);
+    if (outputFd < 0) {
+        close(errorsFd);
+        unlink(errorsPath);
+        return run;
+    }
     const pid_t pid = fork();
     if (pid == 0) {
-        if (dup2(errorsFd, 2) < 0 || chdir(workingFolder.c_str()) != 0)
+        if (dup2(errorsFd, 2) < 0 || dup2(outputFd, 1) < 0 || chdir(workingFolder.c_str()) != 0)
             _exit(127);
         const rlimit limit{openFiles, openFiles};
         if (openFiles != 0 && setrlimit(RLIMIT_NOFILE, &limit) != 0)
             _exit(127);
-        execle(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr), envp.data());
+        execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(errorsFd);
+    close(outputFd);
     if (pid < 0) {
         unlink(errorsPath);
+        unlink(outputPath);
         return run;
     }
     run.started = true;
@@ -82,6 +103,9 @@ FaultRun RunWithFaults(const std::string& program, const std::string& target,
     if (auto errors = testsupport::ReadFile(errorsPath))
         run.errors = *errors;
     unlink(errorsPath);
+    if (auto output = testsupport::ReadFile(outputPath))
+        run.output = *output;
+    unlink(outputPath);
     if (WIFSIGNALED(status)) {
         run.killed = true;
         run.signal = WTERMSIG(status);
@@ -119,7 +143,16 @@ bool IsTemporaryName(const std::string& relative) {
     return name.size() == 20 && name.compare(0, 14, ".quarnel-copy-") == 0;
 }
 
-HarnessFixture::HarnessFixture() : ProgramPackage("Editor 5") {
+bool UnnamedFilesWork(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+HarnessFixture::HarnessFixture(const std::map<std::string, std::string>& installed)
+    : ProgramPackage("Editor 5"), installed(installed) {
     for (const auto& [name, bytes] : HarnessPackage())
         treefixtures::Put(package / ("SRC/Tavorin/" + name), bytes, -2);
     ResetTarget();
@@ -129,7 +162,7 @@ HarnessFixture::HarnessFixture() : ProgramPackage("Editor 5") {
 void HarnessFixture::ResetTarget() {
     std::error_code ec;
     fs::remove_all(target, ec);
-    for (const auto& [name, bytes] : HarnessInstalled())
+    for (const auto& [name, bytes] : installed)
         treefixtures::Put(Target(name), bytes, -10);
 }
 
@@ -138,8 +171,11 @@ void HarnessFixture::ResetTarget() {
 std::map<std::string, std::string> HarnessFixture::Outside() const {
     std::map<std::string, std::string> files;
     const std::string inTarget = fs::path(target).filename().string() + "/";
-    for (const auto& [root, label] : {std::make_pair(std::string(package.path()), std::string("package/")),
-                                      std::make_pair(std::string(targets.path()), std::string("targets/"))}) {
+    std::vector<std::pair<std::string, std::string>> roots = {{package.path(), "package/"},
+                                                              {targets.path(), "targets/"}};
+    for (const std::string& folder : outsideFolders)
+        roots.emplace_back(folder, folder + "/");
+    for (const auto& [root, label] : roots) {
         std::error_code ec;
         for (auto it = fs::recursive_directory_iterator(root, ec);
              !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
@@ -163,7 +199,41 @@ std::map<std::string, std::string> HarnessFixture::Outside() const {
     return files;
 }
 
-std::vector<std::string> HarnessFixture::Check(const FaultRun& run, bool allowTemporary, bool outcome) const {
+std::vector<std::string> HarnessFixture::NotNew() const {
+    std::vector<std::string> names;
+    const auto now = Snapshot(target);
+    for (const auto& [name, bytes] : HarnessPackage()) {
+        const auto found = now.find(name);
+        if (found == now.end() || found->second != bytes)
+            names.push_back(name);
+    }
+    return names;
+}
+
+bool HarnessFixture::AllNew() const {
+    return NotNew().empty();
+}
+
+std::vector<std::string> HarnessFixture::CheckTemporaries(int& left) const {
+    std::vector<std::string> violations;
+    int here = 0;
+    for (const auto& [name, bytes] : Snapshot(target)) {
+        if (!IsTemporaryName(name))
+            continue;
+        ++here;
+        bool whole = false;
+        for (const auto& [packageName, packageBytes] : HarnessPackage())
+            whole = whole || bytes == packageBytes;
+        if (!whole)
+            violations.push_back("a temporary file that is no whole package file: " + name);
+    }
+    if (here > 1 && UnnamedFilesWork(target))
+        violations.push_back(std::to_string(here) + " files under a temporary name");
+    left += here;
+    return violations;
+}
+
+std::vector<std::string> HarnessFixture::CheckFiles(const FaultRun& run, bool allowTemporary) const {
     std::vector<std::string> violations;
     if (!run.started)
         violations.push_back("the installer did not start");
@@ -173,13 +243,34 @@ std::vector<std::string> HarnessFixture::Check(const FaultRun& run, bool allowTe
         violations.push_back("crashed with signal " + std::to_string(run.signal));
     const std::string marker = "Protocol/ProtocolInstaller.txt";
     const auto now = Snapshot(target);
-    const bool markerThere = now.count(marker) != 0;
-    bool allNew = true;
-    for (const auto& [name, bytes] : HarnessPackage()) {
-        const auto found = now.find(name);
-        if (found == now.end() || found->second != bytes)
-            allNew = false;
+    for (const auto& [name, bytes] : now) {
+        const auto package = HarnessPackage().find(name);
+        const auto before = installed.find(name);
+        if (package == HarnessPackage().end() && before == installed.end()) {
+            if (!(allowTemporary && IsTemporaryName(name)))
+                violations.push_back("stray file " + name);
+            continue;
+        }
+        const bool isNew = package != HarnessPackage().end() && bytes == package->second;
+        const bool isOld = before != installed.end() && bytes == before->second;
+        if (!isNew && !isOld)
+            violations.push_back("torn file " + name);
     }
+    for (const auto& [name, bytes] : installed) {
+        if (name != marker && !now.count(name))
+            violations.push_back("lost file " + name);
+    }
+    if (Outside() != outsideBefore)
+        violations.push_back("something outside the target changed");
+    return violations;
+}
+
+std::vector<std::string> HarnessFixture::Check(const FaultRun& run, bool allowTemporary, bool outcome) const {
+    std::vector<std::string> violations;
+    const std::string marker = "Protocol/ProtocolInstaller.txt";
+    const auto now = Snapshot(target);
+    const bool markerThere = now.count(marker) != 0;
+    const bool allNew = AllNew();
     // A marker that cannot be made keeps the copy's exit code 0, but the run
     // must say so on standard error.
     const bool markerRefusalSaid = run.errors.find("the marker ") != std::string::npos &&
@@ -191,31 +282,14 @@ std::vector<std::string> HarnessFixture::Check(const FaultRun& run, bool allowTe
     // copies: the marker then still stands over the untouched earlier install,
     // and the run says why.
     const bool stoppedAtOldMarker =
-        now == HarnessInstalled() && run.errors.find("the old marker ") != std::string::npos;
+        now == installed && run.errors.find("the old marker ") != std::string::npos;
     if (outcome && !run.killed && run.exitCode != 0 && markerThere && !stoppedAtOldMarker)
         violations.push_back("exit " + std::to_string(run.exitCode) + " with the marker there");
     // Killed before the earlier run's marker went, the target is as it was.
-    if (outcome && run.killed && markerThere && !allNew && now != HarnessInstalled())
+    if (outcome && run.killed && markerThere && !allNew && now != installed)
         violations.push_back("killed with the marker there but not every file new");
-    for (const auto& [name, bytes] : now) {
-        const auto package = HarnessPackage().find(name);
-        const auto installed = HarnessInstalled().find(name);
-        if (package == HarnessPackage().end() && installed == HarnessInstalled().end()) {
-            if (!(allowTemporary && IsTemporaryName(name)))
-                violations.push_back("stray file " + name);
-            continue;
-        }
-        const bool isNew = package != HarnessPackage().end() && bytes == package->second;
-        const bool isOld = installed != HarnessInstalled().end() && bytes == installed->second;
-        if (!isNew && !isOld)
-            violations.push_back("torn file " + name);
-    }
-    for (const auto& [name, bytes] : HarnessInstalled()) {
-        if (name != marker && !now.count(name))
-            violations.push_back("lost file " + name);
-    }
-    if (Outside() != outsideBefore)
-        violations.push_back("something outside the target changed");
+    for (const std::string& v : CheckFiles(run, allowTemporary))
+        violations.push_back(v);
     return violations;
 }
 

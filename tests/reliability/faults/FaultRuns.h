@@ -20,6 +20,7 @@ struct FaultRun {
     int signal = 0;
     int exitCode = -1;
     std::string errors; // what the run wrote on standard error
+    std::string output; // and on standard output
 };
 
 // A setting of RunWithFaults that is no variable: the run's limit of open
@@ -32,6 +33,10 @@ constexpr const char* kOpenFilesLimit = "open files";
 FaultRun RunWithFaults(const std::string& program, const std::string& target,
                        const std::string& workingFolder, const std::map<std::string, std::string>& settings,
                        int limitSeconds = 30);
+// The same with the program's whole argument list (none: dialog mode).
+FaultRun RunProgramWithFaults(const std::string& program, const std::vector<std::string>& arguments,
+                              const std::string& workingFolder,
+                              const std::map<std::string, std::string>& settings, int limitSeconds = 30);
 
 // The package the harness installs (below SRC/Tavorin) and what the target
 // holds before each run (the marker of an earlier run included).
@@ -41,13 +46,36 @@ const std::map<std::string, std::string>& HarnessInstalled();
 // True for a name that a copy of ours gives its temporary files.
 bool IsTemporaryName(const std::string& relative);
 
+// True when the file system of `folder` makes unnamed files (O_TMPFILE).
+bool UnnamedFilesWork(const std::string& folder);
+
 // A package and a target that is put back to its first state before each run.
 struct HarnessFixture : treefixtures::ProgramPackage {
-    HarnessFixture();
+    // `installed`: what the target holds before each run.
+    explicit HarnessFixture(const std::map<std::string, std::string>& installed = HarnessInstalled());
     // The target as before the first run; nothing else is touched.
     void ResetTarget();
-    // Everything outside the target: the package folder and the target's siblings.
+    // Everything outside the target: the package folder, the target's
+    // siblings and the folders added to `outsideFolders`.
     std::map<std::string, std::string> Outside() const;
+    // Takes what is outside the target now as its state before every run
+    // (after the fixture was completed).
+    void KeepOutside() { outsideBefore = Outside(); }
+
+    // The invariants of the files, whatever a run reports: no crash or
+    // hang, every destination file old or new, none lost, no file that is in
+    // neither the old target nor the package (unless `allowTemporary` and a
+    // copy's temporary file), nothing outside the target changed.
+    std::vector<std::string> CheckFiles(const FaultRun& run, bool allowTemporary) const;
+    // What a killed run may leave under a temporary name: whole package
+    // files only, and no more than one where unnamed files work (the one
+    // between its link to the temporary name and the rename over its
+    // destination). The number left is added to `left`.
+    std::vector<std::string> CheckTemporaries(int& left) const;
+    // True when every package file is in the target with its new contents.
+    bool AllNew() const;
+    // The package files that are not (missing or different).
+    std::vector<std::string> NotNew() const;
 
     // The invariants after a run that ended on its own (`killed` false) or
     // was killed; each violation is one text. `allowTemporary`: files of
@@ -56,6 +84,8 @@ struct HarnessFixture : treefixtures::ProgramPackage {
     // two faults, the marker's own removal and its clean-up may both fail).
     std::vector<std::string> Check(const FaultRun& run, bool allowTemporary, bool outcome = true) const;
 
+    std::map<std::string, std::string> installed;
+    std::vector<std::string> outsideFolders;
     std::map<std::string, std::string> outsideBefore;
     // For the library's own files (counts, records): looked at by no check.
     testsupport::TempFolder scratch;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "installer/discovery/TargetSearch.h"
+#include "installer/discovery/UninstallReader.h"
 #include "installer/engine/EngineHelpers.h"
 #include "installer/package/PackageSettings.h"
 #include "platform/posix/RegistryFile.h"
@@ -90,8 +91,8 @@ void BM_SearchByDisplayName(benchmark::State& state) {
     }
     {
         // The first open of a key reads and parses the registry file.
-        CPackageSettings registry;
-        if (!registry.OpenUninstallKey()) {
+        CUninstallReader registry;
+        if (!registry.Open()) {
             state.SkipWithError("no Uninstall key in the registry file");
             return;
         }

@@ -8,10 +8,10 @@
 #include "installer/discovery/NameMatching.h"
 #include "installer/discovery/SearchObserver.h"
 #include "installer/discovery/TargetSearch.h"
+#include "installer/discovery/UninstallReader.h"
 #include "installer/engine/EngineHelpers.h"
 #include "installer/package/PackageSettings.h"
 #include "installer/package/VersionNumber.h"
-#include "platform/Registry.h"
 #include "platform/RegistryStatus.h"
 
 namespace {
@@ -116,22 +116,18 @@ private:
     std::map<std::string, std::deque<unsigned>> accepted;
 };
 
-// Subkeys that the display-name search never sees, because the lookup
+// Subkeys that the display-name search never sees, because the reader
 // skips a subkey without a DisplayName.
-void ReportUnnamedSubkeys(CPackageSettings& settings, CheckReport& report) {
-    platform::RegistryKey uninstall;
-    if (!uninstall.OpenMachineKey(CPackageSettings::kUninstallPath))
+void ReportUnnamedSubkeys(CheckReport& report) {
+    CUninstallReader uninstall;
+    if (!uninstall.Open())
         return;
-    std::string name;
-    for (std::uint32_t index = 0;; ++index) {
-        const auto result = uninstall.EnumerateSubkey(index, name);
-        if (result == platform::RegistryKey::EnumResult::NoMoreItems)
-            break;
-        UninstallEntry entry;
-        if (result == platform::RegistryKey::EnumResult::Ok && !settings.FindByGuid(name, entry))
-            report.dropped.push_back({std::nullopt, name, std::string(), "no-display-name",
-                                      "the subkey has no usable DisplayName, so no search looks at it"});
-    }
+    std::vector<UninstallEntry> entries;
+    std::vector<std::string> unnamed;
+    uninstall.Enumerate(entries, &unnamed);
+    for (const std::string& name : unnamed)
+        report.dropped.push_back({std::nullopt, name, std::string(), "no-display-name",
+                                  "the subkey has no usable DisplayName, so no search looks at it"});
 }
 
 } // namespace
@@ -146,11 +142,11 @@ void CheckDiscovery(const std::string& packageFolder, CheckReport& report) {
                      registryProblem + ": the check cannot say which installed copies the installer offers");
         return;
     }
-    platform::RegistryKey uninstall;
-    if (!uninstall.OpenMachineKey(CPackageSettings::kUninstallPath)) {
+    CUninstallReader uninstall;
+    if (!uninstall.Open()) {
         report.Error("no-registry", "registry", std::nullopt, std::nullopt,
                      std::string("the registry has no key HKEY_LOCAL_MACHINE\\") +
-                         CPackageSettings::kUninstallPath +
+                         CUninstallReader::kUninstallPath +
                          " that the installer can open: it would find no installed software");
         return;
     }
@@ -160,7 +156,7 @@ void CheckDiscovery(const std::string& packageFolder, CheckReport& report) {
     TargetList targets;
     SearchTargets(settings, targets, progress, &recorder);
     if (settings.ReadSearchMethod() == SearchMethod::DisplayName)
-        ReportUnnamedSubkeys(settings, report);
+        ReportUnnamedSubkeys(report);
     for (TargetInfo& target : targets) {
         target.fileCount = CountFiles(packageFolder + target.sourceFolder);
         const unsigned app = recorder.TakeApplication(target.displayName);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "installer/discovery/TargetInfo.h"
-#include "installer/package/PackageSettings.h"
+#include "installer/discovery/UninstallReader.h"
 
 // Why an application left an installed copy out (or, for NoSourceFolder,
 // kept it without a source folder).

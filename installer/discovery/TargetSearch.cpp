@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "installer/discovery/NameMatching.h"
+#include "installer/discovery/UninstallReader.h"
 #include "installer/package/PackageSettings.h"
 #include "installer/package/VersionNumber.h"
 #include "platform/MessagePump.h"
@@ -60,11 +61,11 @@ bool SearchByDisplayName(CPackageSettings& settings, TargetList& targets, ISearc
                          ISearchObserver* observer) {
     std::vector<UninstallEntry> entries;
     {
-        CPackageSettings registry;
-        if (!registry.OpenUninstallKey())
+        CUninstallReader registry;
+        if (!registry.Open())
             return false;
-        registry.EnumerateUninstall(entries);
-        registry.CloseUninstallKey();
+        registry.Enumerate(entries);
+        registry.Close();
     }
     if (entries.empty())
         return false;
@@ -92,13 +93,15 @@ bool SearchByDisplayName(CPackageSettings& settings, TargetList& targets, ISearc
 
 bool SearchByGuid(CPackageSettings& settings, TargetList& targets, ISearchProgress& progress,
                   ISearchObserver* observer) {
-    CPackageSettings registry;
-    if (!registry.OpenUninstallKey())
+    // The key itself is not read, but a search that cannot open it finds
+    // nothing; it stays open until the search is over.
+    CUninstallReader registry;
+    if (!registry.Open())
         return false;
 
     const unsigned appCount = std::min(settings.ReadAppCount(), CPackageSettings::kNumberCount);
     if (appCount == 0) {
-        registry.CloseUninstallKey();
+        registry.Close();
         return true;
     }
     progress.SetRange(0, RangeUpper(appCount));
@@ -109,7 +112,7 @@ bool SearchByGuid(CPackageSettings& settings, TargetList& targets, ISearchProgre
         std::string guid;
         settings.ReadGuid(app, guid, CPackageSettings::kGuidSize);
         UninstallEntry entry;
-        if (registry.FindByGuid(guid, entry)) {
+        if (CUninstallReader::FindByGuid(guid, entry)) {
             AddIfTarget(settings, app, entry, targets, observer);
         } else if (observer) {
             entry.subkey = guid;
@@ -117,7 +120,7 @@ bool SearchByGuid(CPackageSettings& settings, TargetList& targets, ISearchProgre
         }
         StepProgress(progress);
     }
-    registry.CloseUninstallKey();
+    registry.Close();
     return true;
 }
 

@@ -25,7 +25,6 @@ enum class FileResult {
     Kept,         // newer in the destination and kept (a No, or unattended without --overwrite-newer)
     Failed,       // could not be written; `error` says why
     NotAttempted, // left out because a failure before it ended its folder's listing
-    Refused,      // a link where a file or folder was expected: nothing written through it
     HeldBack,     // the driver database file, which this run does not copy
 };
 
@@ -35,7 +34,7 @@ struct FileRecord {
     FileResult result = FileResult::Copied;
     DestinationWas destinationWas = DestinationWas::Absent;
     bool share = false; // simulator data in the shared folder
-    std::string error;  // Failed, Refused: the system's text
+    std::string error;  // Failed: the system's text
 };
 
 // A folder of a package tree (or of a destination) that exists but could not

@@ -112,10 +112,6 @@ void Close() {
     Log().file.reset();
 }
 
-void Start(const char* mode, const std::string& package, const std::string& version) {
-    Start(mode, package, version, {}, std::string());
-}
-
 void Start(const char* mode, const std::string& package, const std::string& version,
            const std::vector<std::string>& arguments, const std::string& silentFolder) {
     if (!IsOn())
@@ -139,33 +135,6 @@ void Target(const std::string& displayName, const std::string& installFolder, bo
     if (code)
         fields += Field("code", code);
     Write("target", fields);
-}
-
-void Copy(const std::string& source, const std::string& destination, CopyResult result,
-          const std::string& error) {
-    if (!IsOn())
-        return;
-    const char* name = result == CopyResult::Copied ? "copied"
-                       : result == CopyResult::Kept ? "kept"
-                                                    : "failed";
-    std::string fields = Field("source", source) + Field("destination", destination) + Field("result", name);
-    if (result == CopyResult::Failed)
-        fields += Field("error", error);
-    Write("copy", fields);
-}
-
-void Question(unsigned stringId, bool yes) {
-    Write("question", Number("stringId", stringId) + Field("answer", yes ? "yes" : "no"));
-}
-
-void Tool(const std::string& commandLine, std::optional<std::uint32_t> exitCode, bool timedOut) {
-    std::string fields = Field("commandLine", commandLine);
-    fields += exitCode ? Number("exitCode", *exitCode) : std::string(",\"exitCode\":null");
-    Write("tool", fields + Flag("timedOut", timedOut));
-}
-
-void End(int exitCode) {
-    End(exitCode, exitCode == 0 ? RunResult::Succeeded : RunResult::Failed);
 }
 
 namespace {
@@ -196,8 +165,6 @@ const char* FileResultName(FileResult result) {
         return "failed";
     case FileResult::NotAttempted:
         return "notAttempted";
-    case FileResult::Refused:
-        return "refused";
     case FileResult::HeldBack:
         return "heldBack";
     }

@@ -11,8 +11,6 @@
 // log is not open.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,39 +26,18 @@ bool IsOn();
 // Closes the log (tests; the process end closes it as well).
 void Close();
 
-// "start": `mode` is "dialog" or "silent"; `package` the package folder;
-// `version` the package's Version from Install.INI.
-void Start(const char* mode, const std::string& package, const std::string& version);
+// "start" with what an administrator needs to place the run: the mode
+// ("dialog", "silent" or "unattended"), the package folder and version, the
+// program's arguments (argv[1] on), the working folder (the log adds it), and
+// for /p the target folder as the command line gave it (the log writes it
+// made absolute; empty in the other modes: no "folder" field).
+void Start(const char* mode, const std::string& package, const std::string& version,
+           const std::vector<std::string>& arguments, const std::string& silentFolder);
 
 // "target": an installed copy that the search offered (`found`) or left out;
 // `code`, when not null, is the search's decision code (a copy offered
 // without a source folder has "no-source-folder").
 void Target(const std::string& displayName, const std::string& installFolder, bool found, const char* code);
-
-enum class CopyResult { Copied, Kept, Failed };
-// "copy": one file, or a folder that a No to a question kept; `error` is the
-// system's text of a failure.
-void Copy(const std::string& source, const std::string& destination, CopyResult result,
-          const std::string& error = std::string());
-
-// "question": string `stringId` asked, answered Yes or not.
-void Question(unsigned stringId, bool yes);
-
-// "tool": the rebuild tool's command line, its exit code (none when it could
-// not be started or read) and whether the wait ran out.
-void Tool(const std::string& commandLine, std::optional<std::uint32_t> exitCode, bool timedOut);
-
-// "end": the process exit code; "result" is "succeeded" for 0, else
-// "failed" (End(exitCode, result) below tells a cancel apart).
-void End(int exitCode);
-
-// "start" with what an administrator needs to place the run: the mode, the
-// package folder and version, the program's arguments (argv[1] on), the
-// working folder (the log adds it), and for /p the target folder as the
-// command line gave it (the log writes it made absolute; empty in the other
-// modes: no "folder" field).
-void Start(const char* mode, const std::string& package, const std::string& version,
-           const std::vector<std::string>& arguments, const std::string& silentFolder);
 
 // The events of the install record (InstallRecord.h), written as they happen.
 // "copy": one file's decision (a simulator file carries "share": true).
@@ -76,7 +53,7 @@ void Database(const DatabaseRecord& record);
 // again here.
 void Outcome(const TargetRecord& record);
 
-// How a run ended, for "end".
+// "end": the process exit code and how the run ended.
 enum class RunResult { Succeeded, Failed, Cancelled };
 void End(int exitCode, RunResult result);
 

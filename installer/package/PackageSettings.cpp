@@ -1,6 +1,5 @@
 #include "installer/package/PackageSettings.h"
 
-#include <cstring>
 #include <iterator>
 
 #include "installer/package/VersionNumber.h"
@@ -18,10 +17,6 @@ const char kSupportSiteSection[] = "SupportSite";
 const char kExplanationSection[] = "Explanation";
 const char kCommonDocuments[] = "CSIDL_COMMON_DOCUMENTS";
 
-// Registry reads: names and values go into buffers of 1024, and a subkey's
-// full path must fit in 260 characters.
-constexpr std::uint32_t kRegistryBufferSize = 1024;
-
 std::string AppSection(std::uint8_t app) {
     return "Install@" + std::to_string(app);
 }
@@ -30,42 +25,7 @@ std::string SourceSection(std::uint8_t app, std::uint8_t source) {
     return AppSection(app) + "SRC" + std::to_string(source);
 }
 
-// One value of an open subkey; false when it is missing, does not fit in
-// 1024 bytes or is empty (size 0). A stored empty string (size 1) is present.
-bool QueryText(const platform::RegistryKey& key, const char* name, std::string& text) {
-    char buffer[kRegistryBufferSize] = {};
-    std::uint32_t size = kRegistryBufferSize;
-    if (!key.QueryValue(name, buffer, size) || size == 0)
-        return false;
-    // Data without a terminator must not run past the buffer.
-    text.assign(buffer, strnlen(buffer, sizeof buffer));
-    return true;
-}
-
-// Reads the Uninstall subkey `name` into `entry`: false when it cannot be
-// opened or has no usable DisplayName. The subkey is closed either way.
-bool ReadUninstallSubkey(const std::string& name, UninstallEntry& entry) {
-    entry = UninstallEntry();
-    entry.subkey = name;
-    std::string subkeyPath = std::string(CPackageSettings::kUninstallPath) + "\\" + name + "\\";
-    if (subkeyPath.size() > platform::kMaxPath)
-        return false;
-    platform::RegistryKey subkey;
-    if (!subkey.OpenMachineKey(subkeyPath))
-        return false;
-    if (!QueryText(subkey, "DisplayName", entry.displayName)) {
-        entry = UninstallEntry();
-        return false;
-    }
-    QueryText(subkey, "InstallLocation", entry.installLocation);
-    QueryText(subkey, "DisplayVersion", entry.displayVersion);
-    return true;
-}
-
 } // namespace
-
-const char* const CPackageSettings::kUninstallPath =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
 CPackageSettings::CPackageSettings() : value() {
     Reset();
@@ -73,7 +33,6 @@ CPackageSettings::CPackageSettings() : value() {
 
 void CPackageSettings::Reset() {
     path.clear();
-    uninstallKey.Close();
 }
 
 bool CPackageSettings::Locate(const std::string& drive, const std::string& dir, const std::string& name,
@@ -240,37 +199,4 @@ std::size_t CPackageSettings::ReadSupportTipText(std::string& text, std::size_t 
 
 std::size_t CPackageSettings::ReadExplanation(std::string& text, std::size_t size) {
     return ReadInto(kExplanationSection, platform::LoadText(IDS_KEY_EXPLANATION), "", text, size);
-}
-
-bool CPackageSettings::OpenUninstallKey() {
-    return uninstallKey.OpenMachineKey(kUninstallPath);
-}
-
-void CPackageSettings::CloseUninstallKey() {
-    uninstallKey.Close();
-}
-
-bool CPackageSettings::EnumerateUninstall(std::vector<UninstallEntry>& entries) {
-    if (!uninstallKey.IsOpen())
-        return false;
-    std::string name;
-    for (std::uint32_t index = 0;; ++index) {
-        platform::RegistryKey::EnumResult result =
-            uninstallKey.EnumerateSubkey(index, name, kRegistryBufferSize);
-        if (result == platform::RegistryKey::EnumResult::NoMoreItems)
-            break;
-        if (result == platform::RegistryKey::EnumResult::Failed)
-            continue;
-        UninstallEntry entry;
-        if (ReadUninstallSubkey(name, entry))
-            entries.push_back(std::move(entry));
-    }
-    return true;
-}
-
-bool CPackageSettings::FindByGuid(const std::string& guid, UninstallEntry& entry) {
-    if (ReadUninstallSubkey(guid, entry))
-        return true;
-    entry = UninstallEntry();
-    return false;
 }

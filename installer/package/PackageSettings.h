@@ -1,5 +1,5 @@
 // CPackageSettings: the reader of the package's settings files (Install.INI,
-// Extend.INI) and of the Uninstall registry key.
+// Extend.INI). The Uninstall registry key is read by discovery's own reader.
 //
 // An instance is bound to one file by Locate; every read goes to that file
 // anew through the private-profile reader, so section and key names match
@@ -19,18 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Registry.h"
-
 // How installed copies are found ("SearchMethod" of Install.INI).
 enum class SearchMethod { None, Guid, DisplayName };
-
-// One installed product, as its Uninstall subkey describes it.
-struct UninstallEntry {
-    std::string displayName;
-    std::string installLocation; // empty when the subkey has none
-    std::string displayVersion;  // empty when the subkey has none
-    std::string subkey;          // the subkey's name below the Uninstall key
-};
 
 // The pair "SupportVerOld" / "SupportVerLast" of one source section, as
 // version numbers; 0 stands for a missing or empty key.
@@ -49,12 +39,9 @@ public:
     static constexpr std::size_t kShareSize = 512;  // ShareFolder and its subfolder
     static constexpr std::size_t kMaxListTokens = 16;
 
-    // The Uninstall key below HKEY_LOCAL_MACHINE.
-    static const char* const kUninstallPath;
-
     CPackageSettings();
 
-    // Clears the bound path and closes the Uninstall key.
+    // Clears the bound path.
     void Reset();
 
     // Binds the instance to drive + dir + name + ext, composed as _makepath_s
@@ -109,18 +96,6 @@ public:
     std::size_t ReadSupportTipText(std::string& text, std::size_t size = kValueSize);
     std::size_t ReadExplanation(std::string& text, std::size_t size = kValueSize);
 
-    // The Uninstall key (32-bit view on Windows). EnumerateUninstall needs
-    // the key open; FindByGuid opens its own subkey and works either way.
-    bool OpenUninstallKey();
-    void CloseUninstallKey();
-    // Appends one entry per subkey that has a DisplayName, in the registry's
-    // enumeration order. False only when the key is not open.
-    bool EnumerateUninstall(std::vector<UninstallEntry>& entries);
-    // Fills `entry` from the subkey named `guid` (taken as it is, braces and
-    // all); false, with `entry` emptied, when there is no such subkey or it
-    // has no DisplayName.
-    bool FindByGuid(const std::string& guid, UninstallEntry& entry);
-
 private:
     // Reads into `value`; returns the characters copied.
     std::size_t ReadValue(const std::string& section, const std::string& key, const std::string& def);
@@ -134,5 +109,4 @@ private:
     // Scratch for the reads interpreted inside the class (lists, flags,
     // the search method, the Support switch); its size is the value limit.
     char value[kValueSize];
-    platform::RegistryKey uninstallKey;
 };

@@ -158,7 +158,7 @@ int InstallCopies(const std::string& exeFolder, const TargetList& selected, cons
             if (file.result == FileResult::Kept) {
                 ++kept;
                 Print(out, "  kept, newer than the package's: " + file.destination + "\n");
-            } else if (file.result == FileResult::Failed || file.result == FileResult::Refused) {
+            } else if (file.result == FileResult::Failed) {
                 ++namedFailures;
                 PrintError(err, file.destination + ": " + (file.error.empty() ? "not written" : file.error));
             } else if (file.result == FileResult::NotAttempted) {

@@ -55,7 +55,6 @@ public:
     void DatabaseUpdateStarts(const std::string& displayName) override;
 
     std::int32_t CountFiles(const std::string& folder) const;
-    const std::string& ExeFolder() const { return exeFolder; }
 
     bool IsFinished() const { return finished; }
 

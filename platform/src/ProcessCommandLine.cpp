@@ -1,6 +1,7 @@
-// Splitting a Windows command line into arguments, shared by both sides: the
-// POSIX side starts its children with the vector this gives, and the tests of
-// both sides check it against what a started child receives.
+// Splitting a Windows command line into arguments, and quoting arguments into
+// one, shared by both sides: the POSIX side starts its children with the
+// vector SplitCommandLine gives, and the tests of both sides check it against
+// what a started child receives.
 #include "platform/Process.h"
 
 namespace platform {
@@ -74,6 +75,32 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
         arguments.push_back(argument);
     }
     return arguments;
+}
+
+std::string QuoteArgument(const std::string& argument) {
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes before a quote are doubled, and one more escapes the
+        // quote; elsewhere they stand for themselves.
+        quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    // Doubled, so that the closing quote stays a quote.
+    quoted.append(backslashes * 2, '\\');
+    return quoted + '"';
+}
+
+std::string JoinCommandLine(const std::string& program, const std::vector<std::string>& arguments) {
+    std::string commandLine = "\"" + program + "\"";
+    for (const std::string& argument : arguments)
+        commandLine += " " + QuoteArgument(argument);
+    return commandLine;
 }
 
 } // namespace platform

@@ -4,18 +4,6 @@
 
 namespace platform {
 
-namespace {
-
-// The installer asks for all access, as it always has; the check tool for
-// reading only.
-REGSAM keyAccess = KEY_ALL_ACCESS;
-
-} // namespace
-
-void UseReadOnlyRegistryAccess() {
-    keyAccess = KEY_READ;
-}
-
 struct RegistryKey::Impl {
     HKEY key = nullptr;
     ~Impl() {
@@ -32,10 +20,9 @@ RegistryKey& RegistryKey::operator=(RegistryKey&&) noexcept = default;
 bool RegistryKey::OpenMachineKey(const std::string& path) {
     Close();
     HKEY key = nullptr;
-    // The 32-bit view: what the installer reads is what a 32-bit program sees,
-    // also when this build is a 64-bit one.
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, keyAccess | KEY_WOW64_32KEY, &key) !=
-        ERROR_SUCCESS)
+    // Read access only: no caller writes. The 32-bit view: what the installer
+    // reads is what a 32-bit program sees, also when this build is a 64-bit one.
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
         return false;
     impl = std::make_unique<Impl>();
     impl->key = key;

@@ -104,10 +104,10 @@ std::vector<std::string> NamesAndFolders(const TargetList& targets) {
 // The number of Uninstall subkeys with a display name, as the display-name
 // search counts them for its progress range.
 int CountEntries() {
-    CPackageSettings settings;
+    CUninstallReader registry;
     std::vector<UninstallEntry> entries;
-    if (settings.OpenUninstallKey())
-        settings.EnumerateUninstall(entries);
+    if (registry.Open())
+        registry.Enumerate(entries);
     return static_cast<int>(entries.size());
 }
 

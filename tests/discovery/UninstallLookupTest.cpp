@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "discovery/UninstallFixture.h"
-#include "installer/package/PackageSettings.h"
+#include "installer/discovery/UninstallReader.h"
 
 using testsupport::UninstallFixture;
 using testsupport::UninstallValues;
@@ -13,7 +13,7 @@ using testsupport::UninstallValues;
 namespace {
 
 // The subkey path "<Uninstall>\<name>\" must fit in 260 characters.
-const std::size_t kLongestSubkeyName = 260 - std::string(CPackageSettings::kUninstallPath).size() - 2;
+const std::size_t kLongestSubkeyName = 260 - std::string(CUninstallReader::kUninstallPath).size() - 2;
 
 std::string Describe(const UninstallEntry& entry) {
     return entry.displayName + "|" + entry.installLocation + "|" + entry.displayVersion;
@@ -35,22 +35,23 @@ TEST(UninstallLookup, EnumerationListsSubkeysWithADisplayNameInOrder) {
     const std::string& tag = registry.Tag();
     const std::string longText(1100, 'x');
     registry.Add(UninstallValues("Editor " + tag, "C:\\Editor", "2.10.100"));
-    registry.Add(UninstallValues(std::nullopt, "C:\\NoName " + tag, "1.0"));
+    const std::string noName = registry.Add(UninstallValues(std::nullopt, "C:\\NoName " + tag, "1.0"));
     registry.Add(UninstallValues("", "C:\\EmptyName " + tag)); // a stored empty name is a name
     registry.Add(UninstallValues("Bare " + tag));
     registry.Add(UninstallValues("LongVersion " + tag, "C:\\LongVersion", longText));
-    registry.Add(UninstallValues(longText, "C:\\LongName " + tag));
+    const std::string longName = registry.Add(UninstallValues(longText, "C:\\LongName " + tag));
     registry.Add(UninstallValues("Alpha " + tag, "C:\\Alpha", "1.0"));
     registry.AddSubkey(tag + std::string(kLongestSubkeyName - tag.size(), 'k'),
                        UninstallValues("Longest path " + tag));
-    registry.AddSubkey(tag + std::string(kLongestSubkeyName + 1 - tag.size(), 'k'),
-                       UninstallValues("Too long a path " + tag));
+    const std::string tooLong = tag + std::string(kLongestSubkeyName + 1 - tag.size(), 'k');
+    registry.AddSubkey(tooLong, UninstallValues("Too long a path " + tag));
 
-    CPackageSettings settings;
-    ASSERT_TRUE(settings.OpenUninstallKey());
+    CUninstallReader reader;
+    ASSERT_TRUE(reader.Open());
     std::vector<UninstallEntry> entries;
-    EXPECT_TRUE(settings.EnumerateUninstall(entries));
-    settings.CloseUninstallKey();
+    std::vector<std::string> unnamed;
+    EXPECT_TRUE(reader.Enumerate(entries, &unnamed));
+    reader.Close();
 
     EXPECT_EQ(OwnEntries(entries, tag), (std::vector<std::string>{
                                             "Editor " + tag + "|C:\\Editor|2.10.100",
@@ -60,13 +61,21 @@ TEST(UninstallLookup, EnumerationListsSubkeysWithADisplayNameInOrder) {
                                             "Alpha " + tag + "|C:\\Alpha|1.0",
                                             "Longest path " + tag + "||",
                                         }));
+    // The subkeys left out are named, in the same order: no DisplayName, one
+    // too long for the buffer, a path too long to open.
+    std::vector<std::string> ownUnnamed;
+    for (const std::string& name : unnamed)
+        if (name.compare(0, tag.size(), tag) == 0)
+            ownUnnamed.push_back(name);
+    EXPECT_EQ(ownUnnamed, (std::vector<std::string>{noName, longName, tooLong}));
     if (registry.Isolated()) {
         EXPECT_EQ(entries.size(), 6u);
+        EXPECT_EQ(unnamed.size(), 3u);
     }
 
     // The key must be open to be enumerated.
     std::vector<UninstallEntry> none;
-    EXPECT_FALSE(settings.EnumerateUninstall(none));
+    EXPECT_FALSE(reader.Enumerate(none));
     EXPECT_TRUE(none.empty());
 }
 
@@ -93,12 +102,11 @@ TEST(UninstallLookup, FindByGuidReadsTheSubkeyNamedByTheText) {
         {present.substr(1, 36), false, "||"}, // braces are part of the name
         {plain, true, "Plain " + tag + "||"}, // the text is not checked to be a GUID
     };
-    CPackageSettings settings; // FindByGuid does not need the Uninstall key open
     for (const Case& c : cases) {
         SCOPED_TRACE("GUID " + c.guid);
         UninstallEntry entry{"stale", "stale", "stale", "stale"};
         const std::string expectedSubkey = c.found ? c.guid : "";
-        EXPECT_EQ(settings.FindByGuid(c.guid, entry), c.found);
+        EXPECT_EQ(CUninstallReader::FindByGuid(c.guid, entry), c.found);
         EXPECT_EQ(Describe(entry), c.entry);
         EXPECT_EQ(entry.subkey, expectedSubkey);
     }
@@ -109,10 +117,10 @@ TEST(UninstallLookup, AMissingUninstallKeyCannotBeOpened) {
     registry.Add(UninstallValues("Editor " + registry.Tag()));
     if (!registry.RemoveUninstallKey())
         GTEST_SKIP() << "the Uninstall key cannot be removed from this registry";
-    CPackageSettings settings;
-    EXPECT_FALSE(settings.OpenUninstallKey());
+    CUninstallReader reader;
+    EXPECT_FALSE(reader.Open());
     std::vector<UninstallEntry> entries;
-    EXPECT_FALSE(settings.EnumerateUninstall(entries));
+    EXPECT_FALSE(reader.Enumerate(entries));
     EXPECT_TRUE(entries.empty());
 }
 
@@ -120,9 +128,9 @@ TEST(UninstallLookup, AnEmptyUninstallKeyListsNothing) {
     UninstallFixture registry;
     if (!registry.Isolated())
         GTEST_SKIP() << "the Uninstall key of this registry holds other programs' entries";
-    CPackageSettings settings;
-    ASSERT_TRUE(settings.OpenUninstallKey());
+    CUninstallReader reader;
+    ASSERT_TRUE(reader.Open());
     std::vector<UninstallEntry> entries;
-    EXPECT_TRUE(settings.EnumerateUninstall(entries));
+    EXPECT_TRUE(reader.Enumerate(entries));
     EXPECT_TRUE(entries.empty());
 }

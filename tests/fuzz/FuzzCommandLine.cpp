@@ -7,23 +7,13 @@
 // folder is then that argument from its third byte on; a first argument
 // beginning with '/' never selects the dialog.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "installer/startup/CommandLine.h"
-
-namespace {
-
-void Fail(const char* what) {
-    std::fprintf(stderr, "contract broken: %s\n", what);
-    std::abort();
-}
-
-} // namespace
+#include "tests/fuzz/FuzzContract.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Each argument in an allocation of its own, so that ASan sees a read

@@ -9,21 +9,15 @@
 // characters, a missing terminator, a write into a zero-sized buffer, or a
 // second identical query answering differently.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ProfileText.h"
+#include "tests/fuzz/FuzzContract.h"
 
 namespace {
-
-void Fail(const char* what) {
-    std::fprintf(stderr, "contract broken: %s\n", what);
-    std::abort();
-}
 
 // The parse of the current input.
 const platform::ProfileParse* current = nullptr;

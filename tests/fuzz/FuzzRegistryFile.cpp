@@ -8,19 +8,10 @@
 // a refused file that left keys behind.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "RegistryFile.h"
-
-namespace {
-
-void Fail(const char* what) {
-    std::fprintf(stderr, "contract broken: %s\n", what);
-    std::abort();
-}
-
-} // namespace
+#include "tests/fuzz/FuzzContract.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);

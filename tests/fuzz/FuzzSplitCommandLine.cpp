@@ -1,46 +1,15 @@
 // The Windows command-line splitting of the process service over any text.
 //
 // Besides memory errors, a run fails when the arguments after the program
-// name do not survive a round trip: quoted again by the standard rules
-// (backslashes doubled before a quote and at the end, quotes escaped) and
-// split once more, they must come back unchanged. The program name has rules
+// name do not survive a round trip: quoted again by QuoteArgument and split
+// once more, they must come back unchanged. The program name has rules
 // of its own and is kept to a plain word for the round trip.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/Process.h"
-
-namespace {
-
-void Fail(const char* what) {
-    std::fprintf(stderr, "contract broken: %s\n", what);
-    std::abort();
-}
-
-std::string Quote(const std::string& argument) {
-    std::string quoted = "\"";
-    std::size_t backslashes = 0;
-    for (char c : argument) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == '"') {
-            quoted.append(backslashes * 2 + 1, '\\');
-        } else {
-            quoted.append(backslashes, '\\');
-        }
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, '\\');
-    return quoted + "\"";
-}
-
-} // namespace
+#include "tests/fuzz/FuzzContract.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string line(reinterpret_cast<const char*>(data), size);
@@ -48,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::string again = "tool";
     for (std::size_t i = 1; i < args.size(); ++i)
-        again += " " + Quote(args[i]);
+        again += " " + platform::QuoteArgument(args[i]);
     const std::vector<std::string> back = platform::SplitCommandLine(again);
     if (back.empty() || back[0] != "tool")
         Fail("a plain program name did not come back");

@@ -44,6 +44,41 @@ TEST(SplitCommandLine, FollowsTheWindowsRules) {
         EXPECT_EQ(SplitCommandLine(c.line), c.expected) << c.line;
 }
 
+TEST(QuoteArgument, QuotedArgumentsSplitBackUnchanged) {
+    struct Case {
+        std::string argument;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {"plain", R"("plain")"},
+        {"", R"("")"},
+        {"two words", R"("two words")"},
+        {"a\tb", "\"a\tb\""},
+        {R"(say "hi")", R"("say \"hi\"")"},
+        {R"(")", R"("\"")"},
+        {R"("")", R"("\"\"")"},
+        {R"(a\"b)", R"("a\\\"b")"},         // a backslash before a quote: doubled, and one for the quote
+        {R"(a\\"b)", R"("a\\\\\"b")"},      // two before a quote
+        {R"(C:\dir\)", R"("C:\dir\\")"},    // before the closing quote: doubled
+        {R"(C:\dir\\)", R"("C:\dir\\\\")"}, // two before the closing quote
+        {R"(\\server\share)", R"("\\server\share")"}, // elsewhere: as they are
+        {R"(a\b c)", R"("a\b c")"},
+    };
+    Args arguments;
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::QuoteArgument(c.argument), c.quoted) << c.argument;
+        const Args split = SplitCommandLine("tool " + platform::QuoteArgument(c.argument));
+        EXPECT_EQ(split, (Args{"tool", c.argument})) << c.argument;
+        arguments.push_back(c.argument);
+    }
+    // All at once, after a program path with blanks and backslashes.
+    const std::string program = R"(C:\Host Folder\Kelvost.exe)";
+    Args expected{program};
+    expected.insert(expected.end(), arguments.begin(), arguments.end());
+    EXPECT_EQ(SplitCommandLine(platform::JoinCommandLine(program, arguments)), expected);
+    EXPECT_EQ(platform::JoinCommandLine(program, {}), "\"" + program + "\"");
+}
+
 TEST(ChildProcess, ReadsTheChildsExitCode) {
     for (std::uint32_t expected : {0u, 1u, 42u}) {
         ChildProcess child;
@@ -96,6 +131,9 @@ TEST(ChildProcess, TheChildGetsTheCommandLinesArguments) {
         {Quoted(protocol) + " -f " + Quoted(list), {protocol, "-f", list}},
         {Quoted(protocol) + " -Rebuild", {protocol, "-Rebuild"}},
         {R"(a\\b a\\\\"b c" a\\\"b "" end)", {R"(a\\b)", R"(a\\b c)", R"(a\"b)", "", "end"}},
+        // As QuoteArgument quotes them.
+        {platform::JoinCommandLine("x", {"two words", R"(say "hi")", R"(C:\dir\)", "", R"(a\\"b)"}).substr(4),
+         {"two words", R"(say "hi")", R"(C:\dir\)", "", R"(a\\"b)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tail);

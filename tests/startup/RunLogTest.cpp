@@ -467,8 +467,8 @@ TEST(RunLogLines, TheInstallRecordInTheLogsOwnWords) {
     runlog::File({"/pkg/c.xml", "/ed/c.xml", FileResult::Kept, DestinationWas::Newer, false, ""});
     runlog::File({"/pkg/d.xml", "/ed/d.xml", FileResult::Failed, DestinationWas::Absent, false, "Disk full"});
     runlog::File({"/pkg/e.xml", "/ed/e.xml", FileResult::NotAttempted, DestinationWas::Absent, false, ""});
-    runlog::File(
-        {"/pkg/s.dat", "/share/s.dat", FileResult::Refused, DestinationWas::Absent, true, "a symbolic link"});
+    runlog::File({"/pkg/s.dat", "/share/s.dat", FileResult::Failed, DestinationWas::Absent, true,
+                  "Permission denied"});
     runlog::Folder({"/pkg/SRC/locked", "Permission denied"});
     runlog::Asked("Overwrite the newer file /ed/c.xml?", false);
     DatabaseRecord ran{StepState::Succeeded, "", "\"/ed/Kelvost\" -Rebuild", 0u, false};
@@ -522,8 +522,8 @@ TEST(RunLogLines, TheInstallRecordInTheLogsOwnWords) {
         "\"destinationWas\":\"absent\",\"error\":\"Disk full\"",
         "copy,\"source\":\"/pkg/e.xml\",\"destination\":\"/ed/e.xml\",\"result\":\"notAttempted\","
         "\"destinationWas\":\"absent\"",
-        "copy,\"source\":\"/pkg/s.dat\",\"destination\":\"/share/s.dat\",\"result\":\"refused\","
-        "\"destinationWas\":\"absent\",\"share\":true,\"error\":\"a symbolic link\"",
+        "copy,\"source\":\"/pkg/s.dat\",\"destination\":\"/share/s.dat\",\"result\":\"failed\","
+        "\"destinationWas\":\"absent\",\"share\":true,\"error\":\"Permission denied\"",
         "folder,\"folder\":\"/pkg/SRC/locked\",\"error\":\"Permission denied\"",
         "question,\"text\":\"Overwrite the newer file /ed/c.xml?\",\"answer\":\"no\"",
         "database,\"state\":\"succeeded\",\"commandLine\":\"\\\"/ed/Kelvost\\\" -Rebuild\",\"exitCode\":0,"

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/Process.h"
+
 namespace wintest {
 
-// `arguments` are quoted for the child's C runtime (none may hold a quote).
+// `arguments` are quoted for the child's C runtime (platform::JoinCommandLine).
 class ChildProcess {
 public:
     ChildProcess() = default;
@@ -28,9 +30,7 @@ public:
 
     bool Start(const std::string& program, const std::vector<std::string>& arguments,
                const std::string& workingFolder = std::string()) {
-        std::string commandLine = Quote(program);
-        for (const auto& argument : arguments)
-            commandLine += " " + Quote(argument);
+        std::string commandLine = platform::JoinCommandLine(program, arguments);
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         return CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
@@ -60,16 +60,6 @@ public:
     static constexpr long kTimedOut = -2000;
 
 private:
-    static std::string Quote(const std::string& argument) {
-        if (!argument.empty() && argument.find_first_of(" \t") == std::string::npos)
-            return argument;
-        // A trailing backslash would escape the closing quote.
-        std::string quoted = "\"" + argument;
-        for (std::size_t i = argument.size(); i > 0 && argument[i - 1] == '\\'; --i)
-            quoted += '\\';
-        return quoted + "\"";
-    }
-
     PROCESS_INFORMATION info{};
 };
 

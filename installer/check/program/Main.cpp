@@ -5,12 +5,9 @@
 
 #include "installer/check/QuarnelCheck.h"
 #include "platform/LibrarySearch.h"
-#include "platform/Registry.h"
 
 int main(int argc, char** argv) {
     platform::RestrictDllSearch();
-    // The check only reads: a standard user can run it.
-    platform::UseReadOnlyRegistryAccess();
     try {
         std::vector<std::string> arguments(argv + 1, argv + argc);
         return RunCheck(arguments, std::cout, std::cerr);

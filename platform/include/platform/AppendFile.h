@@ -34,10 +34,14 @@ public:
     // text of an error. Empty after a successful Open.
     const std::string& Error() const;
 
-    // Appends `text` at the end of the file in one write, whatever others
-    // appended in between: lines of processes that append at once never mix
-    // as long as each line is one call. False when the file is closed or the
-    // write fell short.
+    // Appends `text` at the end of the file, whatever others appended in
+    // between. The text is handed to the system in one write (POSIX:
+    // O_APPEND; Windows: FILE_APPEND_DATA, appenders taking turns under a
+    // lock), so lines of processes that append at once do not mix as long as
+    // each line is one call. A write that falls short (a full disk) gives
+    // false; POSIX adds the rest with further writes first, which another
+    // process's line may then split. False as well when the file is closed
+    // or a write fails.
     bool Append(const std::string& text);
 
     struct Impl;

@@ -50,6 +50,17 @@ bool IsAbsolutePath(const std::string& path);
 // ends at the next quote or blank without any backslash rule.
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 
+// The other way round: one argument after the program name, in double quotes,
+// with each quote escaped and the backslashes before a quote or before the
+// closing quote doubled, so that SplitCommandLine (and the C runtime of a
+// started program) gives it back unchanged, blanks, quotes and all.
+std::string QuoteArgument(const std::string& argument);
+
+// A command line: `program` in double quotes as it is (the program name has
+// no escapes, so it must hold no quote), then each argument as QuoteArgument
+// gives it, separated by one blank.
+std::string JoinCommandLine(const std::string& program, const std::vector<std::string>& arguments);
+
 // Milliseconds since an arbitrary start, wrapping at 2^32 (GetTickCount).
 std::uint32_t TickCount();
 

@@ -1,6 +1,6 @@
 // Read-only access to HKEY_LOCAL_MACHINE.
 //
-// Windows: RegOpenKeyExA with KEY_ALL_ACCESS (see UseReadOnlyRegistryAccess) in the 32-bit view
+// Windows: RegOpenKeyExA asking for read access only (KEY_READ) in the 32-bit view
 // (KEY_WOW64_32KEY also from the 64-bit build), RegEnumKeyExA,
 // RegQueryValueExA, RegCloseKey. POSIX: a registry loaded from the text file
 // named by the environment variable QUARNEL_REGISTRY (regedit exports,
@@ -20,13 +20,6 @@
 #include <string>
 
 namespace platform {
-
-// Makes every key opened from now on ask for read access only (Windows:
-// KEY_READ instead of KEY_ALL_ACCESS), for a program that never writes the
-// registry and must run as a standard user (the check tool). Called at
-// start-up, before any key is opened. POSIX: nothing changes; the registry
-// there is read-only anyway.
-void UseReadOnlyRegistryAccess();
 
 class RegistryKey {
 public:

@@ -4,35 +4,13 @@
 // such a right as the folder's "other" write bit and reads it back).
 #include <gtest/gtest.h>
 
-#include <windows.h>
-
-#include <aclapi.h>
-#include <sddl.h>
-
 #include <filesystem>
 
 #include "platform/Trust.h"
 #include "support/Fixtures.h"
+#include "support/FolderAccess.h"
 
 namespace {
-
-// SYSTEM and Administrators in full, and `everyone` for Everyone, passed on
-// to what the folder holds.
-bool SetFolderDacl(const std::string& folder, const char* everyone) {
-    const std::string sddl = std::string("D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;") + everyone + ";;;WD)";
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &descriptor,
-                                                              nullptr))
-        return false;
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL dacl = nullptr;
-    GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
-    const DWORD status = SetNamedSecurityInfoA(
-        const_cast<char*>(folder.c_str()), SE_FILE_OBJECT,
-        DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl, nullptr);
-    LocalFree(descriptor);
-    return status == ERROR_SUCCESS;
-}
 
 struct Tree {
     testsupport::TempFolder temp;
@@ -60,7 +38,7 @@ TEST(IsTrustedFile, ReadsTheDaclOfTheToolAndEveryFolderAbove) {
         Tree tree;
         const std::string folder = std::string(c.folder) == "tools" ? tree.tools : tree.editor;
         if (*c.folder) {
-            ASSERT_TRUE(SetFolderDacl(folder, c.everyone));
+            ASSERT_TRUE(testsupport::SetFolderAccess(folder, c.everyone));
         }
         std::string why = "untouched";
         EXPECT_EQ(platform::IsTrustedFile(tree.tool, why), c.trusted) << why;

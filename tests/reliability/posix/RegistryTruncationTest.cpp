@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "installer/package/PackageSettings.h"
+#include "installer/discovery/UninstallReader.h"
 #include "platform/Registry.h"
 #include "support/Fixtures.h"
 
@@ -23,7 +23,7 @@ using Entries = std::map<std::string, Values>; // subkey name -> values
 Entries ReadUninstall(const std::string& file) {
     testsupport::ScopedEnv registry("QUARNEL_REGISTRY", file);
     Entries entries;
-    const std::string path = CPackageSettings::kUninstallPath;
+    const std::string path = CUninstallReader::kUninstallPath;
     platform::RegistryKey key;
     if (!key.OpenMachineKey(path))
         return entries;

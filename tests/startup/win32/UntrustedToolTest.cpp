@@ -3,34 +3,14 @@
 // run log says why.
 #include <gtest/gtest.h>
 
-#include <windows.h>
-
-#include <aclapi.h>
-#include <sddl.h>
-
 #include "engine/TreeFixtures.h"
 #include "startup/ProgramPackage.h"
+#include "support/FolderAccess.h"
 #include "support/RunProgram.h"
 
 using namespace treefixtures;
 
 namespace {
-
-bool LetEveryoneChange(const std::string& folder) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(
-            "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;WD)", SDDL_REVISION_1, &descriptor,
-            nullptr))
-        return false;
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL dacl = nullptr;
-    GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
-    const DWORD status = SetNamedSecurityInfoA(
-        const_cast<char*>(folder.c_str()), SE_FILE_OBJECT,
-        DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl, nullptr);
-    LocalFree(descriptor);
-    return status == ERROR_SUCCESS;
-}
 
 TEST(UntrustedTool, IsNotRunAndTheLogSaysWhy) {
     for (bool open : {false, true}) {
@@ -41,7 +21,7 @@ TEST(UntrustedTool, IsNotRunAndTheLogSaysWhy) {
         fs::create_directories(f.target + "\\Protocol");
         InstallFakeTool(f.target);
         if (open) {
-            ASSERT_TRUE(LetEveryoneChange(f.target));
+            ASSERT_TRUE(testsupport::SetFolderAccess(f.target, "0x1301bf")); // Everyone may change it
         }
         const std::string log = f.targets / "run.log";
         testsupport::ScopedEnv logEnv("QUARNEL_LOG", log);

@@ -2,34 +2,9 @@
 
 #include <windows.h>
 
+#include "platform/Process.h"
+
 namespace testsupport {
-
-namespace {
-
-// Quotes one argument so that the C runtime's parser gives it back unchanged:
-// backslashes are doubled only where they come before a quote.
-std::string QuoteArgument(const std::string& argument) {
-    std::string quoted = "\"";
-    std::size_t backslashes = 0;
-    for (char c : argument) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == '"') {
-            quoted.append(backslashes * 2 + 1, '\\');
-        } else {
-            quoted.append(backslashes, '\\');
-        }
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, '\\');
-    quoted += '"';
-    return quoted;
-}
-
-} // namespace
 
 struct ChildRun::Impl {
     HANDLE process = nullptr;
@@ -46,9 +21,7 @@ bool ChildRun::Start(const std::string& program, const std::vector<std::string>&
                      const std::string& workingFolder) {
     if (impl->process)
         return false;
-    std::string commandLine = QuoteArgument(program);
-    for (const auto& argument : arguments)
-        commandLine += " " + QuoteArgument(argument);
+    std::string commandLine = platform::JoinCommandLine(program, arguments);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};

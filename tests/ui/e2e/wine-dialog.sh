@@ -8,46 +8,19 @@ exe=$1
 tool=$2
 scripts=$3
 shots=${4:-}
-: "${WINEPREFIX:?}" "${DISPLAY:?}"
 [ -z "$shots" ] || mkdir -p "$shots"
-export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine=/usr/lib/wine/wine64
-work=$(mktemp -d)
-tag=QE2E$$
-public=$WINEPREFIX/drive_c/users/Public/Documents/Tavorin-$tag
-key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
-winpath() { printf 'Z:%s' "$1" | sed 's|/|\\|g'; }
+# shellcheck source=scripts/wine-demo-copies
+. "$scripts/wine-demo-copies"
 
 cleanup() {
   if [ -n "${pid:-}" ] && kill -0 "$pid" 2>/dev/null; then pkill -P "$pid" 2>/dev/null; kill "$pid" 2>/dev/null; fi
-  for i in 0 1 2; do timeout 30 "$wine" reg delete "$key\\{$tag-$i}" /f /reg:32 </dev/null >/dev/null 2>&1 || true; done
-  rm -rf "$work" "$public"
+  wine_demo_cleanup
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; ps aux | grep -i "quarnel\|kelvost" | grep -v grep | head; cat "$work/out" 2>/dev/null | head; [ -n "$shots" ] && import -window root "$shots/wine-dialog-failure.png" 2>/dev/null; exit 1; }
 
-"$scripts/make-demo-package" "$work/demo" "$exe"
-demo=$work/demo
-pkg=$demo/package
-mv "$pkg/quarnel" "$pkg/Quarnel.exe"
-sed -i "s/^Tavorin=Tavorin/Tavorin=Tavorin-$tag/; s/Tavorin Editor\$/Tavorin Editor $tag/" "$pkg/Install.INI"
-mkdir -p "$public"
-printf 'REGEDIT4\n\n' > "$work/copies.reg"
-i=0
-for name in 2 3 1; do
-  target=$demo/targets/Tavorin-Editor-$name
-  cp "$tool" "$target/Kelvost.exe"
-  version=$([ "$name" = 1 ] && echo 1.20 || echo "$name.50")
-  {
-    printf '[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{%s-%d}]\n' "$tag" "$i"
-    printf '"DisplayName"="Tavorin Editor %s %s"\n"DisplayVersion"="%s"\n' "$tag" "$name" "$version"
-    printf '"InstallLocation"="%s"\n\n' "$(winpath "$target" | sed 's/\\/\\\\/g')"
-  } >> "$work/copies.reg"
-  i=$((i + 1))
-done
-timeout 60 "$wine" reg import "$(winpath "$work/copies.reg")" /reg:32 </dev/null >/dev/null 2>&1 || fail "reg import"
+wine_demo_setup "$exe" "$tool" "$scripts" "QE2E$$"
 
-export FAKE_KELVOST_RECORD=$(winpath "$work/record.txt")
 cd "$pkg"
 timeout 120 "$wine" Quarnel.exe </dev/null >"$work/out" 2>&1 &
 pid=$!

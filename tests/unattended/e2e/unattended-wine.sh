@@ -9,45 +9,13 @@ set -euo pipefail
 exe=$1
 tool=$2
 scripts=$3
-: "${WINEPREFIX:?}" "${DISPLAY:?}"
-export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine=/usr/lib/wine/wine64
-work=$(mktemp -d)
-tag=QUA$$
-public=$WINEPREFIX/drive_c/users/Public/Documents/Tavorin-$tag
-key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
-winpath() { printf 'Z:%s' "$1" | sed 's|/|\\|g'; }
-cleanup() {
-  # Clean-up: a key that is not there (an earlier run failed before it) is fine.
-  for i in 0 1 2; do timeout 30 "$wine" reg delete "$key\\{$tag-$i}" /f /reg:32 </dev/null >/dev/null 2>&1 || true; done
-  rm -rf "$work" "$public"
-}
-trap cleanup EXIT
+# shellcheck source=scripts/wine-demo-copies
+. "$scripts/wine-demo-copies"
+trap wine_demo_cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-"$scripts/make-demo-package" "$work/demo" "$exe"
-demo=$work/demo
-pkg=$demo/package
-mv "$pkg/quarnel" "$pkg/Quarnel.exe"
-sed -i "s/^Tavorin=Tavorin/Tavorin=Tavorin-$tag/; s/Tavorin Editor\$/Tavorin Editor $tag/" "$pkg/Install.INI"
-# The editor's folder in the shared documents, which the simulator data goes below.
-mkdir -p "$public"
-printf 'REGEDIT4\n\n' > "$work/copies.reg"
-i=0
-for name in 2 3 1; do
-  target=$demo/targets/Tavorin-Editor-$name
-  cp "$tool" "$target/Kelvost.exe"
-  version=$([ "$name" = 1 ] && echo 1.20 || echo "$name.50")
-  {
-    printf '[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{%s-%d}]\n' "$tag" "$i"
-    printf '"DisplayName"="Tavorin Editor %s %s"\n"DisplayVersion"="%s"\n' "$tag" "$name" "$version"
-    printf '"InstallLocation"="%s"\n\n' "$(winpath "$target" | sed 's/\\/\\\\/g')"
-  } >> "$work/copies.reg"
-  i=$((i + 1))
-done
-timeout 60 "$wine" reg import "$(winpath "$work/copies.reg")" /reg:32 </dev/null >/dev/null 2>&1 || { echo "FAIL: reg import"; exit 1; }
-export FAKE_KELVOST_RECORD=$(winpath "$work/record.txt")
+wine_demo_setup "$exe" "$tool" "$scripts" "QUA$$"
 w2=$(winpath "$demo/targets/Tavorin-Editor-2")
 w3=$(winpath "$demo/targets/Tavorin-Editor-3")
 
@@ -90,7 +58,8 @@ expect_rc 0 "--only in another spelling"
 run --unattended --dry-run --only 'Z:\no\such\folder'
 expect_rc 6 "--only not offered"
 
-export QUARNEL_LOG=$(winpath "$work/run.log")
+QUARNEL_LOG=$(winpath "$work/run.log")
+export QUARNEL_LOG
 run --unattended
 expect_rc 0 "install"
 [ "$out" = "$w2	Tavorin Editor $tag 2	The installation was completed.
@@ -106,7 +75,8 @@ done
 grep -q '"mode":"unattended"' "$work/run.log" || fail "the log has no unattended start"
 
 # A second run writes nothing new.
-export QUARNEL_LOG=$(winpath "$work/second.log")
+QUARNEL_LOG=$(winpath "$work/second.log")
+export QUARNEL_LOG
 run --unattended
 expect_rc 0 "second install"
 ! grep -q '"result":"copied"' "$work/second.log" || fail "the second run copied files again"

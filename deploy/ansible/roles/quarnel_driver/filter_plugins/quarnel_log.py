@@ -5,7 +5,7 @@ import json
 # Per-file results that mean a file was written.
 WRITTEN = ("copied",)
 # Per-file results that mean a file that should have been written was not.
-NOT_WRITTEN = ("failed", "notAttempted", "refused")
+NOT_WRITTEN = ("failed", "notAttempted")
 
 
 def _events(text):

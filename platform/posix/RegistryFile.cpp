@@ -29,6 +29,10 @@ bool EqualsNoCase(UnitView a, std::string_view b) {
     return true;
 }
 
+bool StartsWith(UnitView text, UnitView prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
 bool StartsWithNoCase(UnitView text, std::string_view prefix) {
     return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
@@ -140,9 +144,9 @@ private:
 };
 
 // The lines of a source, as bytes, read in pieces: only the piece that holds
-// the current line is kept. A line ends at LF (a CR before it is trimmed by
-// the parser); 0x0A is never part of a Shift-JIS or UTF-8 multibyte
-// character, and in UTF-16 only a whole unit ends a line.
+// the current line is kept. A line ends at CR LF, LF or CR alone, as regedit
+// reads them; 0x0A and 0x0D are never part of a Shift-JIS or UTF-8
+// multibyte character, and in UTF-16 only a whole unit ends a line.
 class RawLines {
 public:
     RawLines(RegistrySource& source, bool utf16) : source(source), utf16(utf16) {}
@@ -164,20 +168,30 @@ public:
     bool Next(std::string_view& raw) {
         if (done)
             return false;
+        const std::size_t unit = utf16 ? 2 : 1;
         for (;;) {
             std::size_t end = std::string_view::npos;
             if (utf16) {
                 for (std::size_t at = begin + scanned; at + 1 < buffer.size(); at += 2)
-                    if (buffer[at] == '\n' && buffer[at + 1] == '\0') {
+                    if ((buffer[at] == '\n' || buffer[at] == '\r') && buffer[at + 1] == '\0') {
                         end = at;
                         break;
                     }
             } else {
-                end = buffer.find('\n', begin + scanned);
+                end = buffer.find_first_of("\r\n", begin + scanned);
+            }
+            // A CR at the end of what is read may be the first half of CR LF.
+            if (end != std::string_view::npos && buffer[end] == '\r' && end + 2 * unit > buffer.size() &&
+                !ended) {
+                scanned = end - begin;
+                Fill();
+                continue;
             }
             if (end != std::string_view::npos) {
                 raw = std::string_view(buffer).substr(begin, end - begin);
-                begin = end + (utf16 ? 2 : 1);
+                const bool crLf = buffer[end] == '\r' && end + 2 * unit <= buffer.size() &&
+                                  buffer[end + unit] == '\n' && (!utf16 || buffer[end + unit + 1] == '\0');
+                begin = end + (crLf ? 2 : 1) * unit;
                 scanned = 0;
                 return true;
             }
@@ -374,9 +388,25 @@ bool ReadHex32(UnitView text, std::uint32_t& value) {
     return true;
 }
 
+// Whether what follows a value is nothing but blanks and perhaps a comment.
+bool EndsLine(UnitView rest) {
+    std::size_t at = 0;
+    while (at < rest.size() && IsBlank(rest[at]))
+        ++at;
+    return at == rest.size() || rest[at] == u';';
+}
+
+// The part of a line before its comment, without the blanks around it.
+UnitView BeforeComment(UnitView text) {
+    const std::size_t semicolon = text.find(u';');
+    return TrimBlanks(text.substr(0, semicolon));
+}
+
 // The bytes of "aa,bb,...", given in pieces (a value continued over lines
-// comes line by line): blanks are allowed around each byte, and a trailing
-// comma is tolerated, an empty byte in the middle not.
+// comes line by line, each piece ending after a comma): each byte is hex
+// digits with blanks before it, not after, and at most 0xFF ("1" and "001"
+// are byte 1); a comma follows each but the last, and a trailing comma is
+// tolerated.
 class HexBytes {
 public:
     void Add(UnitView piece) {
@@ -386,8 +416,8 @@ public:
 
     // False when the text was no list of bytes.
     bool Finish(std::string& out) {
-        if (!bad && !token.empty())
-            Close();
+        if (!bad && digits > 0)
+            bytes += static_cast<char>(value);
         out = std::move(bytes);
         return !bad;
     }
@@ -396,42 +426,38 @@ private:
     void Take(char16_t c) {
         if (bad)
             return;
-        if (IsBlank(c) || c == u'\r') {
-            closed = !token.empty();
-        } else if (emptySeen) {
-            bad = true; // only blanks may follow an empty byte
-        } else if (c == u',') {
-            if (token.empty())
-                emptySeen = true;
-            else
-                Close();
-        } else if (closed || token.size() == 2) {
-            bad = true; // a blank inside a byte, or a third digit
+        const int d = HexDigit(c);
+        if (ended) {
+            bad = !IsBlank(c); // only blanks after the last byte's digits
+        } else if (d >= 0) {
+            value = value * 16 + static_cast<std::uint32_t>(d);
+            if (value > 0xFF)
+                bad = true;
+            ++digits;
+        } else if (c == u',' && digits > 0) {
+            bytes += static_cast<char>(value);
+            value = 0;
+            digits = 0;
+        } else if (IsBlank(c) && digits == 0) {
+            // blanks before a byte
+        } else if (IsBlank(c)) {
+            ended = true; // a blank after digits: nothing but blanks may follow
         } else {
-            token += c;
+            bad = true;
         }
     }
 
-    void Close() {
-        std::uint32_t value = 0;
-        if (!ReadHex32(token, value))
-            bad = true;
-        bytes += static_cast<char>(value);
-        token.clear();
-        closed = false;
-    }
-
     std::string bytes;
-    Units token;
-    bool closed = false;    // blanks followed the token's digits
-    bool emptySeen = false; // a comma with no byte before it
+    std::uint32_t value = 0;
+    int digits = 0;
+    bool ended = false; // blanks followed the last digits
     bool bad = false;
 };
 
 class Parser {
 public:
-    Parser(LineReader& reader, Format format, Encoding encoding, RegistryTree& tree)
-        : reader(reader), format(format), encoding(encoding), tree(tree), narrow(tree.CodePage()) {}
+    Parser(LineReader& reader, Format format, RegistryTree& tree)
+        : reader(reader), format(format), tree(tree), narrow(tree.CodePage()) {}
 
     // Reads the lines after the header.
     void Run() {
@@ -471,11 +497,19 @@ private:
         machineRelative = EqualsNoCase(r, "Machine");
     }
 
+    // Windows refuses a key name longer than this, in UTF-16 units.
+    static constexpr std::size_t kMaxKeyName = 255;
+
+    // The key at the path, made with the keys above it when missing. A name
+    // over Windows' limit makes no key (the keys above it stay made), so
+    // the values that follow belong nowhere.
     std::size_t AddPath(const std::vector<Units>& components) {
         std::size_t key = RegistryTree::root;
         for (const Units& component : components) {
             if (component.empty())
                 continue;
+            if (component.size() > kMaxKeyName)
+                return RegistryTree::npos;
             key = tree.AddSubkey(key, narrow(component));
             if (key == RegistryTree::npos)
                 break;
@@ -500,13 +534,36 @@ private:
         if (close == UnitView::npos || close == 0)
             return RegistryTree::npos;
         UnitView path = line.substr(1, close - 1);
-        if (!path.empty() && path[0] == u'-')
-            return RegistryTree::npos; // a key to delete, not one to read
+        const bool remove = !path.empty() && path[0] == u'-';
+        if (remove)
+            path.remove_prefix(1);
         std::vector<Units> parts = SplitPath(path);
         if (!EqualsNoCase(parts[0], "HKEY_LOCAL_MACHINE"))
             return RegistryTree::npos;
         parts.erase(parts.begin());
+        if (remove) {
+            RemovePath(parts); // and the values after it belong nowhere
+            return RegistryTree::npos;
+        }
         return AddPath(parts);
+    }
+
+    // [-path]: the key and all below it go.
+    void RemovePath(const std::vector<Units>& components) {
+        std::size_t parent = RegistryTree::npos;
+        std::size_t key = RegistryTree::root;
+        Units last;
+        for (const Units& component : components) {
+            if (component.empty())
+                continue;
+            if (key == RegistryTree::npos)
+                return;
+            parent = key;
+            last = component;
+            key = tree.Subkey(key, narrow(component));
+        }
+        if (parent != RegistryTree::npos && key != RegistryTree::npos)
+            tree.RemoveSubkey(parent, narrow(last));
     }
 
     std::size_t ReadWineKey(UnitView line) {
@@ -542,21 +599,27 @@ private:
             ++pos;
         UnitView text = line.substr(pos);
 
+        // The type words are lower case; a value may be followed by blanks
+        // and a comment, by nothing else.
         if (!text.empty() && text[0] == u'"') {
             std::size_t p = 1;
             Units quoted;
-            if (!ReadQuoted(text, p, u'"', wineEscapes, quoted))
+            if (!ReadQuoted(text, p, u'"', wineEscapes, quoted) || !EndsLine(text.substr(p)))
                 return;
             type = kRegSz;
             data = narrow(quoted) + '\0';
-        } else if (StartsWithNoCase(text, "dword:")) {
+        } else if (format != Format::Wine && !text.empty() && text[0] == u'-') {
+            if (EndsLine(text.substr(1)))
+                tree.RemoveValue(current, name); // "name"=- deletes the value
+            return;
+        } else if (StartsWith(text, u"dword:")) {
             std::uint32_t number = 0;
-            if (!ReadHex32(TrimBlanks(text.substr(6)), number))
+            if (!ReadHex32(BeforeComment(text.substr(6)), number))
                 return;
             type = kRegDword;
             for (int k = 0; k < 4; ++k)
                 data += static_cast<char>((number >> (8 * k)) & 0xFF);
-        } else if (StartsWithNoCase(text, "str(")) {
+        } else if (format == Format::Wine && StartsWith(text, u"str(")) {
             // Wine: a typed text, str(2):"..." for REG_EXPAND_SZ and so on.
             std::size_t close = text.find(u')');
             if (close == UnitView::npos || !ReadHex32(text.substr(4, close - 4), type) ||
@@ -567,18 +630,21 @@ private:
             if (!ReadQuoted(text, p, u'"', true, quoted))
                 return;
             data = narrow(quoted) + '\0';
-        } else if (StartsWithNoCase(text, "hex")) {
+        } else if (StartsWith(text, u"hex")) {
             if (!ReadHexValue(text, type, data))
                 return;
         } else {
-            return; // "-" (delete the value) or something unknown
+            return; // something unknown
         }
         tree.SetValue(current, name, type, data);
     }
 
     // hex:aa,bb or hex(n):aa,bb, continued on the next lines while a line
-    // ends with a backslash. The continued lines belong to the value even
-    // when it turns out malformed.
+    // ends with a comma and a backslash (a comment may follow; the first
+    // line may hold the backslash alone after the colon). Blank lines
+    // and comment lines inside are passed over; the end of the file ends
+    // the value. A backslash after anything but a comma makes the value
+    // malformed and continues nothing.
     bool ReadHexValue(UnitView text, std::uint32_t& type, std::string& data) {
         std::size_t colon = text.find(u':');
         if (colon == UnitView::npos)
@@ -586,47 +652,64 @@ private:
         UnitView kind = text.substr(3, colon - 3);
         type = kRegBinary;
         if (!kind.empty()) {
-            if (kind.size() < 3 || kind.front() != u'(' || kind.back() != u')' ||
-                !ReadHex32(kind.substr(1, kind.size() - 2), type))
+            // hex(n) with n in hex, blanks before it allowed; hex() is type 0
+            if (kind.size() < 2 || kind.front() != u'(' || kind.back() != u')')
+                return false;
+            UnitView number = kind.substr(1, kind.size() - 2);
+            while (!number.empty() && IsBlank(number.front()))
+                number.remove_prefix(1);
+            type = 0;
+            if (!number.empty() && !ReadHex32(number, type))
                 return false;
         }
         HexBytes hex;
-        UnitView piece = TrimBlanks(text.substr(colon + 1));
+        UnitView piece = BeforeComment(text.substr(colon + 1));
         Units next;
-        while (!piece.empty() && piece.back() == u'\\') {
-            hex.Add(piece.substr(0, piece.size() - 1));
-            if (!reader.Next(next))
-                return false; // the file ends inside the value
-            piece = TrimBlanks(next);
+        for (bool first = true; !piece.empty() && piece.back() == u'\\'; first = false) {
+            piece.remove_suffix(1);
+            piece = TrimBlanks(piece);
+            if (piece.empty() ? !first : piece.back() != u',')
+                return false; // "hex:\" continues too, a line of "\" alone does not
+            hex.Add(piece);
+            piece = UnitView();
+            bool more = false;
+            while ((more = reader.Next(next))) {
+                piece = BeforeComment(next);
+                if (!piece.empty())
+                    break; // blank and comment lines are passed over
+            }
+            if (!more)
+                break; // the file ends inside the value: it ends there
         }
         hex.Add(piece);
         std::string bytes;
         if (!hex.Finish(bytes))
             return false;
-        if (type == kRegSz || type == kRegExpandSz || type == kRegMultiSz) {
-            // RegQueryValueExA gives texts in the narrow code page. Texts of
-            // a Unicode file are UTF-16LE bytes; those of a REGEDIT4 file are
-            // bytes of the file's own encoding.
-            if (format != Format::Regedit4) {
-                Units units;
-                codepage::AppendUtf16Le(bytes, units);
-                data = narrow(units);
-            } else if (encoding == Encoding::ShiftJis && tree.CodePage() != 932) {
-                data = codepage::Convert(bytes, codepage::kShiftJis, codepage::kUtf8);
-            } else if (encoding == Encoding::Utf8 && tree.CodePage() == 932) {
-                data = codepage::Convert(bytes, codepage::kUtf8, codepage::kShiftJis);
-            } else {
-                data = std::move(bytes);
-            }
-        } else {
+        if (type != kRegSz && type != kRegExpandSz && type != kRegMultiSz) {
             data = std::move(bytes);
+            return true;
         }
+        // RegQueryValueExA gives texts in the narrow code page. Texts of a
+        // Unicode file are UTF-16LE bytes (an odd last byte left out); those
+        // of a REGEDIT4 file are ANSI bytes: UTF-8 when they are valid
+        // UTF-8, else code page 932, whatever the rest of the file is.
+        Units units;
+        if (format != Format::Regedit4)
+            codepage::AppendUtf16Le(bytes, units);
+        else if (codepage::IsValidUtf8(bytes))
+            DecodeUtf8(bytes, units);
+        else
+            codepage::AppendUtf16Le(codepage::Convert(bytes, codepage::kShiftJis, codepage::kUtf16Le), units);
+        // regedit ends a text that lacks its terminator with one; Wine's
+        // own files hold the values as they were set.
+        if (format != Format::Wine && !units.empty() && units.back() != 0)
+            units.push_back(0);
+        data = narrow(units);
         return true;
     }
 
     LineReader& reader;
     Format format;
-    Encoding encoding;
     RegistryTree& tree;
     NarrowConverter narrow;
     std::size_t current = RegistryTree::npos;
@@ -719,7 +802,7 @@ bool ParseRegistry(RegistrySource& source, RegistryTree& tree, unsigned codePage
     LineReader reader(lines, encoding);
     Units header;
     reader.Next(header);
-    Parser(reader, format, encoding, tree).Run();
+    Parser(reader, format, tree).Run();
     if (lines.Failed()) {
         tree = RegistryTree(codePage);
         return false;
@@ -758,7 +841,8 @@ std::size_t FindMachineKey32(const RegistryTree& tree, const std::string& path) 
 
     std::size_t key = RegistryTree::root;
     std::size_t first = 0;
-    if (tree.Fold(parts[0]) == "software" && (parts.size() < 2 || tree.Fold(parts[1]) != "wow6432node")) {
+    if (tree.SameName(parts[0], "SOFTWARE") &&
+        (parts.size() < 2 || !tree.SameName(parts[1], "Wow6432Node"))) {
         std::size_t wow = tree.Subkey(tree.Subkey(RegistryTree::root, "SOFTWARE"), "Wow6432Node");
         if (wow != RegistryTree::npos) {
             key = wow;

@@ -7,6 +7,7 @@
 
 #include "CodePage.h"
 #include "platform/Text.h"
+#include "platform/Utf8.h"
 
 namespace platform {
 
@@ -234,16 +235,8 @@ void AppendCapitals(std::string_view name, unsigned codePage, Units& out) {
     if (codePage == 932) {
         codepage::AppendUtf16Le(codepage::Convert(name, codepage::kShiftJis, codepage::kUtf16Le), out);
     } else {
-        for (std::size_t i = 0; i < name.size();) {
-            char32_t cp = codepage::NextUtf8(name, i);
-            if (cp >= 0x10000) {
-                cp -= 0x10000;
-                out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-                out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-            } else {
-                out.push_back(static_cast<char16_t>(cp));
-            }
-        }
+        for (std::size_t i = 0; i < name.size();)
+            AppendUtf16(out, NextUtf8(name, i));
     }
     for (std::size_t i = from; i < out.size(); ++i)
         out[i] = RegistryUpcase(out[i]);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "RegistryFile.h"
+#include "RegistryView.h"
 
 namespace {
 

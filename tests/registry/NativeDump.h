@@ -8,6 +8,7 @@
 #include "RegistryDump.h"
 #include "platform/posix/CodePage.h"
 #include "platform/posix/RegistryFile.h"
+#include "platform/posix/RegistryView.h"
 
 namespace registrydiff {
 

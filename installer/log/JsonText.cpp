@@ -4,37 +4,10 @@
 #include <string_view>
 
 #include "platform/Text.h"
+#include "platform/Utf8.h"
 #include "platform/Utf8Text.h"
 
 namespace {
-
-// Length of the valid UTF-8 sequence at text[i], 0 when there is none.
-std::size_t Utf8Length(const std::string& text, std::size_t i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    unsigned minimum = 0;
-    unsigned code = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2, minimum = 0x80, code = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3, minimum = 0x800, code = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4, minimum = 0x10000, code = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const unsigned char next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (next & 0x3F);
-    }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    return length;
-}
 
 void Escape(std::string& out, unsigned value) {
     char buffer[8];
@@ -60,7 +33,7 @@ std::string JsonString(const std::string& text) {
         } else if (c < 0x20 || c == 0x7F) {
             Escape(out, c);
         } else if (c >= 0x80) {
-            const std::size_t length = Utf8Length(text, i);
+            const std::size_t length = platform::Utf8SequenceLength(text, i);
             if (length == 0) {
                 Escape(out, c);
             } else {

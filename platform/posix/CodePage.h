@@ -1,5 +1,5 @@
-// Encodings on the POSIX side: the one place that calls iconv, decodes UTF-8
-// and knows the narrow encoding of the active code page.
+// Encodings on the POSIX side: the one place that calls iconv and knows the
+// narrow encoding of the active code page (UTF-8 itself: platform/Utf8.h).
 //
 // Everything that turns bytes of one encoding into another (the settings
 // reader, the resources loader, the registry-file reader, the terminal
@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "platform/Utf8.h"
 
 namespace platform::codepage {
 
@@ -59,15 +61,10 @@ private:
 // Convert(bytes, from, to) with a converter made for this one call.
 std::string Convert(std::string_view bytes, const char* from, const char* to);
 
-// Whether `bytes` is valid UTF-8 throughout (plain ASCII is); no overlong
-// forms, surrogates or code points past U+10FFFF.
-bool IsValidUtf8(std::string_view bytes);
-
-// The code point of the UTF-8 sequence at bytes[offset], moving `offset`
-// past it. A byte that starts no valid sequence (a stray continuation byte, a
-// cut or overlong sequence, a surrogate) gives U+FFFD and moves one byte on.
-// `offset` must be below bytes.size().
-char32_t NextUtf8(std::string_view bytes, std::size_t& offset);
+// UTF-8 itself is decoded and encoded in platform/Utf8.h; these names
+// stand for those functions here.
+using ::platform::IsValidUtf8;
+using ::platform::NextUtf8;
 
 // The UTF-16 unit of the two little-endian bytes at bytes[at]; `at + 1` must
 // be below bytes.size().
@@ -79,9 +76,7 @@ inline char16_t Utf16LeUnit(std::string_view bytes, std::size_t at) {
 // Appends the units of UTF-16LE bytes to `out`; an odd last byte is left out.
 void AppendUtf16Le(std::string_view bytes, std::u16string& out);
 
-// Appends the UTF-8 form of `code` (U+FFFD for a surrogate or a value past
-// U+10FFFF).
-void AppendUtf8(std::string& out, char32_t code);
+using ::platform::AppendUtf8;
 
 // A text in the active encoding as UTF-8, and as code points: what the
 // terminal shows. Under UTF-8 the bytes are only checked (a broken sequence

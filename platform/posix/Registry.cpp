@@ -12,8 +12,10 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "RegistryFile.h"
+#include "RegistryView.h"
 #include "platform/Text.h"
 #include "platform/Trust.h"
 
@@ -116,6 +118,44 @@ std::shared_ptr<const RegistryTree> MachineRegistry() {
 }
 
 } // namespace
+
+std::size_t FindMachineKey32(const RegistryTree& tree, const std::string& path) {
+    // Split at every backslash that is a character of its own: under code
+    // page 932 the trail byte of a double-byte character (ソ is 83 5C) is not.
+    std::vector<std::string> parts(1);
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(path[i]);
+        if (tree.CodePage() == 932 && IsShiftJisLeadByte(c) && i + 1 < path.size()) {
+            parts.back() += path.substr(i, 2);
+            ++i;
+        } else if (c == '\\') {
+            parts.emplace_back();
+        } else {
+            parts.back() += static_cast<char>(c);
+        }
+    }
+    if (parts.size() > 1 && parts.back().empty())
+        parts.pop_back(); // one trailing backslash
+    if (parts.size() == 1 && parts[0].empty())
+        return RegistryTree::root;
+    for (const std::string& part : parts)
+        if (part.empty())
+            return RegistryTree::npos;
+
+    std::size_t key = RegistryTree::root;
+    std::size_t first = 0;
+    if (tree.SameName(parts[0], "SOFTWARE") &&
+        (parts.size() < 2 || !tree.SameName(parts[1], "Wow6432Node"))) {
+        std::size_t wow = tree.Subkey(tree.Subkey(RegistryTree::root, "SOFTWARE"), "Wow6432Node");
+        if (wow != RegistryTree::npos) {
+            key = wow;
+            first = 1;
+        }
+    }
+    for (std::size_t i = first; i < parts.size() && key != RegistryTree::npos; ++i)
+        key = tree.Subkey(key, parts[i]);
+    return key;
+}
 
 RegistryKey::RegistryKey() = default;
 RegistryKey::~RegistryKey() = default;

@@ -1,437 +1,26 @@
 #include "RegistryFile.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CodePage.h"
-#include "platform/Text.h"
+#include "RegistryLines.h"
+#include "RegistryText.h"
+#include "platform/Utf8.h"
 
 namespace platform {
 
 namespace {
 
-using Units = std::u16string;
-using UnitView = std::u16string_view;
+using namespace registryfile;
 
 enum class Format { Regedit4, Regedit5, Wine };
 
-char16_t FoldAscii(char16_t c) {
-    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-}
-
-bool EqualsNoCase(UnitView a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-bool StartsWithNoCase(UnitView text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
-}
-
-bool IsBlank(char16_t c) {
-    return c == u' ' || c == u'\t';
-}
-
-UnitView TrimBlanks(UnitView v) {
-    while (!v.empty() && (IsBlank(v.front()) || v.front() == u'\r'))
-        v.remove_prefix(1);
-    while (!v.empty() && (IsBlank(v.back()) || v.back() == u'\r'))
-        v.remove_suffix(1);
-    return v;
-}
-
-int HexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
-// Lenient UTF-8 decoding: a byte that starts no valid sequence becomes U+FFFD.
-void DecodeUtf8(std::string_view bytes, Units& out) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        char32_t cp = codepage::NextUtf8(bytes, i);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-    }
-}
-
-// UTF-16 to the narrow code page, as WideCharToMultiByte does with its
-// default character: what the code page cannot hold becomes '?'.
-class NarrowConverter {
-public:
-    explicit NarrowConverter(unsigned codePage)
-        : shiftJis(codePage == 932), toSjis(codepage::kUtf16Le, codepage::kShiftJis) {}
-
-    std::string operator()(UnitView units) {
-        std::string out;
-        out.reserve(units.size());
-        bool ascii = true;
-        for (char16_t u : units) {
-            if (u >= 0x80) {
-                ascii = false;
-                break;
-            }
-            out += static_cast<char>(u);
-        }
-        if (ascii)
-            return out; // the same in both code pages: no conversion needed
-        out.clear();
-        if (shiftJis) {
-            std::string bytes;
-            bytes.reserve(units.size() * 2);
-            for (char16_t u : units) {
-                bytes += static_cast<char>(u & 0xFF);
-                bytes += static_cast<char>(u >> 8);
-            }
-            return toSjis(bytes);
-        }
-        for (std::size_t i = 0; i < units.size(); ++i) {
-            char32_t cp = units[i];
-            if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-                units[i + 1] <= 0xDFFF) {
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-                ++i;
-            }
-            codepage::AppendUtf8(out, cp); // a lone surrogate becomes U+FFFD
-        }
-        return out;
-    }
-
-private:
-    bool shiftJis;
-    codepage::Converter toSjis;
-};
-
-// How the bytes of a file's lines are decoded into UTF-16 units.
-enum class Encoding { Utf16Le, Utf8, ShiftJis };
-
-// The bytes of a source in memory.
-class MemorySource : public RegistrySource {
-public:
-    explicit MemorySource(std::string_view bytes) : bytes(bytes) {}
-    std::ptrdiff_t Read(char* to, std::size_t count) override {
-        const std::string_view piece = bytes.substr(at, count);
-        std::copy(piece.begin(), piece.end(), to);
-        at += piece.size();
-        return static_cast<std::ptrdiff_t>(piece.size());
-    }
-    bool Rewind() override {
-        at = 0;
-        return true;
-    }
-
-private:
-    std::string_view bytes;
-    std::size_t at = 0;
-};
-
-// The lines of a source, as bytes, read in pieces: only the piece that holds
-// the current line is kept. A line ends at LF (a CR before it is trimmed by
-// the parser); 0x0A is never part of a Shift-JIS or UTF-8 multibyte
-// character, and in UTF-16 only a whole unit ends a line.
-class RawLines {
-public:
-    RawLines(RegistrySource& source, bool utf16) : source(source), utf16(utf16) {}
-
-    // The bytes from the current place on: at least `count` of them unless
-    // the source ends before.
-    std::string_view Peek(std::size_t count) {
-        while (buffer.size() - begin < count && Fill()) {
-        }
-        return std::string_view(buffer).substr(begin);
-    }
-    // Whether Peek has seen everything up to the end.
-    bool AtEnd() const { return ended; }
-    void Skip(std::size_t count) { begin += std::min(count, buffer.size() - begin); }
-
-    // The next line into `raw`, valid until the next call; false after the
-    // last one. The text after the last LF is a line of its own (possibly
-    // empty), as is an empty source.
-    bool Next(std::string_view& raw) {
-        if (done)
-            return false;
-        for (;;) {
-            std::size_t end = std::string_view::npos;
-            if (utf16) {
-                for (std::size_t at = begin + scanned; at + 1 < buffer.size(); at += 2)
-                    if (buffer[at] == '\n' && buffer[at + 1] == '\0') {
-                        end = at;
-                        break;
-                    }
-            } else {
-                end = buffer.find('\n', begin + scanned);
-            }
-            if (end != std::string_view::npos) {
-                raw = std::string_view(buffer).substr(begin, end - begin);
-                begin = end + (utf16 ? 2 : 1);
-                scanned = 0;
-                return true;
-            }
-            scanned = buffer.size() - begin;
-            if (utf16)
-                scanned &= ~static_cast<std::size_t>(1); // whole units only
-            if (!Fill()) {
-                raw = std::string_view(buffer).substr(begin);
-                begin = buffer.size();
-                done = true;
-                return true;
-            }
-        }
-    }
-
-    // Whether the source failed; the lines read are then not all there are.
-    bool Failed() const { return failed; }
-
-private:
-    // Reads one more piece behind what is left of the current line; false
-    // at the end of the source or on an error.
-    bool Fill() {
-        if (ended)
-            return false;
-        if (begin > 0) {
-            buffer.erase(0, begin);
-            begin = 0;
-        }
-        const std::size_t have = buffer.size();
-        buffer.resize(have + piece);
-        const std::ptrdiff_t got = source.Read(&buffer[have], piece);
-        piece = std::min(piece * 2, kPiece);
-        buffer.resize(have + static_cast<std::size_t>(std::max<std::ptrdiff_t>(got, 0)));
-        if (got <= 0) {
-            ended = true;
-            failed = got < 0;
-            return false;
-        }
-        return true;
-    }
-
-    // Pieces grow from a few kilobytes (most files are small) to kPiece.
-    static constexpr std::size_t kPiece = 256 * 1024;
-    std::size_t piece = 4096;
-    RegistrySource& source;
-    bool utf16;
-    std::string buffer;
-    std::size_t begin = 0;   // where the current line starts in buffer
-    std::size_t scanned = 0; // bytes after begin known to hold no line end
-    bool ended = false;
-    bool failed = false;
-    bool done = false;
-};
-
-// The lines of a file, each decoded into UTF-16 units when it is reached.
-class LineReader {
-public:
-    LineReader(RawLines& lines, Encoding encoding)
-        : lines(lines), encoding(encoding), fromSjis(codepage::kShiftJis, codepage::kUtf16Le) {}
-
-    // The next line into `line`; false after the last one.
-    bool Next(Units& line) {
-        std::string_view raw;
-        if (!lines.Next(raw))
-            return false;
-        Decode(raw, line);
-        return true;
-    }
-
-    // The next line that starts, after blanks, with one of `starts` (ASCII),
-    // into `line`; the others are passed over without being decoded. False
-    // after the last line.
-    bool NextStartingWith(std::string_view starts, Units& line) {
-        std::string_view raw;
-        while (lines.Next(raw)) {
-            char16_t first = 0;
-            const std::size_t step = encoding == Encoding::Utf16Le ? 2 : 1;
-            for (std::size_t at = 0; at + step <= raw.size(); at += step) {
-                const char16_t unit =
-                    step == 2 ? codepage::Utf16LeUnit(raw, at) : static_cast<unsigned char>(raw[at]);
-                if (!IsBlank(unit) && unit != u'\r') {
-                    first = unit;
-                    break;
-                }
-            }
-            if (first != 0 && first < 0x80 &&
-                starts.find(static_cast<char>(first)) != std::string_view::npos) {
-                Decode(raw, line);
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    void Decode(std::string_view raw, Units& line) {
-        line.clear();
-        if (encoding == Encoding::Utf16Le) {
-            codepage::AppendUtf16Le(raw, line);
-            return;
-        }
-        bool ascii = true;
-        for (char c : raw)
-            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-        if (ascii) {
-            line.assign(raw.begin(), raw.end());
-        } else if (encoding == Encoding::Utf8) {
-            DecodeUtf8(raw, line);
-        } else {
-            // Shift-JIS bytes (a REGEDIT4 export from Japanese Windows): the
-            // units of each character, so that a trail byte 0x5C is never
-            // taken for a backslash; bad bytes become '?'.
-            codepage::AppendUtf16Le(fromSjis(raw), line);
-        }
-    }
-
-    RawLines& lines;
-    Encoding encoding;
-    codepage::Converter fromSjis;
-};
-
-// Reads a quoted text that starts after the opening quote at `pos` and ends
-// at an unescaped `terminator`. regedit escapes only `\\` and `\"`; Wine
-// writes C escapes, \x with up to four hex digits for a UTF-16 unit, and
-// octal. False when the terminator is missing.
-bool ReadQuoted(UnitView line, std::size_t& pos, char16_t terminator, bool wineEscapes, Units& out) {
-    out.clear();
-    while (pos < line.size()) {
-        char16_t c = line[pos++];
-        if (c == terminator)
-            return true;
-        if (c != u'\\' || pos >= line.size()) {
-            out += c;
-            continue;
-        }
-        char16_t e = line[pos];
-        if (!wineEscapes) {
-            if (e == u'\\' || e == u'"') {
-                out += e;
-                ++pos;
-            } else {
-                out += c;
-            }
-            continue;
-        }
-        ++pos;
-        // The single-letter C escapes, each with the unit it stands for.
-        static const char16_t kLetters[] = u"abefnrtv";
-        static const char16_t kUnits[] = u"\a\b\x1b\f\n\r\t\v";
-        if (const char16_t* letter = std::char_traits<char16_t>::find(kLetters, 8, e)) {
-            out += kUnits[letter - kLetters];
-            continue;
-        }
-        switch (e) {
-        case u'x': {
-            std::uint32_t value = 0;
-            int digits = 0;
-            while (digits < 4 && pos < line.size() && HexDigit(line[pos]) >= 0) {
-                value = value * 16 + static_cast<std::uint32_t>(HexDigit(line[pos++]));
-                ++digits;
-            }
-            if (digits == 0)
-                out += u'x';
-            else
-                out += static_cast<char16_t>(value);
-            break;
-        }
-        default:
-            if (e >= u'0' && e <= u'7') {
-                std::uint32_t value = e - u'0';
-                for (int digits = 1;
-                     digits < 3 && pos < line.size() && line[pos] >= u'0' && line[pos] <= u'7'; ++digits)
-                    value = value * 8 + (line[pos++] - u'0');
-                out += static_cast<char16_t>(value);
-            } else {
-                out += e;
-            }
-        }
-    }
-    return false;
-}
-
-// A hex number of at most eight digits that makes up all of `text`.
-bool ReadHex32(UnitView text, std::uint32_t& value) {
-    if (text.empty() || text.size() > 8)
-        return false;
-    value = 0;
-    for (char16_t c : text) {
-        int d = HexDigit(c);
-        if (d < 0)
-            return false;
-        value = value * 16 + static_cast<std::uint32_t>(d);
-    }
-    return true;
-}
-
-// The bytes of "aa,bb,...", given in pieces (a value continued over lines
-// comes line by line): blanks are allowed around each byte, and a trailing
-// comma is tolerated, an empty byte in the middle not.
-class HexBytes {
-public:
-    void Add(UnitView piece) {
-        for (char16_t c : piece)
-            Take(c);
-    }
-
-    // False when the text was no list of bytes.
-    bool Finish(std::string& out) {
-        if (!bad && !token.empty())
-            Close();
-        out = std::move(bytes);
-        return !bad;
-    }
-
-private:
-    void Take(char16_t c) {
-        if (bad)
-            return;
-        if (IsBlank(c) || c == u'\r') {
-            closed = !token.empty();
-        } else if (emptySeen) {
-            bad = true; // only blanks may follow an empty byte
-        } else if (c == u',') {
-            if (token.empty())
-                emptySeen = true;
-            else
-                Close();
-        } else if (closed || token.size() == 2) {
-            bad = true; // a blank inside a byte, or a third digit
-        } else {
-            token += c;
-        }
-    }
-
-    void Close() {
-        std::uint32_t value = 0;
-        if (!ReadHex32(token, value))
-            bad = true;
-        bytes += static_cast<char>(value);
-        token.clear();
-        closed = false;
-    }
-
-    std::string bytes;
-    Units token;
-    bool closed = false;    // blanks followed the token's digits
-    bool emptySeen = false; // a comma with no byte before it
-    bool bad = false;
-};
-
 class Parser {
 public:
-    Parser(LineReader& reader, Format format, Encoding encoding, RegistryTree& tree)
-        : reader(reader), format(format), encoding(encoding), tree(tree), narrow(tree.CodePage()) {}
+    Parser(LineReader& reader, Format format, RegistryTree& tree)
+        : reader(reader), format(format), tree(tree), narrow(tree.CodePage()) {}
 
     // Reads the lines after the header.
     void Run() {
@@ -471,11 +60,19 @@ private:
         machineRelative = EqualsNoCase(r, "Machine");
     }
 
+    // Windows refuses a key name longer than this, in UTF-16 units.
+    static constexpr std::size_t kMaxKeyName = 255;
+
+    // The key at the path, made with the keys above it when missing. A name
+    // over Windows' limit makes no key (the keys above it stay made), so
+    // the values that follow belong nowhere.
     std::size_t AddPath(const std::vector<Units>& components) {
         std::size_t key = RegistryTree::root;
         for (const Units& component : components) {
             if (component.empty())
                 continue;
+            if (component.size() > kMaxKeyName)
+                return RegistryTree::npos;
             key = tree.AddSubkey(key, narrow(component));
             if (key == RegistryTree::npos)
                 break;
@@ -500,13 +97,36 @@ private:
         if (close == UnitView::npos || close == 0)
             return RegistryTree::npos;
         UnitView path = line.substr(1, close - 1);
-        if (!path.empty() && path[0] == u'-')
-            return RegistryTree::npos; // a key to delete, not one to read
+        const bool remove = !path.empty() && path[0] == u'-';
+        if (remove)
+            path.remove_prefix(1);
         std::vector<Units> parts = SplitPath(path);
         if (!EqualsNoCase(parts[0], "HKEY_LOCAL_MACHINE"))
             return RegistryTree::npos;
         parts.erase(parts.begin());
+        if (remove) {
+            RemovePath(parts); // and the values after it belong nowhere
+            return RegistryTree::npos;
+        }
         return AddPath(parts);
+    }
+
+    // [-path]: the key and all below it go.
+    void RemovePath(const std::vector<Units>& components) {
+        std::size_t parent = RegistryTree::npos;
+        std::size_t key = RegistryTree::root;
+        Units last;
+        for (const Units& component : components) {
+            if (component.empty())
+                continue;
+            if (key == RegistryTree::npos)
+                return;
+            parent = key;
+            last = component;
+            key = tree.Subkey(key, narrow(component));
+        }
+        if (parent != RegistryTree::npos && key != RegistryTree::npos)
+            tree.RemoveSubkey(parent, narrow(last));
     }
 
     std::size_t ReadWineKey(UnitView line) {
@@ -542,21 +162,27 @@ private:
             ++pos;
         UnitView text = line.substr(pos);
 
+        // The type words are lower case; a value may be followed by blanks
+        // and a comment, by nothing else.
         if (!text.empty() && text[0] == u'"') {
             std::size_t p = 1;
             Units quoted;
-            if (!ReadQuoted(text, p, u'"', wineEscapes, quoted))
+            if (!ReadQuoted(text, p, u'"', wineEscapes, quoted) || !EndsLine(text.substr(p)))
                 return;
             type = kRegSz;
             data = narrow(quoted) + '\0';
-        } else if (StartsWithNoCase(text, "dword:")) {
+        } else if (format != Format::Wine && !text.empty() && text[0] == u'-') {
+            if (EndsLine(text.substr(1)))
+                tree.RemoveValue(current, name); // "name"=- deletes the value
+            return;
+        } else if (StartsWith(text, u"dword:")) {
             std::uint32_t number = 0;
-            if (!ReadHex32(TrimBlanks(text.substr(6)), number))
+            if (!ReadHex32(BeforeComment(text.substr(6)), number))
                 return;
             type = kRegDword;
             for (int k = 0; k < 4; ++k)
                 data += static_cast<char>((number >> (8 * k)) & 0xFF);
-        } else if (StartsWithNoCase(text, "str(")) {
+        } else if (format == Format::Wine && StartsWith(text, u"str(")) {
             // Wine: a typed text, str(2):"..." for REG_EXPAND_SZ and so on.
             std::size_t close = text.find(u')');
             if (close == UnitView::npos || !ReadHex32(text.substr(4, close - 4), type) ||
@@ -567,18 +193,21 @@ private:
             if (!ReadQuoted(text, p, u'"', true, quoted))
                 return;
             data = narrow(quoted) + '\0';
-        } else if (StartsWithNoCase(text, "hex")) {
+        } else if (StartsWith(text, u"hex")) {
             if (!ReadHexValue(text, type, data))
                 return;
         } else {
-            return; // "-" (delete the value) or something unknown
+            return; // something unknown
         }
         tree.SetValue(current, name, type, data);
     }
 
     // hex:aa,bb or hex(n):aa,bb, continued on the next lines while a line
-    // ends with a backslash. The continued lines belong to the value even
-    // when it turns out malformed.
+    // ends with a comma and a backslash (a comment may follow; the first
+    // line may hold the backslash alone after the colon). Blank lines
+    // and comment lines inside are passed over; the end of the file ends
+    // the value. A backslash after anything but a comma makes the value
+    // malformed and continues nothing.
     bool ReadHexValue(UnitView text, std::uint32_t& type, std::string& data) {
         std::size_t colon = text.find(u':');
         if (colon == UnitView::npos)
@@ -586,47 +215,64 @@ private:
         UnitView kind = text.substr(3, colon - 3);
         type = kRegBinary;
         if (!kind.empty()) {
-            if (kind.size() < 3 || kind.front() != u'(' || kind.back() != u')' ||
-                !ReadHex32(kind.substr(1, kind.size() - 2), type))
+            // hex(n) with n in hex, blanks before it allowed; hex() is type 0
+            if (kind.size() < 2 || kind.front() != u'(' || kind.back() != u')')
+                return false;
+            UnitView number = kind.substr(1, kind.size() - 2);
+            while (!number.empty() && IsBlank(number.front()))
+                number.remove_prefix(1);
+            type = 0;
+            if (!number.empty() && !ReadHex32(number, type))
                 return false;
         }
         HexBytes hex;
-        UnitView piece = TrimBlanks(text.substr(colon + 1));
+        UnitView piece = BeforeComment(text.substr(colon + 1));
         Units next;
-        while (!piece.empty() && piece.back() == u'\\') {
-            hex.Add(piece.substr(0, piece.size() - 1));
-            if (!reader.Next(next))
-                return false; // the file ends inside the value
-            piece = TrimBlanks(next);
+        for (bool first = true; !piece.empty() && piece.back() == u'\\'; first = false) {
+            piece.remove_suffix(1);
+            piece = TrimBlanks(piece);
+            if (piece.empty() ? !first : piece.back() != u',')
+                return false; // "hex:\" continues too, a line of "\" alone does not
+            hex.Add(piece);
+            piece = UnitView();
+            bool more = false;
+            while ((more = reader.Next(next))) {
+                piece = BeforeComment(next);
+                if (!piece.empty())
+                    break; // blank and comment lines are passed over
+            }
+            if (!more)
+                break; // the file ends inside the value: it ends there
         }
         hex.Add(piece);
         std::string bytes;
         if (!hex.Finish(bytes))
             return false;
-        if (type == kRegSz || type == kRegExpandSz || type == kRegMultiSz) {
-            // RegQueryValueExA gives texts in the narrow code page. Texts of
-            // a Unicode file are UTF-16LE bytes; those of a REGEDIT4 file are
-            // bytes of the file's own encoding.
-            if (format != Format::Regedit4) {
-                Units units;
-                codepage::AppendUtf16Le(bytes, units);
-                data = narrow(units);
-            } else if (encoding == Encoding::ShiftJis && tree.CodePage() != 932) {
-                data = codepage::Convert(bytes, codepage::kShiftJis, codepage::kUtf8);
-            } else if (encoding == Encoding::Utf8 && tree.CodePage() == 932) {
-                data = codepage::Convert(bytes, codepage::kUtf8, codepage::kShiftJis);
-            } else {
-                data = std::move(bytes);
-            }
-        } else {
+        if (type != kRegSz && type != kRegExpandSz && type != kRegMultiSz) {
             data = std::move(bytes);
+            return true;
         }
+        // RegQueryValueExA gives texts in the narrow code page. Texts of a
+        // Unicode file are UTF-16LE bytes (an odd last byte left out); those
+        // of a REGEDIT4 file are ANSI bytes: UTF-8 when they are valid
+        // UTF-8, else code page 932, whatever the rest of the file is.
+        Units units;
+        if (format != Format::Regedit4)
+            codepage::AppendUtf16Le(bytes, units);
+        else if (IsValidUtf8(bytes))
+            DecodeUtf8(bytes, units);
+        else
+            codepage::AppendUtf16Le(codepage::Convert(bytes, codepage::kShiftJis, codepage::kUtf16Le), units);
+        // regedit ends a text that lacks its terminator with one; Wine's
+        // own files hold the values as they were set.
+        if (format != Format::Wine && !units.empty() && units.back() != 0)
+            units.push_back(0);
+        data = narrow(units);
         return true;
     }
 
     LineReader& reader;
     Format format;
-    Encoding encoding;
     RegistryTree& tree;
     NarrowConverter narrow;
     std::size_t current = RegistryTree::npos;
@@ -707,7 +353,7 @@ bool ParseRegistry(RegistrySource& source, RegistryTree& tree, unsigned codePage
             // by one.
             std::string_view raw;
             while (encoding == Encoding::Utf8 && first.Next(raw))
-                if (!codepage::IsValidUtf8(raw))
+                if (!IsValidUtf8(raw))
                     encoding = Encoding::ShiftJis;
         }
         if (first.Failed() || !source.Rewind())
@@ -719,7 +365,7 @@ bool ParseRegistry(RegistrySource& source, RegistryTree& tree, unsigned codePage
     LineReader reader(lines, encoding);
     Units header;
     reader.Next(header);
-    Parser(reader, format, encoding, tree).Run();
+    Parser(reader, format, tree).Run();
     if (lines.Failed()) {
         tree = RegistryTree(codePage);
         return false;
@@ -731,43 +377,6 @@ bool ParseRegistry(RegistrySource& source, RegistryTree& tree, unsigned codePage
 bool ParseRegistryText(std::string_view bytes, RegistryTree& tree, unsigned codePage) {
     MemorySource memory(bytes);
     return ParseRegistry(memory, tree, codePage);
-}
-
-std::size_t FindMachineKey32(const RegistryTree& tree, const std::string& path) {
-    // Split at every backslash that is a character of its own: under code
-    // page 932 the trail byte of a double-byte character (ソ is 83 5C) is not.
-    std::vector<std::string> parts(1);
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(path[i]);
-        if (tree.CodePage() == 932 && IsShiftJisLeadByte(c) && i + 1 < path.size()) {
-            parts.back() += path.substr(i, 2);
-            ++i;
-        } else if (c == '\\') {
-            parts.emplace_back();
-        } else {
-            parts.back() += static_cast<char>(c);
-        }
-    }
-    if (parts.size() > 1 && parts.back().empty())
-        parts.pop_back(); // one trailing backslash
-    if (parts.size() == 1 && parts[0].empty())
-        return RegistryTree::root;
-    for (const std::string& part : parts)
-        if (part.empty())
-            return RegistryTree::npos;
-
-    std::size_t key = RegistryTree::root;
-    std::size_t first = 0;
-    if (tree.Fold(parts[0]) == "software" && (parts.size() < 2 || tree.Fold(parts[1]) != "wow6432node")) {
-        std::size_t wow = tree.Subkey(tree.Subkey(RegistryTree::root, "SOFTWARE"), "Wow6432Node");
-        if (wow != RegistryTree::npos) {
-            key = wow;
-            first = 1;
-        }
-    }
-    for (std::size_t i = first; i < parts.size() && key != RegistryTree::npos; ++i)
-        key = tree.Subkey(key, parts[i]);
-    return key;
 }
 
 } // namespace platform

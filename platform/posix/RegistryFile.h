@@ -19,6 +19,10 @@
 // (0x5C in ソ, 表, 能) is never taken for a backslash or an escape.
 // Characters the code page lacks become '?', as Windows makes them.
 //
+// The reader is split by concern: RegistryLines (buffering and line
+// reading), RegistryText (the shared syntax and the decoders), and here the
+// three formats. The 32-bit view of the tree is RegistryView.h.
+//
 // The parser only looks at the bytes it is given: any input, however broken,
 // gives a (possibly empty) tree in time linear in its size. It reads a file
 // in pieces and decodes each line when it reaches it, so that a file is never
@@ -54,17 +58,5 @@ bool ParseRegistry(RegistrySource& source, RegistryTree& tree, unsigned codePage
 
 // ParseRegistry over bytes in memory.
 bool ParseRegistryText(std::string_view bytes, RegistryTree& tree, unsigned codePage = 65001);
-
-// The key at `path` below HKEY_LOCAL_MACHINE as a 32-bit program sees it, or
-// npos. Components are separated by single backslashes; one trailing
-// backslash is allowed. The file may describe a 64-bit machine, where the
-// 32-bit view of SOFTWARE lives under SOFTWARE\Wow6432Node (a 64-bit regedit
-// export of that key, or a 64-bit Wine prefix's system.reg): when the tree has
-// a key SOFTWARE\Wow6432Node, a path below SOFTWARE is looked up below
-// SOFTWARE\Wow6432Node instead, as on such a machine. Without that key the file
-// is taken to describe the 32-bit view itself (a 32-bit regedit, or "reg
-// export /reg:32") and paths are looked up as written. A path that names
-// Wow6432Node itself is always looked up as written.
-std::size_t FindMachineKey32(const RegistryTree& tree, const std::string& path);
 
 } // namespace platform

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
-#include <locale.h>
 #include <vector>
-#include <wctype.h>
 
 #include "CodePage.h"
 #include "platform/Text.h"
+#include "platform/Utf8.h"
 
 namespace platform {
 
@@ -116,7 +115,9 @@ struct RegistryTree::KeyRecord {
     std::uint32_t nextSibling = kNone;
     std::uint32_t firstValue = kNone;
     std::uint32_t lastValue = kNone;
-    std::uint32_t valueCount = 0;
+    std::uint32_t valueCount = 0; // the values not removed
+    std::uint32_t valueSlots = 0; // the records in the list, removed ones too
+    bool removed = false;         // with all below it
     std::uint32_t childBegin = 0; // the subkeys' place in Store::children
     std::uint32_t childCount = 0;
 };
@@ -127,6 +128,7 @@ struct RegistryTree::ValueRecord {
     std::uint32_t name; // a number in Store::valueNames
     std::uint32_t type;
     std::uint32_t next = kNone;
+    bool removed = false;
 };
 
 struct RegistryTree::Store {
@@ -171,8 +173,14 @@ RegistryTree::KeyView RegistryTree::Key(std::size_t index) const {
     return view;
 }
 
+std::uint32_t RegistryTree::LiveValue(std::uint32_t at) const {
+    while (at != kNone && store->values[at].removed)
+        at = store->values[at].next;
+    return at;
+}
+
 RegistryTree::ValueList::Iterator& RegistryTree::ValueList::Iterator::operator++() {
-    at = tree->store->values[at].next;
+    at = tree->LiveValue(tree->store->values[at].next);
     return *this;
 }
 
@@ -180,11 +188,15 @@ RegistryTree::ValueList::Iterator RegistryTree::ValueList::end() const {
     return Iterator(tree, kNone);
 }
 
+RegistryTree::ValueList::Iterator RegistryTree::ValueList::begin() const {
+    return Iterator(tree, tree->LiveValue(first));
+}
+
 RegistryValue RegistryTree::ValueList::operator[](std::size_t i) const {
-    std::uint32_t at = first;
+    Iterator at = begin();
     while (i-- > 0)
-        at = tree->store->values[at].next;
-    return tree->ValueAt(at);
+        ++at;
+    return *at;
 }
 
 RegistryValue RegistryTree::ValueAt(std::uint32_t value) const {
@@ -195,59 +207,104 @@ RegistryValue RegistryTree::ValueAt(std::uint32_t value) const {
 
 namespace {
 
-// Folds the bytes of a name one by one, as names compare: ASCII capitals
-// become small letters, and under code page 932 the trail byte of a
-// double-byte character is kept whatever its value.
-class Folder {
+// The upper-case table by which Windows compares registry names: each
+// UTF-16 unit on its own, whatever the locale.
+struct UpcaseRun {
+    char16_t first;
+    char16_t last;
+    std::uint8_t step;
+    std::int32_t offset;
+};
+
+constexpr UpcaseRun kUpcaseRuns[] = {
+#include "RegistryUpcaseTable.inc"
+};
+
+bool IsAscii(std::string_view name) {
+    return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char16_t UpcaseAscii(unsigned char c) {
+    return static_cast<char16_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
+}
+
+// Appends the UTF-16 units of `name`, a text of the tree's code page, in
+// capitals.
+void AppendCapitals(std::string_view name, unsigned codePage, Units& out) {
+    const std::size_t from = out.size();
+    if (codePage == 932) {
+        codepage::AppendUtf16Le(codepage::Convert(name, codepage::kShiftJis, codepage::kUtf16Le), out);
+    } else {
+        for (std::size_t i = 0; i < name.size();)
+            AppendUtf16(out, NextUtf8(name, i));
+    }
+    for (std::size_t i = from; i < out.size(); ++i)
+        out[i] = RegistryUpcase(out[i]);
+}
+
+// The units of a name in capitals, as names compare: ASCII names (nearly
+// all) byte by byte in place, the others decoded first.
+class Capitals {
 public:
-    explicit Folder(unsigned codePage) : shiftJis(codePage == 932) {}
-    unsigned char operator()(unsigned char c) {
-        if (trail) {
-            trail = false;
-            return c;
-        }
-        if (shiftJis && IsShiftJisLeadByte(c))
-            trail = true;
-        else if (c >= 'A' && c <= 'Z')
-            c = static_cast<unsigned char>(c + 32);
-        return c;
+    Capitals(std::string_view name, unsigned codePage) : name(name), ascii(IsAscii(name)) {
+        if (!ascii)
+            AppendCapitals(name, codePage, units);
+    }
+    std::size_t size() const { return ascii ? name.size() : units.size(); }
+    char16_t operator[](std::size_t i) const {
+        return ascii ? UpcaseAscii(static_cast<unsigned char>(name[i])) : units[i];
     }
 
 private:
-    bool shiftJis;
-    bool trail = false;
+    std::string_view name;
+    bool ascii;
+    Units units;
 };
 
 } // namespace
 
-std::string RegistryTree::Fold(std::string_view name) const {
-    std::string folded;
-    folded.reserve(name.size());
-    Folder fold(codePage);
-    for (char c : name)
-        folded += static_cast<char>(fold(static_cast<unsigned char>(c)));
-    return folded;
-}
-
-std::uint64_t RegistryTree::NameHash(std::uint64_t seed, std::string_view name) const {
-    // The hash of Fold(name), without making it.
-    std::uint64_t h = 0xcbf29ce484222325ULL ^ Mix(seed);
-    Folder fold(codePage);
-    for (char c : name)
-        h = (h ^ fold(static_cast<unsigned char>(c))) * 0x100000001b3ULL;
-    return Mix(h);
+char16_t RegistryUpcase(char16_t unit) {
+    if (unit < 0x80)
+        return UpcaseAscii(static_cast<unsigned char>(unit));
+    // The last run that starts at or before the unit.
+    const UpcaseRun* run = std::upper_bound(std::begin(kUpcaseRuns), std::end(kUpcaseRuns), unit,
+                                            [](char16_t u, const UpcaseRun& r) { return u < r.first; });
+    if (run == std::begin(kUpcaseRuns))
+        return unit;
+    --run;
+    if (unit > run->last || (unit - run->first) % run->step != 0)
+        return unit;
+    return static_cast<char16_t>(unit + run->offset);
 }
 
 bool RegistryTree::SameName(std::string_view a, std::string_view b) const {
-    // Fold(a) == Fold(b), without making them.
-    if (a.size() != b.size())
+    if (IsAscii(a) && IsAscii(b)) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (UpcaseAscii(static_cast<unsigned char>(a[i])) !=
+                UpcaseAscii(static_cast<unsigned char>(b[i])))
+                return false;
+        return true;
+    }
+    const Capitals x(a, codePage);
+    const Capitals y(b, codePage);
+    if (x.size() != y.size())
         return false;
-    Folder foldA(codePage);
-    Folder foldB(codePage);
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (foldA(static_cast<unsigned char>(a[i])) != foldB(static_cast<unsigned char>(b[i])))
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (x[i] != y[i])
             return false;
     return true;
+}
+
+std::uint64_t RegistryTree::NameHash(std::uint64_t seed, std::string_view name) const {
+    // Over the units in capitals, so that names the same but for case (and
+    // spelled in other bytes, ı and I) hash alike.
+    std::uint64_t h = 0xcbf29ce484222325ULL ^ Mix(seed);
+    const Capitals units(name, codePage);
+    for (std::size_t i = 0; i < units.size(); ++i)
+        h = (h ^ units[i]) * 0x100000001b3ULL;
+    return Mix(h);
 }
 
 std::size_t RegistryTree::Subkey(std::size_t parent, std::string_view name) const {
@@ -255,7 +312,7 @@ std::size_t RegistryTree::Subkey(std::size_t parent, std::string_view name) cons
         return npos;
     const std::uint32_t found = store->keyIndex.Find(NameHash(parent, name), [&](std::uint32_t key) {
         const KeyRecord& record = store->keys[key];
-        return record.parent == parent && SameName(record.name, name);
+        return record.parent == parent && !record.removed && SameName(record.name, name);
     });
     return found == kNone ? npos : found;
 }
@@ -280,7 +337,7 @@ std::size_t RegistryTree::AddSubkey(std::size_t parent, std::string_view name) {
 
 std::uint32_t RegistryTree::FindValue(std::size_t key, std::string_view name) const {
     const KeyRecord& record = store->keys[key];
-    if (record.valueCount > Store::kIndexedValues) {
+    if (record.valueSlots > Store::kIndexedValues) {
         const std::uint32_t entry = store->valueIndex.Find(NameHash(key, name), [&](std::uint32_t e) {
             const auto [owner, value] = store->indexed[e];
             return owner == key && SameName(store->valueNames[store->values[value].name], name);
@@ -297,7 +354,7 @@ std::optional<RegistryValue> RegistryTree::Value(std::size_t key, std::string_vi
     if (key >= store->keys.size())
         return std::nullopt;
     const std::uint32_t found = FindValue(key, name);
-    if (found == kNone)
+    if (found == kNone || store->values[found].removed)
         return std::nullopt;
     return ValueAt(found);
 }
@@ -325,9 +382,14 @@ void RegistryTree::SetValue(std::size_t key, std::string_view name, std::uint32_
         ValueRecord& record = store->values[found];
         record.data = stored.data();
         record.size = static_cast<std::uint32_t>(stored.size());
-        record.name = nameNumber;
         record.type = type;
-        return;
+        if (record.removed) {
+            // made again: under the new spelling
+            record.name = nameNumber;
+            record.removed = false;
+            ++store->keys[key].valueCount;
+        }
+        return; // a value set again keeps the spelling it was made with, as in Windows
     }
     if (store->values.size() >= kNone)
         return;
@@ -341,8 +403,9 @@ void RegistryTree::SetValue(std::size_t key, std::string_view name, std::uint32_
         store->values[record.lastValue].next = value;
     record.lastValue = value;
     ++record.valueCount;
+    ++record.valueSlots;
 
-    if (record.valueCount <= Store::kIndexedValues)
+    if (record.valueSlots <= Store::kIndexedValues)
         return;
     auto hashOf = [this](std::uint32_t entry) {
         const auto [owner, v] = store->indexed[entry];
@@ -355,7 +418,7 @@ void RegistryTree::SetValue(std::size_t key, std::string_view name, std::uint32_
         store->indexed.emplace_back(static_cast<std::uint32_t>(key), v);
         store->valueIndex.Insert(hashOf(entry), entry, hashOf);
     };
-    if (record.valueCount == Store::kIndexedValues + 1) {
+    if (record.valueSlots == Store::kIndexedValues + 1) {
         // From here on the key is looked up through the index.
         for (std::uint32_t at = record.firstValue; at != kNone; at = store->values[at].next)
             index(at);
@@ -364,21 +427,26 @@ void RegistryTree::SetValue(std::size_t key, std::string_view name, std::uint32_
     }
 }
 
-void RegistryTree::SortSubkeys() {
-    // Windows keeps a key's subkeys sorted by their names in capitals, as
-    // UTF-16 units; ASCII letters and all others that have capitals fold.
-    // Plain ASCII names (nearly all) are compared in place; only the others
-    // are turned into units first.
-    locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    codepage::Converter toUnits(codePage == 932 ? codepage::kShiftJis : codepage::kUtf8, codepage::kUtf16Le);
-    auto capital = [unicode](char16_t u) -> char16_t {
-        if (u >= u'a' && u <= u'z')
-            return static_cast<char16_t>(u - 32);
-        if (u >= 0x80 && (u < 0xD800 || u > 0xDFFF) && unicode != static_cast<locale_t>(0))
-            return static_cast<char16_t>(towupper_l(u, unicode));
-        return u;
-    };
+void RegistryTree::RemoveSubkey(std::size_t parent, std::string_view name) {
+    const std::size_t found = Subkey(parent, name);
+    if (found != npos)
+        store->keys[found].removed = true;
+}
 
+void RegistryTree::RemoveValue(std::size_t key, std::string_view name) {
+    if (key >= store->keys.size())
+        return;
+    const std::uint32_t found = FindValue(key, name);
+    if (found == kNone || store->values[found].removed)
+        return;
+    store->values[found].removed = true;
+    --store->keys[key].valueCount;
+}
+
+void RegistryTree::SortSubkeys() {
+    // Windows keeps a key's subkeys sorted by their names in capitals (its
+    // upper-case table), compared as UTF-16 units. Plain ASCII names (nearly
+    // all) are compared in place; only the others are turned into units first.
     std::vector<std::uint32_t>& children = store->children;
     children.assign(store->keys.size() - 1, 0);
     std::deque<Units> wide; // the names that are not plain ASCII, in capitals
@@ -389,8 +457,8 @@ void RegistryTree::SortSubkeys() {
         std::u16string_view units; // any other name in capitals
         std::size_t size() const { return ascii ? name.size() : units.size(); }
     };
-    auto unitAt = [&capital](const Entry& e, std::size_t i) {
-        return e.ascii ? capital(static_cast<unsigned char>(e.name[i])) : e.units[i];
+    auto unitAt = [](const Entry& e, std::size_t i) {
+        return e.ascii ? UpcaseAscii(static_cast<unsigned char>(e.name[i])) : e.units[i];
     };
     auto less = [&unitAt](const Entry& a, const Entry& b) {
         const std::size_t common = std::min(a.size(), b.size());
@@ -409,16 +477,15 @@ void RegistryTree::SortSubkeys() {
         order.clear();
         wide.clear();
         for (std::uint32_t sub = key.firstChild; sub != kNone; sub = store->keys[sub].nextSibling) {
+            if (store->keys[sub].removed)
+                continue;
             const std::string_view name = store->keys[sub].name;
-            if (std::all_of(name.begin(), name.end(),
-                            [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            if (IsAscii(name)) {
                 order.push_back({sub, true, name, {}});
                 continue;
             }
             Units& capitals = wide.emplace_back();
-            codepage::AppendUtf16Le(toUnits(name), capitals);
-            for (char16_t& u : capitals)
-                u = capital(u);
+            AppendCapitals(name, codePage, capitals);
             order.push_back({sub, false, {}, capitals});
         }
         std::reverse(order.begin(), order.end()); // the list holds the latest first
@@ -427,8 +494,6 @@ void RegistryTree::SortSubkeys() {
             children[placed++] = entry.key;
         key.childCount = placed - key.childBegin;
     }
-    if (unicode != static_cast<locale_t>(0))
-        freelocale(unicode);
 }
 
 } // namespace platform

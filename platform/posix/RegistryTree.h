@@ -26,8 +26,14 @@ struct RegistryValue {
     std::string_view data; // as RegQueryValueExA gives it: texts with their terminator
 };
 
-// Key 0 is HKEY_LOCAL_MACHINE itself. Names of keys and values compare with
-// ASCII letters folded, keeping Shift-JIS characters whole under code page 932.
+// Windows' upper-case mapping of one UTF-16 unit, as it compares registry
+// names: a fixed table (Unicode's simple mappings less a few), no locale.
+char16_t RegistryUpcase(char16_t unit);
+
+// Key 0 is HKEY_LOCAL_MACHINE itself. Names of keys and values compare as
+// Windows compares them: as UTF-16 units in capitals (RegistryUpcase), so
+// "Éclair" and "éclair" are one key; under code page 932 the names are
+// decoded from Shift-JIS first.
 //
 // A registry file is mostly names and short texts, so the tree keeps them
 // compactly: every text sits in blocks of a shared store (each value name
@@ -58,7 +64,8 @@ public:
         std::size_t count = 0;
     };
 
-    // A key's values in the order they were first set.
+    // A key's values in the order they were first set (the removed ones
+    // left out).
     class ValueList {
     public:
         class Iterator {
@@ -75,7 +82,7 @@ public:
         };
         std::size_t size() const { return count; }
         bool empty() const { return count == 0; }
-        Iterator begin() const { return Iterator(tree, first); }
+        Iterator begin() const;
         Iterator end() const;
         RegistryValue operator[](std::size_t i) const; // walks the list: for tests and checks
 
@@ -112,11 +119,18 @@ public:
 
     // The value `name` of `key`, or none.
     std::optional<RegistryValue> Value(std::size_t key, std::string_view name) const;
-    // Adds the value, or replaces the one of the same name in its place.
+    // Adds the value, or replaces the data and type of the one of the same
+    // name in its place (keeping the spelling of its name, as Windows does).
     void SetValue(std::size_t key, std::string_view name, std::uint32_t type, std::string_view data);
 
-    // The name with its ASCII letters folded, as keys compare.
-    std::string Fold(std::string_view name) const;
+    // Whether two names are the same as keys and values compare.
+    bool SameName(std::string_view a, std::string_view b) const;
+
+    // Removes the subkey `name` of `parent` with everything below it, or
+    // the value `name` of `key`; nothing when there is none. A name added
+    // again afterwards starts afresh.
+    void RemoveSubkey(std::size_t parent, std::string_view name);
+    void RemoveValue(std::size_t key, std::string_view name);
 
     // Lists every key's subkeys in the order Windows enumerates them: by name
     // in capitals, compared as UTF-16 units (so "A_B" follows "AB", since '_'
@@ -126,8 +140,8 @@ public:
 private:
     RegistryValue ValueAt(std::uint32_t value) const;
     std::uint32_t FindValue(std::size_t key, std::string_view name) const;
+    std::uint32_t LiveValue(std::uint32_t at) const;
     std::uint64_t NameHash(std::uint64_t seed, std::string_view name) const;
-    bool SameName(std::string_view a, std::string_view b) const;
 
     unsigned codePage;
     struct Store;

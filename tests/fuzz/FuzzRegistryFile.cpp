@@ -11,6 +11,7 @@
 #include <string>
 
 #include "RegistryFile.h"
+#include "RegistryView.h"
 #include "tests/fuzz/FuzzContract.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -12,6 +12,7 @@
 #include "platform/Registry.h"
 #include "platform/Text.h"
 #include "platform/posix/RegistryFile.h"
+#include "platform/posix/RegistryView.h"
 #include "support/Fixtures.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "installer/engine/DriverDatabase.h"
 
-#include "installer/engine/EngineHelpers.h"
 #include "platform/CompareFiles.h"
 #include "platform/ErrorText.h"
 #include "platform/Files.h"
+#include "platform/MessagePump.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Trust.h"
@@ -14,8 +14,8 @@ namespace {
 // check then gives its safe answer, never "the file is not there".
 // The list file, spelt in any case as Windows finds it: Present when it is
 // there, Failed when it cannot be looked for.
-platform::PathState FindListFile(const std::string& exeFolder, std::string& path) {
-    platform::MakePath(path, "", exeFolder, "InstallList", ".txt");
+platform::PathState FindListFile(const std::string& packageFolder, std::string& path) {
+    platform::MakePath(path, "", packageFolder, "InstallList", ".txt");
     const platform::PathState exact = platform::LookUpPath(path);
     if (exact != platform::PathState::Absent)
         return exact;
@@ -50,10 +50,6 @@ std::string ToolPath(const std::string& installFolder) {
     return path;
 }
 
-bool Fits(const std::string& path) {
-    return !path.empty() && path.size() <= platform::MaxPathLength();
-}
-
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
@@ -73,12 +69,13 @@ bool FileExists(const std::string& path) {
     return platform::PathExists(path);
 }
 
-bool CanCopyDatabaseFile(const std::string& exeFolder, const std::string& installFolder) {
+bool CanCopyDatabaseFile(const std::string& packageFolder, const std::string& installFolder) {
     // A list file that cannot be named may be there: the database file is
     // then held back.
     std::string listFile;
-    const platform::PathState listed = FindListFile(exeFolder, listFile);
-    return Fits(listFile) && FileExists(ToolPath(installFolder)) && listed == platform::PathState::Absent;
+    const platform::PathState listed = FindListFile(packageFolder, listFile);
+    return platform::FitsPathLimit(listFile) && FileExists(ToolPath(installFolder)) &&
+           listed == platform::PathState::Absent;
 }
 
 DatabaseWait::DatabaseWait() : tick(platform::TickCount) {}
@@ -92,21 +89,21 @@ std::string FullRebuildCommand(const std::string& tool, const std::string& proto
     return Quoted(tool) + " " + Quoted(protocolFolder) + " -Rebuild";
 }
 
-bool UpdateDriverDatabase(const std::string& exeFolder, const std::string& installFolder,
+bool UpdateDriverDatabase(const std::string& packageFolder, const std::string& installFolder,
                           const DatabaseWait& wait) {
-    return RunDatabaseUpdate(exeFolder, installFolder, wait).state != StepState::Failed;
+    return RunDatabaseUpdate(packageFolder, installFolder, wait).state != StepState::Failed;
 }
 
-DatabaseRecord RunDatabaseUpdate(const std::string& exeFolder, const std::string& installFolder,
+DatabaseRecord RunDatabaseUpdate(const std::string& packageFolder, const std::string& installFolder,
                                  const DatabaseWait& wait) {
     // Whatever cannot be named or looked for may be there: the update then
     // counts as failed rather than as having nothing to do or another mode.
     DatabaseRecord record;
     std::string listFile;
-    const platform::PathState listed = FindListFile(exeFolder, listFile);
+    const platform::PathState listed = FindListFile(packageFolder, listFile);
     const std::string listError =
         listed == platform::PathState::Failed ? platform::LastErrorText() : std::string();
-    if (!Fits(listFile))
+    if (!platform::FitsPathLimit(listFile))
         return Failure("the list file's path does not fit the system's limit");
     if (listed == platform::PathState::Failed)
         return Failure("the list file " + listFile + " cannot be looked for: " + listError);
@@ -115,7 +112,7 @@ DatabaseRecord RunDatabaseUpdate(const std::string& exeFolder, const std::string
         return record;
     }
     const std::string tool = ToolPath(installFolder);
-    if (!Fits(tool))
+    if (!platform::FitsPathLimit(tool))
         return Failure("the rebuild tool's path does not fit the system's limit");
     bool toolThere = false;
     if (!LookUp(tool, "rebuild tool", toolThere, record))
@@ -132,14 +129,14 @@ DatabaseRecord RunDatabaseUpdate(const std::string& exeFolder, const std::string
 
     const char sep = platform::Separator();
     std::string target = installFolder;
-    AddTrailingSeparator(target);
+    platform::AddTrailingSeparator(target);
     const std::string protocolFolder = target + "Protocol";
     const std::string databaseFolder = protocolFolder + sep + "DB";
     std::string database, japaneseDatabase;
     platform::MakePath(database, "", databaseFolder, "PlcInfo", ".xml");
     platform::MakePath(japaneseDatabase, "", databaseFolder + sep + "ja", "PlcInfo", ".xml");
 
-    if (!Fits(database) || !Fits(japaneseDatabase))
+    if (!platform::FitsPathLimit(database) || !platform::FitsPathLimit(japaneseDatabase))
         return Failure("a database file's path does not fit the system's limit");
     if (!SafeToQuote(tool) || !SafeToQuote(protocolFolder) || !SafeToQuote(listFile))
         return Failure("a path of the tool's command line holds a double quote");
@@ -172,7 +169,7 @@ DatabaseRecord RunDatabaseUpdate(const std::string& exeFolder, const std::string
     while (code == platform::kStillActive) {
         if (static_cast<std::uint32_t>(wait.tick() - start) > wait.limitMilliseconds)
             break;
-        PumpMessages();
+        platform::PumpMessages();
         platform::SleepMilliseconds(1);
         std::uint32_t next = 0;
         if (!child.ReadExitCode(next))

@@ -1,7 +1,7 @@
 // The host's driver database: whether the package may bring its own
 // PlcInfo.xml, and the update through the host's rebuild tool Kelvost.
 //
-// `exeFolder` is the installer's own folder (InstallerFolder()), which holds
+// `packageFolder` is the installer's own folder (InstallerFolder()), which holds
 // the package's list file InstallList.txt; `installFolder` is a target's
 // install folder, with or without a trailing separator.
 #pragma once
@@ -19,7 +19,7 @@ bool FileExists(const std::string& path);
 // True when the target has the rebuild tool and the package has no list
 // file: only then may the package's own PlcInfo.xml be copied. False when the
 // list file's path does not fit the system's limit.
-bool CanCopyDatabaseFile(const std::string& exeFolder, const std::string& installFolder);
+bool CanCopyDatabaseFile(const std::string& packageFolder, const std::string& installFolder);
 
 // How long UpdateDriverDatabase waits for the tool, and by which clock.
 // The clock wraps at 2^32 milliseconds; the wait is measured in unsigned
@@ -44,7 +44,7 @@ std::string FullRebuildCommand(const std::string& tool, const std::string& proto
 // A tool that anyone but the administrators could have put there or could
 // swap (platform::IsTrustedFile) is not run: a failed update. The tool is
 // started by its full path, never searched for.
-bool UpdateDriverDatabase(const std::string& exeFolder, const std::string& installFolder,
+bool UpdateDriverDatabase(const std::string& packageFolder, const std::string& installFolder,
                           const DatabaseWait& wait = DatabaseWait());
 
 // The same update with what it did: NotRun with why (no list file, no tool),
@@ -52,5 +52,5 @@ bool UpdateDriverDatabase(const std::string& exeFolder, const std::string& insta
 // failed (a file that cannot be looked for may be there, so no mode is
 // chosen), a tool that could not be started, failed, or ran out of time.
 // The command line is set once a mode is chosen.
-DatabaseRecord RunDatabaseUpdate(const std::string& exeFolder, const std::string& installFolder,
+DatabaseRecord RunDatabaseUpdate(const std::string& packageFolder, const std::string& installFolder,
                                  const DatabaseWait& wait = DatabaseWait());

@@ -1,16 +1,6 @@
 #include "installer/engine/EngineHelpers.h"
 
 #include "installer/engine/FolderWalk.h"
-#include "platform/MessagePump.h"
-#include "platform/Paths.h"
-
-void AddTrailingSeparator(std::string& path) {
-    platform::AddTrailingSeparator(path);
-}
-
-void PumpMessages() {
-    platform::PumpMessages();
-}
 
 std::int32_t CountFiles(const std::string& folder) {
     std::int32_t count = 0;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "installer/engine/EngineHelpers.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 
 // How a walk's listing of one folder went.
 enum class Listing {
@@ -21,8 +21,8 @@ enum class Listing {
 // without a trailing separator. A walker that has a single folder passes it
 // twice and ignores the destination path.
 template <typename Visit> Listing ForEachEntry(std::string source, std::string destination, Visit visit) {
-    AddTrailingSeparator(source);
-    AddTrailingSeparator(destination);
+    platform::AddTrailingSeparator(source);
+    platform::AddTrailingSeparator(destination);
     platform::FolderListing listing;
     if (!listing.Open(source))
         return listing.Failed() ? Listing::Failed : Listing::Missing;

@@ -1,6 +1,5 @@
 #include "installer/engine/InstallJob.h"
 
-#include "installer/engine/EngineHelpers.h"
 #include "installer/engine/FolderWalk.h"
 #include "installer/log/RunLog.h"
 #include "platform/CompareFiles.h"
@@ -15,26 +14,8 @@
 
 namespace {
 
-std::string PackageSource(const std::string& installerFolder, const char* name) {
-    return installerFolder + "SRC" + platform::Separator() + name;
-}
-
-// Creates one folder unless something exists at the path. A failure is not
-// looked at: it shows up as failed copies into the folder.
-void CreateDestinationFolder(const std::string& path) {
-    if (!platform::AccessExists(path))
-        platform::MakeFolder(path);
-}
-
-// A copy walker's work in a destination folder starts by removing what
-// killed copies of earlier runs left there.
-void TidyDestination(std::string folder) {
-    AddTrailingSeparator(folder);
-    platform::RemoveStaleCopies(folder);
-}
-
-bool Fits(const std::string& path) {
-    return path.size() <= platform::MaxPathLength();
+std::string PackageSource(const std::string& packageFolder, const char* name) {
+    return packageFolder + "SRC" + platform::Separator() + name;
 }
 
 DestinationWas Compare(const std::string& source, const std::string& destination) {
@@ -62,25 +43,15 @@ std::string ListingError() {
 bool OpenBelowRoot(const std::string& root, const std::string& destination, platform::GuardedFolder& folder) {
     if (destination.compare(0, root.size(), root) != 0 || !folder.OpenRoot(root))
         return false;
-    std::vector<std::string> names;
-    const std::string below = destination.substr(root.size());
-    std::string name;
-    for (std::size_t i = 0; i <= below.size();) {
-        const std::size_t length = i < below.size() ? platform::CharLength(below, i) : 1;
-        if (i == below.size() || (length == 1 && (below[i] == platform::Separator() || below[i] == '/'))) {
-            if (!name.empty())
-                names.push_back(name);
-            name.clear();
-        } else {
-            name.append(below, i, length);
-        }
-        i += length;
-    }
+    const std::string separators = {platform::Separator(), '/'};
+    std::vector<std::string> names = platform::SplitPathNames(destination.substr(root.size()), separators);
+    names.erase(std::remove(names.begin(), names.end(), std::string()), names.end());
     for (std::size_t n = 0; n < names.size(); ++n) {
         platform::GuardedFolder child;
-        if (!child.OpenChild(folder, names[n], n + 1 == names.size()))
+        const bool opened = child.OpenChild(folder, names[n], n + 1 == names.size());
+        folder = std::move(child); // a failed one keeps its Failure()
+        if (!opened)
             return false;
-        folder = std::move(child);
     }
     return true;
 }
@@ -102,23 +73,21 @@ bool HasInstalledManual(const std::string& manualFolder) {
 
 CInstallJob::CInstallJob(std::string installer, std::string source, std::string target, JobOwner* owner,
                          bool allow)
-    : installerFolder(std::move(installer)), sourceRoot(std::move(source)), targetRoot(std::move(target)),
-      dialog(owner), allowDatabaseFile(allow) {}
+    : packageFolder(std::move(installer)), sourceRoot(std::move(source)), targetRoot(std::move(target)),
+      owner(owner), allowDatabaseFile(allow) {}
 
-CInstallJob CInstallJob::ForDialog(JobOwner& owner, const std::string& installerFolder) {
-    return CInstallJob(installerFolder, PackageSource(installerFolder, "Tavorin"), std::string(), &owner,
-                       true);
+CInstallJob CInstallJob::ForDialog(JobOwner& owner, const std::string& packageFolder) {
+    return CInstallJob(packageFolder, PackageSource(packageFolder, "Tavorin"), std::string(), &owner, true);
 }
 
-CInstallJob CInstallJob::ForFolder(const std::string& installerFolder, const std::string& targetFolder,
+CInstallJob CInstallJob::ForFolder(const std::string& packageFolder, const std::string& targetFolder,
                                    bool allow) {
-    return CInstallJob(installerFolder, PackageSource(installerFolder, "Tavorin"), targetFolder, nullptr,
-                       allow);
+    return CInstallJob(packageFolder, PackageSource(packageFolder, "Tavorin"), targetFolder, nullptr, allow);
 }
 
-CInstallJob CInstallJob::ForSimulator(const std::string& installerFolder, const std::string& sharedRoot,
+CInstallJob CInstallJob::ForSimulator(const std::string& packageFolder, const std::string& sharedRoot,
                                       const std::string& destinationFolder) {
-    CInstallJob job(installerFolder, PackageSource(installerFolder, "Simulator"), destinationFolder, nullptr,
+    CInstallJob job(packageFolder, PackageSource(packageFolder, "Simulator"), destinationFolder, nullptr,
                     false);
     job.sharedRoot = sharedRoot;
     job.shareFiles = true;
@@ -131,22 +100,52 @@ void CInstallJob::SetTarget(const std::string& targetFolder, const std::string& 
 }
 
 void CInstallJob::SetSourceFolder(const std::string& relativeFolder) {
-    sourceRoot = installerFolder + relativeFolder;
+    sourceRoot = packageFolder + relativeFolder;
 }
 
 int CInstallJob::InstallPackage() {
     WalkStep root(*this, sourceRoot);
-    return root.Entered() ? CopyPackageTree(sourceRoot, targetRoot) : kCopyFailed;
+    platform::GuardedFolder target;
+    if (!root.Entered() || !OpenTarget(target))
+        return kCopyFailed;
+    return CopyPackageTree(sourceRoot, target);
 }
 
 int CInstallJob::CopyAll() {
     WalkStep root(*this, sourceRoot);
-    return root.Entered() ? CopyTree(sourceRoot, targetRoot) : kCopyFailed;
+    platform::GuardedFolder target;
+    if (!root.Entered() || !OpenTarget(target))
+        return kCopyFailed;
+    return CopyTree(sourceRoot, target);
 }
 
 int CInstallJob::CopyShared() {
     WalkStep root(*this, sourceRoot);
-    return root.Entered() ? CopySharedTree(sourceRoot, targetRoot) : kCopyFailed;
+    if (!root.Entered())
+        return kCopyFailed;
+    // Guarded below the job's shared root, or below the target itself for a
+    // job without one.
+    platform::GuardedFolder folder;
+    if (!OpenBelowRoot(sharedRoot.empty() ? targetRoot : sharedRoot, targetRoot, folder)) {
+        NoteFolder(targetRoot, folder.Failure().empty() ? platform::LastErrorText() : folder.Failure());
+        return kCopyFailed;
+    }
+    return CopySharedInto(sourceRoot, folder);
+}
+
+bool CInstallJob::OpenTarget(platform::GuardedFolder& target) {
+    if (target.OpenRoot(targetRoot, platform::LinkRule::FollowTrusted))
+        return true;
+    NoteFolder(targetRoot, target.Failure());
+    return false;
+}
+
+bool CInstallJob::OpenDestination(const platform::GuardedFolder& parent, const std::string& name,
+                                  platform::GuardedFolder& folder) {
+    if (folder.OpenChild(parent, name, true))
+        return true;
+    NoteFolder(parent.Path() + name, folder.Failure());
+    return false;
 }
 
 CInstallJob::WalkStep::WalkStep(CInstallJob& job, const std::string& folder, bool record) : job(job) {
@@ -175,17 +174,8 @@ CInstallJob::WalkStep::~WalkStep() {
         job.walkPath.pop_back();
 }
 
-int CInstallJob::CopySharedTree(std::string source, std::string destination) {
-    platform::GuardedFolder folder;
-    if (!OpenBelowRoot(sharedRoot.empty() ? destination : sharedRoot, destination, folder)) {
-        NoteFolder(destination, platform::LastErrorText());
-        return kCopyFailed;
-    }
-    return CopySharedInto(source, folder);
-}
-
 int CInstallJob::CopySharedInto(const std::string& source, const platform::GuardedFolder& destination) {
-    platform::RemoveStaleCopies(destination.Path());
+    destination.RemoveStaleCopies();
     int result = 0;
     const Listing listing = ForEachEntry(
         source, source, [&](const platform::FolderEntry& entry, const std::string& from, const std::string&) {
@@ -198,7 +188,7 @@ int CInstallJob::CopySharedInto(const std::string& source, const platform::Guard
                 if (!step.Entered()) {
                     result = kCopyFailed;
                 } else if (!child.OpenChild(destination, entry.name, true)) {
-                    NoteFolder(to, platform::LastErrorText());
+                    NoteFolder(to, child.Failure());
                     result = kCopyFailed;
                 } else {
                     result = CopySharedInto(from, child);
@@ -227,15 +217,11 @@ int CInstallJob::CopySharedInto(const std::string& source, const platform::Guard
     return result;
 }
 
-int CInstallJob::CopyTree(std::string source, std::string destination) {
-    return CopyTreeWithRule(std::move(source), std::move(destination), true);
-}
-
-int CInstallJob::CopyTreeWithRule(std::string source, std::string destination, bool applyRule) {
-    TidyDestination(destination);
+int CInstallJob::CopyTree(const std::string& source, const platform::GuardedFolder& destination) {
+    destination.RemoveStaleCopies();
     int result = 0;
     const Listing listing = ForEachEntry(
-        source, destination,
+        source, destination.Path(),
         [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
             // The first failure ends every level of this walk: what is left
             // of the listing is only recorded.
@@ -243,19 +229,18 @@ int CInstallJob::CopyTreeWithRule(std::string source, std::string destination, b
                 return NoteNotAttempted(entry, from, to);
             if (entry.isFolder) {
                 WalkStep step(*this, from);
-                if (!step.Entered()) {
+                platform::GuardedFolder folder;
+                if (!step.Entered() || !OpenDestination(destination, entry.name, folder))
                     result = kCopyFailed;
-                } else {
-                    CreateDestinationFolder(to);
-                    result = CopyTreeWithRule(from, to, applyRule);
-                }
+                else
+                    result = CopyTree(from, folder);
             } else {
-                const Answer held = applyRule ? HeldBack(from) : Answer::No;
+                const Answer held = HeldBack(from);
                 if (held == Answer::Yes)
                     Note({from, to, FileResult::HeldBack, Compare(from, to), false, std::string()});
                 else if (held == Answer::Unknown)
                     result = FailPath(from, to);
-                else if (!CopyOneFile(from, to))
+                else if (!CopyOneFile(from, destination, entry.name))
                     result = kCopyFailed;
             }
             return true;
@@ -267,12 +252,24 @@ int CInstallJob::CopyTreeWithRule(std::string source, std::string destination, b
     return result;
 }
 
-int CInstallJob::CopyPackageTree(std::string source, std::string destination) {
-    TidyDestination(destination);
+bool CInstallJob::CopyIfUnit(const std::string& source, const std::string& destination,
+                             const platform::GuardedFolder& folder, int& result) {
+    const Answer unit = PakUnit(source, destination);
+    if (unit == Answer::Unknown) {
+        result |= FailPath(source, destination); // a unit that cannot be told is not copied
+    } else if (unit == Answer::Yes) {
+        if (ConfirmFolderOverwrite(source, destination, folder))
+            result |= CopyTree(source, folder);
+    }
+    return unit != Answer::No;
+}
+
+int CInstallJob::CopyPackageTree(const std::string& source, const platform::GuardedFolder& destination) {
+    destination.RemoveStaleCopies();
     int result = 0;
     bool ended = false; // a failed file ended this folder's listing
     const Listing listing =
-        ForEachEntry(source, destination,
+        ForEachEntry(source, destination.Path(),
                      [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
                          if (ended)
                              return NoteNotAttempted(entry, from, to);
@@ -280,8 +277,8 @@ int CInstallJob::CopyPackageTree(std::string source, std::string destination) {
                              const DestinationWas was = Compare(from, to);
                              // Of the files held back, one the rule cannot be told for fails.
                              const bool failed =
-                                 ConfirmFileCopy(from, to, false, was)
-                                     ? !CopyOneFile(from, to, was)
+                                 ConfirmFileCopy(from, to, was)
+                                     ? !CopyOneFile(from, destination, entry.name, was)
                                      : HeldBack(from) == Answer::Unknown && FailPath(from, to);
                              if (failed) {
                                  result |= kCopyFailed;
@@ -290,27 +287,24 @@ int CInstallJob::CopyPackageTree(std::string source, std::string destination) {
                              return true;
                          }
                          WalkStep step(*this, from);
-                         if (!step.Entered()) {
-                             result |= kCopyFailed; // nothing is made for a folder met again
+                         platform::GuardedFolder folder;
+                         // Nothing is made for a folder met again.
+                         if (!step.Entered() || !OpenDestination(destination, entry.name, folder)) {
+                             result |= kCopyFailed;
                              return true;
                          }
-                         CreateDestinationFolder(to);
-                         const Answer unit = PakUnit(from, to);
-                         if (unit == Answer::Unknown) {
-                             result |= FailPath(from, to); // a unit that cannot be told is not copied
-                         } else if (unit == Answer::Yes) {
-                             if (ConfirmFolderOverwrite(from, to))
-                                 result |= CopyTree(from, to);
-                         } else if (platform::EqualsNoCase(entry.name, "Protocol")) {
-                             const bool approved = ConfirmFolderOverwrite(from, to);
-                             result |= CopyApprovedTree(from, to, approved);
+                         if (CopyIfUnit(from, to, folder, result))
+                             return true;
+                         if (platform::EqualsNoCase(entry.name, "Protocol")) {
+                             const bool approved = ConfirmFolderOverwrite(from, to, folder);
+                             result |= CopyApprovedTree(from, folder, approved);
                          } else if (platform::EqualsNoCase(entry.name, "Manual")) {
                              if (installManual && HasInstalledManual(to)) {
-                                 const bool approved = ConfirmFolderOverwrite(from, to);
-                                 result |= CopyApprovedTree(from, to, approved);
+                                 const bool approved = ConfirmFolderOverwrite(from, to, folder);
+                                 result |= CopyApprovedTree(from, folder, approved);
                              }
                          } else {
-                             result |= CopyPackageTree(from, to);
+                             result |= CopyPackageTree(from, folder);
                          }
                          return true;
                      });
@@ -321,38 +315,30 @@ int CInstallJob::CopyPackageTree(std::string source, std::string destination) {
     return result;
 }
 
-int CInstallJob::CopyApprovedTree(std::string source, std::string destination, bool approved) {
-    TidyDestination(destination);
+int CInstallJob::CopyApprovedTree(const std::string& source, const platform::GuardedFolder& destination,
+                                  bool approved) {
+    destination.RemoveStaleCopies();
     int result = 0;
     bool ended = false; // a failed file ended this folder's listing
     const Listing listing =
-        ForEachEntry(source, destination,
+        ForEachEntry(source, destination.Path(),
                      [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
                          if (ended)
                              return NoteNotAttempted(entry, from, to);
                          if (!entry.isFolder) {
                              // An approved folder's own files pass without the database-file rule.
-                             if (approved && !CopyOneFile(from, to)) {
+                             if (approved && !CopyOneFile(from, destination, entry.name)) {
                                  result |= kCopyFailed;
                                  ended = true;
                              }
                              return true;
                          }
                          WalkStep step(*this, from);
-                         if (!step.Entered()) {
+                         platform::GuardedFolder folder;
+                         if (!step.Entered() || !OpenDestination(destination, entry.name, folder))
                              result |= kCopyFailed;
-                             return true;
-                         }
-                         CreateDestinationFolder(to);
-                         const Answer unit = PakUnit(from, to);
-                         if (unit == Answer::Unknown) {
-                             result |= FailPath(from, to);
-                         } else if (unit == Answer::Yes) {
-                             if (ConfirmFolderOverwrite(from, to))
-                                 result |= CopyTree(from, to);
-                         } else if (approved) {
-                             result |= CopyTree(from, to);
-                         }
+                         else if (!CopyIfUnit(from, to, folder, result) && approved)
+                             result |= CopyTree(from, folder);
                          return true;
                      });
     if (listing == Listing::Failed) {
@@ -363,14 +349,14 @@ int CInstallJob::CopyApprovedTree(std::string source, std::string destination, b
 }
 
 bool CInstallJob::ConfirmFileCopy(const std::string& source, const std::string& destination,
-                                  bool overwriteAll, DestinationWas was) {
+                                  DestinationWas was) {
     const Answer held = HeldBack(source);
     if (held != Answer::No) {
         if (held == Answer::Yes)
             Note({source, destination, FileResult::HeldBack, was, false, std::string()});
         return false;
     }
-    if (overwriteAll || was != DestinationWas::Newer)
+    if (was != DestinationWas::Newer)
         return true;
     if (Ask(OwnerQuestion::OverwriteNewerFile, destination))
         return true;
@@ -378,8 +364,9 @@ bool CInstallJob::ConfirmFileCopy(const std::string& source, const std::string& 
     return false;
 }
 
-bool CInstallJob::ConfirmFolderOverwrite(const std::string& source, const std::string& destination) {
-    if (!HasNewerInDestination(source, destination))
+bool CInstallJob::ConfirmFolderOverwrite(const std::string& source, const std::string& destination,
+                                         const platform::GuardedFolder& folder) {
+    if (!HasNewerInDestination(source, folder))
         return true;
     if (Ask(OwnerQuestion::OverwriteNewerFolder, destination))
         return true;
@@ -388,22 +375,25 @@ bool CInstallJob::ConfirmFolderOverwrite(const std::string& source, const std::s
     return false;
 }
 
-bool CInstallJob::HasNewerInDestination(std::string source, std::string destination) {
+bool CInstallJob::HasNewerInDestination(const std::string& source,
+                                        const platform::GuardedFolder& destination) {
     bool found = false;
-    const Listing listing =
-        ForEachEntry(source, destination,
-                     [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
-                         if (entry.isFolder) {
-                             // Only the destination's own .PAK unit is left out of the search;
-                             // a folder met again below itself is the copy's failure, not the search's.
-                             WalkStep step(*this, from, false);
-                             if (step.Entered() && !HasPakFile(to))
-                                 found = HasNewerInDestination(from, to);
-                         } else {
-                             found = IsDestinationNewer(from, to);
-                         }
-                         return !found;
-                     });
+    const Listing listing = ForEachEntry(
+        source, destination.Path(),
+        [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
+            if (entry.isFolder) {
+                // Only the destination's own .PAK unit is left out of the search;
+                // a folder met again below itself, or one that is a link the copy
+                // does not follow, is the copy's failure, not the search's.
+                WalkStep step(*this, from, false);
+                platform::GuardedFolder folder;
+                if (step.Entered() && folder.OpenChild(destination, entry.name, false) && !HasPakFile(to))
+                    found = HasNewerInDestination(from, folder);
+            } else {
+                found = IsDestinationNewer(from, to);
+            }
+            return !found;
+        });
     // What cannot be searched may hold something newer: ask rather than
     // overwrite without a question.
     return found || listing == Listing::Failed;
@@ -446,27 +436,30 @@ CInstallJob::Answer CInstallJob::HeldBack(const std::string& path) const {
     return allowDatabaseFile ? Answer::No : FindDatabaseFile(path);
 }
 
-bool CInstallJob::CopyOneFile(const std::string& source, const std::string& destination) {
-    return CopyOneFile(source, destination, Compare(source, destination));
+bool CInstallJob::CopyOneFile(const std::string& source, const platform::GuardedFolder& folder,
+                              const std::string& name) {
+    return CopyOneFile(source, folder, name, Compare(source, folder.Path() + name));
 }
 
-bool CInstallJob::CopyOneFile(const std::string& source, const std::string& destination, DestinationWas was) {
+bool CInstallJob::CopyOneFile(const std::string& source, const platform::GuardedFolder& folder,
+                              const std::string& name, DestinationWas was) {
+    const std::string destination = folder.Path() + name;
     if (was == DestinationWas::Same) {
         // Already there: no write, no new file.
         Note({source, destination, FileResult::Same, was, shareFiles, std::string()});
-    } else if (!Fits(source) || !Fits(destination)) {
+    } else if (!platform::FitsPathLimit(source) || !platform::FitsPathLimit(destination)) {
         // A path past the limit names no file the system can write.
         Note({source, destination, FileResult::Failed, was, shareFiles,
               "the path does not fit the system's limit"});
         return false;
-    } else if (!platform::CopyFileOverwrite(source, destination)) {
+    } else if (!folder.CopyFileInto(source, name)) {
         Note({source, destination, FileResult::Failed, was, shareFiles, platform::LastErrorText()});
         return false;
     } else {
         Note({source, destination, FileResult::Copied, was, shareFiles, std::string()});
     }
-    if (dialog)
-        dialog->StepProgress();
+    if (owner)
+        owner->StepProgress();
     return true;
 }
 
@@ -502,5 +495,5 @@ void CInstallJob::NoteFolder(const std::string& folder, const std::string& error
 
 bool CInstallJob::Ask(OwnerQuestion question, const std::string& path) {
     // Only a job with an owner asks; without one a newer destination is kept.
-    return dialog != nullptr && dialog->Ask(question, path);
+    return owner != nullptr && owner->Ask(question, path);
 }

@@ -1,8 +1,7 @@
 // The install job: copies one package tree into one destination folder.
 //
 // Walk results are 0, or 3 when a copy failed; results of sibling subtrees
-// are combined with bitwise OR. Walkers take their folders by value and add
-// trailing separators to their own copies only.
+// are combined with bitwise OR.
 #pragma once
 
 #include <string>
@@ -18,20 +17,20 @@ constexpr int kCopyFailed = 3;
 
 class CInstallJob {
 public:
-    // `installerFolder` is the installer's own folder (the package folder),
+    // `packageFolder` is the installer's own folder (the package folder),
     // with a trailing separator; the package trees are found below it.
 
     // The setup dialog's job: default source root, no target yet, the
     // database file allowed, "Manual" not considered.
-    static CInstallJob ForDialog(JobOwner& dialog, const std::string& installerFolder);
+    static CInstallJob ForDialog(JobOwner& owner, const std::string& packageFolder);
     // The /p mode's job: default source root into `targetFolder`, no owner
     // (nothing is asked: newer destination files are overwritten).
-    static CInstallJob ForFolder(const std::string& installerFolder, const std::string& targetFolder,
+    static CInstallJob ForFolder(const std::string& packageFolder, const std::string& targetFolder,
                                  bool allowDatabaseFile);
     // The simulator data job: "SRC/Simulator" of the installer's folder into
     // `destinationFolder`, no owner. `sharedRoot` is the shared folder that
     // `destinationFolder` lies in: below it the copy follows no link.
-    static CInstallJob ForSimulator(const std::string& installerFolder, const std::string& sharedRoot,
+    static CInstallJob ForSimulator(const std::string& packageFolder, const std::string& sharedRoot,
                                     const std::string& destinationFolder);
 
     // Where the walk's decisions go: every file decision (FileRecord) and
@@ -51,6 +50,13 @@ public:
     // Everything with overwrite and no questions; only the database-file rule
     // holds back PlcInfo.xml. The first failed copy ends the whole walk.
     int CopyAll();
+    // Below the target folder, InstallPackage and CopyAll follow a symbolic
+    // link (on Windows a junction or other reparse point) to a folder only
+    // when no one but the administrators could have made it
+    // (platform::LinkRule::FollowTrusted): any other fails that folder's copy
+    // (3), recorded with the reason, with nothing written through it. A link
+    // at a destination file is replaced itself, never written through.
+
     // As CopyAll, with no rule at all, and without following a symbolic link
     // (on Windows a junction or other reparse point) below the shared root:
     // the folders on the way, those the copy enters or makes and the files it
@@ -58,21 +64,6 @@ public:
     // it. Only the last level of the destination is made.
     int CopyShared();
 
-    int CopyTree(std::string source, std::string destination);
-    // Guarded below the job's shared root, or below `destination` itself
-    // for a job without one.
-    int CopySharedTree(std::string source, std::string destination);
-    int CopyPackageTree(std::string source, std::string destination);
-    int CopyApprovedTree(std::string source, std::string destination, bool approved);
-
-    // Decides one file of the asking walk and records a decision that copies
-    // nothing (held back, kept after a No); `was` is how the destination
-    // stands against the source.
-    bool ConfirmFileCopy(const std::string& source, const std::string& destination, bool overwriteAll,
-                         DestinationWas was);
-    bool ConfirmFolderOverwrite(const std::string& source, const std::string& destination);
-    bool HasNewerInDestination(std::string source, std::string destination);
-    static bool IsDestinationNewer(const std::string& source, const std::string& destination);
     // The answer of a check on a path, which is Unknown when a path it needs
     // does not fit the system's limit (platform::MaxPathLength()). A walk
     // never takes Unknown for No: it counts as a failed copy.
@@ -90,8 +81,40 @@ public:
     static bool IsDatabaseFile(const std::string& path) { return FindDatabaseFile(path) != Answer::No; }
 
 private:
-    CInstallJob(std::string installerFolder, std::string sourceRoot, std::string targetRoot, JobOwner* dialog,
+    CInstallJob(std::string packageFolder, std::string sourceRoot, std::string targetRoot, JobOwner* owner,
                 bool allowDatabaseFile);
+
+    // The walkers. Each works in a destination folder held open
+    // (GuardedFolder), which it first rids of what killed copies of earlier
+    // runs left there, and opens or makes every folder below it through it.
+    int CopyTree(const std::string& source, const platform::GuardedFolder& destination);
+    int CopyPackageTree(const std::string& source, const platform::GuardedFolder& destination);
+    int CopyApprovedTree(const std::string& source, const platform::GuardedFolder& destination,
+                         bool approved);
+    int CopySharedInto(const std::string& source, const platform::GuardedFolder& destination);
+    // The target folder, and the folder `name` of `parent` (made when
+    // missing) by the target's link rule; a failure is recorded.
+    bool OpenTarget(platform::GuardedFolder& target);
+    bool OpenDestination(const platform::GuardedFolder& parent, const std::string& name,
+                         platform::GuardedFolder& folder);
+    // The .PAK rule, the same in every walk that has it: a folder that is a
+    // unit (PakUnit) is copied whole after the newer-folder question; one
+    // whose rule cannot be told fails. False when `source` is no unit: the
+    // caller walks it by its own rules. `destination` is `folder`'s path.
+    bool CopyIfUnit(const std::string& source, const std::string& destination,
+                    const platform::GuardedFolder& folder, int& result);
+
+    // Decides one file of the asking walk and records a decision that copies
+    // nothing (held back, kept after a No); `was` is how the destination
+    // stands against the source.
+    bool ConfirmFileCopy(const std::string& source, const std::string& destination, DestinationWas was);
+    // `destination` is `folder`'s path, as the question and the record name it.
+    bool ConfirmFolderOverwrite(const std::string& source, const std::string& destination,
+                                const platform::GuardedFolder& folder);
+    // Searched through folders opened as the copy opens them: a missing one
+    // holds nothing newer.
+    bool HasNewerInDestination(const std::string& source, const platform::GuardedFolder& destination);
+    static bool IsDestinationNewer(const std::string& source, const std::string& destination);
 
     // The database-file rule, told once per file: Yes holds PlcInfo.xml back
     // while it is not allowed; Unknown (the path is too long to tell) fails
@@ -104,8 +127,10 @@ private:
     // same (then nothing is written); recorded; the owner steps its progress
     // unless it failed. `was` is how the destination stood, when the caller
     // knows it already.
-    bool CopyOneFile(const std::string& source, const std::string& destination);
-    bool CopyOneFile(const std::string& source, const std::string& destination, DestinationWas was);
+    bool CopyOneFile(const std::string& source, const platform::GuardedFolder& folder,
+                     const std::string& name);
+    bool CopyOneFile(const std::string& source, const platform::GuardedFolder& folder,
+                     const std::string& name, DestinationWas was);
     bool Ask(OwnerQuestion question, const std::string& path);
     // Records a file whose path does not fit the system's limit as failed; kCopyFailed.
     int FailPath(const std::string& source, const std::string& destination);
@@ -138,14 +163,12 @@ private:
         bool pushed = false;
     };
     friend class WalkStep;
-    int CopyTreeWithRule(std::string source, std::string destination, bool applyRule);
-    int CopySharedInto(const std::string& source, const platform::GuardedFolder& destination);
 
-    std::string installerFolder;
+    std::string packageFolder;
     std::string sharedRoot; // the simulator job's: no link is followed below it
     std::string sourceRoot;
     std::string targetRoot;
-    JobOwner* dialog = nullptr;     // not owned; outlives the job
+    JobOwner* owner = nullptr;      // not owned; outlives the job
     TargetRecord* record = nullptr; // not owned; outlives the walk
     bool shareFiles = false;        // the simulator job: its files are the shared folder's
     std::vector<platform::FolderIdentity> walkPath;

@@ -1,13 +1,13 @@
 #include "installer/engine/InstallTarget.h"
 
 #include "installer/engine/DriverDatabase.h"
-#include "installer/engine/EngineHelpers.h"
 #include "installer/engine/InstallJob.h"
 #include "installer/engine/ShareFolder.h"
 #include "installer/log/RunLog.h"
 #include "platform/CompareFiles.h"
 #include "platform/ErrorText.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ TargetRecord NewRecord(const InstallRequest& request) {
 // stands in the way when it does not. `what` names the folder for the text.
 bool UsableFolder(const std::string& folder, const char* what, std::string& why) {
     std::string path = folder;
-    AddTrailingSeparator(path);
+    platform::AddTrailingSeparator(path);
     platform::FolderListing listing;
     if (listing.Open(path))
         return true;

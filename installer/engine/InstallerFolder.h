@@ -4,6 +4,8 @@
 
 #include <string>
 
-// Empty when the executable's path cannot be found or does not fit the
-// 512-character buffer and the 260-character path limits.
+// Empty when the executable's path cannot be found or is too long for the
+// system: past platform::ExecutablePath()'s limit (512 characters on Windows,
+// the system's path limit on POSIX) or past platform::MaxPathLength(), up to
+// which paths are split (260 characters on Windows).
 std::string InstallerFolder();

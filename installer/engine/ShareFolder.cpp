@@ -52,14 +52,14 @@ int CShareFolder::CopySimulatorData() const {
         return 0;
     // Every user may write into the special folder: below it the copy follows
     // no link, and it makes the Simulator folder itself, on the way down.
-    return CInstallJob::ForSimulator(installerFolder, special, destination).CopyShared();
+    return CInstallJob::ForSimulator(packageFolder, special, destination).CopyShared();
 }
 
 void CShareFolder::CopySimulatorData(TargetRecord& target) const {
     SimulatorRecord& step = target.simulator;
     const std::string special = SpecialFolder(shareFolder);
     step.folder = SimulatorFolderIn(special, shareSubfolder);
-    const std::string source = installerFolder + "SRC" + platform::Separator() + "Simulator";
+    const std::string source = packageFolder + "SRC" + platform::Separator() + "Simulator";
     const platform::PathState tree = platform::LookUpPath(source);
     if (tree == platform::PathState::Absent) {
         step.state = StepState::NotRun;
@@ -71,7 +71,7 @@ void CShareFolder::CopySimulatorData(TargetRecord& target) const {
         step.why = "the shared folder has no path on this system";
         return;
     }
-    CInstallJob job = CInstallJob::ForSimulator(installerFolder, special, step.folder);
+    CInstallJob job = CInstallJob::ForSimulator(packageFolder, special, step.folder);
     job.SetRecord(&target);
     const std::size_t filesBefore = target.files.size();
     const std::size_t foldersBefore = target.folders.size();

@@ -8,9 +8,9 @@
 
 class CShareFolder {
 public:
-    // `installerFolder` is the installer's own folder, which holds the
+    // `packageFolder` is the installer's own folder, which holds the
     // package's "SRC/Simulator" tree.
-    explicit CShareFolder(std::string installerFolder) : installerFolder(std::move(installerFolder)) {}
+    explicit CShareFolder(std::string packageFolder) : packageFolder(std::move(packageFolder)) {}
 
     // Each setter refuses an empty text (false, nothing changes).
     bool SetShareFolder(const std::string& folder);
@@ -35,7 +35,7 @@ public:
     void CopySimulatorData(TargetRecord& target) const;
 
 private:
-    std::string installerFolder;
+    std::string packageFolder;
     std::string shareFolder;
     std::string shareSubfolder;
 };

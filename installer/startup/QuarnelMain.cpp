@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "installer/engine/DriverDatabase.h"
-#include "installer/engine/EngineHelpers.h"
 #include "installer/engine/InstallJob.h"
 #include "installer/engine/InstallTarget.h"
 #include "installer/engine/InstallerFolder.h"
@@ -26,24 +25,29 @@
 
 const char* const kInstanceName = "_____NORVANE__PROTOCOL_INSTALLER__APP_MUTEX_____";
 
+namespace {
+
+const char* const kProtocolFolder = "Protocol";
+const char* const kMarkerName = "ProtocolInstaller.txt";
+
+} // namespace
+
 std::string MarkerPath(const std::string& folder) {
     std::string path = folder;
-    AddTrailingSeparator(path);
-    return path + "Protocol" + platform::Separator() + "ProtocolInstaller.txt";
+    platform::AddTrailingSeparator(path);
+    return path + kProtocolFolder + platform::Separator() + kMarkerName;
 }
 
 std::string SilentInstallFolder(std::string folder) {
     // Trailing backslashes, read with double-byte awareness, are separators
-    // (on Windows they are already).
-    std::size_t end = folder.size();
-    while (end > 0) {
-        const std::string head = folder.substr(0, end);
-        const std::size_t last = platform::LastCharOffset(head);
-        if (platform::CharLength(head, last) != 1 || head[last] != '\\')
-            break;
-        folder[last] = platform::Separator();
-        end = last;
-    }
+    // (on Windows they are already): n backslashes at the end leave n empty
+    // names after the last (and never more than there are separators).
+    const std::vector<std::string> names = platform::SplitPathNames(folder, "\\");
+    std::size_t trailing = 0;
+    while (trailing + 1 < names.size() && names[names.size() - 1 - trailing].empty())
+        ++trailing;
+    for (std::size_t i = folder.size() - trailing; i < folder.size(); ++i)
+        folder[i] = platform::Separator();
     return folder;
 }
 
@@ -55,29 +59,53 @@ void SayWhy(const std::string& text) {
     std::fflush(stderr);
 }
 
+// Opens the Protocol folder of the target `folder` as the copy does, by the
+// copy's link rule, so that a link that another user planted (Protocol ->
+// elsewhere) never makes the marker's removal or making act elsewhere.
+// `protocol.Missing()` tells a folder that is not there.
+bool OpenProtocolFolder(const std::string& folder, platform::GuardedFolder& protocol) {
+    platform::GuardedFolder target;
+    if (!target.OpenRoot(folder, platform::LinkRule::FollowTrusted)) {
+        // Nothing below a missing target: as if its Protocol folder were missing.
+        protocol = std::move(target);
+        return false;
+    }
+    return protocol.OpenChild(target, kProtocolFolder, false);
+}
+
 // Takes away the marker of an earlier run. True when none is left; false
 // with `why` when one is there and cannot be removed (a read-only folder, a
-// folder in its place) or it cannot be looked for (an I/O error).
-bool RemoveMarker(const std::string& marker, std::string& why) {
-    platform::PathState state = platform::LookUpPath(marker);
-    if (state == platform::PathState::Failed) {
-        why = platform::LastErrorText();
-    } else if (state == platform::PathState::Present) {
-        if (platform::RemoveFile(marker)) {
-            state = platform::PathState::Absent;
-        } else {
-            why = platform::LastErrorText();
-            platform::FolderIdentity folder;
-            if (platform::IdentifyFolder(marker, folder))
-                why = "a folder stands in its place";
-            // Gone all the same (another run took it away in between) is gone.
-            if (platform::LookUpPath(marker) == platform::PathState::Absent)
-                state = platform::PathState::Absent;
-        }
-    }
-    if (state == platform::PathState::Absent)
+// folder in its place, a Protocol folder that is a link not followed) or it
+// cannot be looked for (an I/O error).
+bool RemoveMarker(const std::string& folder, std::string& why) {
+    const std::string marker = MarkerPath(folder);
+    platform::GuardedFolder protocol;
+    if (!OpenProtocolFolder(folder, protocol)) {
+        if (protocol.Missing())
+            return true;
+        why = protocol.Failure();
+    } else if (protocol.RemoveFileIn(kMarkerName)) {
         return true;
+    } else {
+        why = platform::LastErrorText();
+        platform::FolderIdentity identity;
+        if (platform::IdentifyFolder(marker, identity))
+            why = "a folder stands in its place";
+    }
     why = "the old marker " + marker + " cannot be removed: " + why;
+    return false;
+}
+
+// Makes the marker anew, never through a link; false with `why`.
+bool MakeMarker(const std::string& folder, std::string& why) {
+    platform::GuardedFolder protocol;
+    if (!OpenProtocolFolder(folder, protocol)) {
+        why = protocol.Failure();
+        return false;
+    }
+    if (protocol.CreateEmptyFileIn(kMarkerName))
+        return true;
+    why = platform::LastErrorText();
     return false;
 }
 
@@ -85,32 +113,31 @@ bool RemoveMarker(const std::string& marker, std::string& why) {
 
 int RunSilentInstall(const std::string& commandLineFolder) {
     const std::string folder = SilentInstallFolder(commandLineFolder);
-    const std::string marker = MarkerPath(folder);
     // Only a run that ends well leaves a marker: an earlier run's goes before
     // anything is copied, so a run that fails or is killed leaves none. One
     // that cannot be removed would claim success for whatever this run
     // leaves: nothing is copied then.
     std::string why;
-    if (!RemoveMarker(marker, why)) {
+    if (!RemoveMarker(folder, why)) {
         SayWhy(why + "; nothing was installed");
         return kCopyFailed;
     }
-    const std::string exeFolder = InstallerFolder();
+    const std::string packageFolder = InstallerFolder();
     // An executable path too long to split leaves no folder: the package
     // would then be taken from "SRC/Tavorin" of the working folder, whatever
     // that holds. The run fails as a failed copy instead.
-    if (exeFolder.empty()) {
+    if (packageFolder.empty()) {
         SayWhy("the installer's own folder cannot be told from its path; nothing was installed");
         return kCopyFailed;
     }
 
     InstallRequest request;
     request.displayName = folder;
-    request.packageFolder = exeFolder;
+    request.packageFolder = packageFolder;
     request.installFolder = folder;
     request.sourceFolder = std::string("SRC") + platform::Separator() + "Tavorin";
     request.rules = InstallRequest::Rules::Everything;
-    request.allowDatabaseFile = CanCopyDatabaseFile(exeFolder, folder);
+    request.allowDatabaseFile = CanCopyDatabaseFile(packageFolder, folder);
     request.updateDatabase = true;
     FixedAnswerOwner owner(true); // the /p copy asks nothing: it overwrites
     const TargetRecord record = InstallTarget(request, owner);
@@ -119,7 +146,7 @@ int RunSilentInstall(const std::string& commandLineFolder) {
         // Nothing may have made one in between, but a marker must never
         // stand beside a failed copy.
         std::string ignored;
-        RemoveMarker(marker, ignored); // it was removed above: this only guards a race
+        RemoveMarker(folder, ignored); // it was removed above: this only guards a race
         SayWhy(FailureReason(record));
         return record.copyResult != 0 ? record.copyResult : kCopyFailed;
     }
@@ -130,12 +157,12 @@ int RunSilentInstall(const std::string& commandLineFolder) {
     // Whoever can write into the target must not be able to point the
     // marker at another file: it is made anew, never through a link. A
     // marker that cannot be made keeps the copy's exit code, and is said.
-    if (!platform::CreateEmptyFile(marker)) {
-        const std::string error = "the marker " + marker + " could not be made: " + platform::LastErrorText();
+    if (!MakeMarker(folder, why)) {
+        const std::string error = "the marker " + MarkerPath(folder) + " could not be made: " + why;
         SayWhy("warning: the files are installed, but " + error);
         std::string protocolFolder = folder;
-        AddTrailingSeparator(protocolFolder);
-        runlog::Folder(FolderRecord{protocolFolder + "Protocol", error});
+        platform::AddTrailingSeparator(protocolFolder);
+        runlog::Folder(FolderRecord{protocolFolder + kProtocolFolder, error});
     }
     return 0;
 }
@@ -155,13 +182,13 @@ namespace {
 // The run log's first line: the mode, the package folder and its version,
 // the program's arguments and, for /p, the folder.
 void LogStart(const char* mode, int argc, char** argv, const std::string& silentFolder) {
-    const std::string exeFolder = InstallerFolder();
+    const std::string packageFolder = InstallerFolder();
     std::string version;
     CPackageSettings settings;
-    if (!exeFolder.empty() && settings.Locate("", exeFolder, "Install", ".INI"))
+    if (!packageFolder.empty() && settings.Locate("", packageFolder, "Install", ".INI"))
         settings.ReadVersion(version);
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    runlog::Start(mode, exeFolder, version, arguments, silentFolder);
+    runlog::Start(mode, packageFolder, version, arguments, silentFolder);
 }
 
 // The /p mode with everything around it: the log, and an error of any kind
@@ -181,7 +208,7 @@ int RunSilentMode(const std::string& folder, int argc, char** argv) {
     }
     if (!error.empty()) {
         std::string why;
-        RemoveMarker(MarkerPath(SilentInstallFolder(folder)), why); // `why` is told in the line below
+        RemoveMarker(SilentInstallFolder(folder), why); // `why` is told in the line below
         SayWhy("the install stopped on an unexpected error (" + error + ")" +
                (why.empty() ? std::string() : "; " + why));
         code = kCopyFailed;

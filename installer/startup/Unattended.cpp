@@ -64,11 +64,11 @@ public:
     }
 };
 
-std::string PackageVersion(const std::string& exeFolder) {
+std::string PackageVersion(const std::string& packageFolder) {
     std::string version;
     CPackageSettings settings;
     settings.Reset();
-    if (LocateInstallIni(settings, exeFolder))
+    if (LocateInstallIni(settings, packageFolder))
         settings.ReadVersion(version);
     return version;
 }
@@ -114,11 +114,11 @@ TargetList SelectCopies(const TargetList& offered, const std::vector<std::string
     return selected;
 }
 
-int PrintDryRun(const std::string& exeFolder, const TargetList& selected, std::FILE* out) {
+int PrintDryRun(const std::string& packageFolder, const TargetList& selected, std::FILE* out) {
     for (const TargetInfo& target : selected) {
         const std::string source = target.sourceFolder.empty() ? "(no source folder)" : target.sourceFolder;
         const std::int32_t files =
-            target.sourceFolder.empty() ? 0 : CountFiles(exeFolder + target.sourceFolder);
+            target.sourceFolder.empty() ? 0 : CountFiles(packageFolder + target.sourceFolder);
         Print(out, target.installFolder + "\t" + target.displayName + "\twould install " + source + " (" +
                        std::to_string(files) + (files == 1 ? " file" : " files") + ")\n");
     }
@@ -133,8 +133,8 @@ int PrintDryRun(const std::string& exeFolder, const TargetList& selected, std::F
 // the kept files below it; every file and folder that failed on `err`; a
 // summary at the end. 0 when every copy was installed; otherwise 3 when a
 // copy failed, else 4 when a driver-database update failed.
-int InstallCopies(const std::string& exeFolder, const TargetList& selected, const UnattendedOptions& options,
-                  std::FILE* out, std::FILE* err) {
+int InstallCopies(const std::string& packageFolder, const TargetList& selected,
+                  const UnattendedOptions& options, std::FILE* out, std::FILE* err) {
     FixedAnswerOwner owner(options.overwriteNewer);
     int installed = 0;
     int copyFailed = 0;
@@ -142,7 +142,7 @@ int InstallCopies(const std::string& exeFolder, const TargetList& selected, cons
     int kept = 0;
     int exitCode = 0; // a failed copy (3) outweighs a failed database update (4)
     for (const TargetInfo& target : selected) {
-        const TargetRecord record = InstallTarget(RowRequest(exeFolder, target), owner);
+        const TargetRecord record = InstallTarget(RowRequest(packageFolder, target), owner);
         if (record.status == TargetStatus::CopyFailed || exitCode == 0)
             exitCode = record.ResultCode();
         if (record.status == TargetStatus::Installed)
@@ -200,11 +200,11 @@ int RunUnattended(int argc, const char* const* argv, std::FILE* out, std::FILE* 
         return kExitRejected;
     }
 
-    const std::string exeFolder = InstallerFolder();
+    const std::string packageFolder = InstallerFolder();
     CPackageSettings settings;
     settings.Reset();
-    if (!LocateInstallIni(settings, exeFolder)) {
-        PrintError(err, "no Install.INI in the installer's folder " + exeFolder);
+    if (!LocateInstallIni(settings, packageFolder)) {
+        PrintError(err, "no Install.INI in the installer's folder " + packageFolder);
         return kExitPackageMissing;
     }
 
@@ -218,7 +218,7 @@ int RunUnattended(int argc, const char* const* argv, std::FILE* out, std::FILE* 
 
     const bool logging = !options.dryRun && runlog::OpenFromEnvironment();
     if (logging)
-        runlog::Start("unattended", exeFolder, PackageVersion(exeFolder), Arguments(argc, argv),
+        runlog::Start("unattended", packageFolder, PackageVersion(packageFolder), Arguments(argc, argv),
                       std::string());
     auto finish = [&](int exitCode) {
         if (logging)
@@ -229,7 +229,7 @@ int RunUnattended(int argc, const char* const* argv, std::FILE* out, std::FILE* 
     TargetList found;
     QuietProgress progress;
     LogObserver observer;
-    AcquireTargets(settings, exeFolder, found, progress, logging ? &observer : nullptr);
+    AcquireTargets(settings, packageFolder, found, progress, logging ? &observer : nullptr);
     const TargetList offered = OfferedCopies(found);
     if (offered.empty()) {
         PrintError(err, OneLine(platform::LoadText(IDS_NO_TARGET_FOUND)));
@@ -248,8 +248,8 @@ int RunUnattended(int argc, const char* const* argv, std::FILE* out, std::FILE* 
     }
 
     if (options.dryRun)
-        return PrintDryRun(exeFolder, selected, out);
-    return finish(InstallCopies(exeFolder, selected, options, out, err));
+        return PrintDryRun(packageFolder, selected, out);
+    return finish(InstallCopies(packageFolder, selected, options, out, err));
 }
 
 } // namespace
@@ -320,10 +320,10 @@ int RunConsoleMode(RunMode mode, int argc, const char* const* argv, std::FILE* o
         return 0;
     case RunMode::Version: {
         Print(out, std::string("Quarnel ") + QUARNEL_PROGRAM_VERSION + "\n");
-        const std::string exeFolder = InstallerFolder();
+        const std::string packageFolder = InstallerFolder();
         CPackageSettings settings;
         settings.Reset();
-        if (LocateInstallIni(settings, exeFolder)) {
+        if (LocateInstallIni(settings, packageFolder)) {
             std::string caption = ReadPackageCaption(settings);
             caption.erase(0, caption.find_first_not_of(' '));
             Print(out, "Package: " + caption + "\n");

@@ -9,6 +9,7 @@
 #include "installer/resources/resource.h"
 #include "installer/ui/DlgInit.h"
 #include "platform/MessageBox.h"
+#include "platform/MessagePump.h"
 #include "platform/Resources.h"
 
 namespace {
@@ -236,7 +237,7 @@ int CDlgSetup::ShowMessage(const std::string& text, const char* caption, unsigne
 void CDlgSetup::StepProgress() {
     SetRunPosition(runPosition + 1);
     UpdateData(false);
-    PumpMessages();
+    platform::PumpMessages();
 }
 
 void CDlgSetup::CountPackageFiles() {

@@ -1,6 +1,5 @@
 // The install run of the setup dialog: the Install button's handler and the
 // loop over the checked rows.
-#include "installer/engine/EngineHelpers.h"
 #include "installer/engine/InstallTarget.h"
 #include "installer/log/RunLog.h"
 #include "installer/resources/resource.h"
@@ -8,6 +7,7 @@
 #include "installer/ui/RowInstall.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/MessagePump.h"
 #include "platform/Resources.h"
 
 namespace {
@@ -112,7 +112,7 @@ void CDlgSetup::RunInstall() {
         ++doneCount;
         SetRunPosition(endPosition);
         SetStatus("");
-        PumpMessages();
+        platform::PumpMessages();
         position = endPosition;
     }
 

@@ -3,8 +3,11 @@
 // nothing is translated.
 #include "platform/Files.h"
 
+#include "platform/ErrorText.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+
+#include "LinkTrust.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -190,30 +193,35 @@ bool RemoveFile(const std::string& path) {
     return unlink(path.c_str()) == 0;
 }
 
-bool CreateEmptyFile(const std::string& path) {
-    if (path.empty())
-        return false;
-    const std::string folderPath = FolderOf(path);
-    const Fd folder = OpenFolder(folderPath);
-    if (!folder.valid())
-        return false;
-    const std::string name = path.substr(folderPath.size());
+namespace {
+
+bool CreateEmptyFileAt(int folderFd, const std::string& name) {
     // unlink removes a link itself. O_EXCL fails on anything at the path,
     // a link included, so a name taken again after the unlink is left alone.
-    if (unlinkat(folder.get(), name.c_str(), 0) != 0 && errno != ENOENT)
+    if (unlinkat(folderFd, name.c_str(), 0) != 0 && errno != ENOENT)
         return false;
-    Fd file(openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    Fd file(openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file.valid())
         return false;
     // The file, then its name: a marker that a power cut could take away
     // again must not be reported as made, nor left behind. This is never
     // deferred to a batch.
-    if (fsync(file.get()) == 0 && file.Close() && fsync(folder.get()) == 0)
+    if (fsync(file.get()) == 0 && file.Close() && fsync(folderFd) == 0)
         return true;
     const int reason = errno;
-    unlinkat(folder.get(), name.c_str(), 0);
+    unlinkat(folderFd, name.c_str(), 0);
     errno = reason;
     return false;
+}
+
+} // namespace
+
+bool CreateEmptyFile(const std::string& path) {
+    if (path.empty())
+        return false;
+    const std::string folderPath = FolderOf(path);
+    const Fd folder = OpenFolder(folderPath);
+    return folder.valid() && CreateEmptyFileAt(folder.get(), path.substr(folderPath.size()));
 }
 
 namespace {
@@ -650,10 +658,18 @@ bool CopyFileOverwrite(const std::string& source, const std::string& destination
     return CopyInto(from.get(), sourceStat, folder.get(), name);
 }
 
-void RemoveStaleCopies(const std::string& folder) {
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
+namespace {
+
+void RemoveStaleCopiesAt(int folderFd) {
+    // The listing gets a descriptor of its own, which closedir closes.
+    const int listed = fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    if (listed < 0)
         return;
+    DIR* dir = fdopendir(listed);
+    if (!dir) {
+        close(listed);
+        return;
+    }
     const int dirFd = dirfd(dir);
     while (const dirent* found = readdir(dir)) {
         if (!IsTempName(found->d_name))
@@ -675,8 +691,17 @@ void RemoveStaleCopies(const std::string& folder) {
     closedir(dir);
 }
 
+} // namespace
+
+void RemoveStaleCopies(const std::string& folder) {
+    const Fd fd = OpenFolder(folder);
+    if (fd.valid())
+        RemoveStaleCopiesAt(fd.get());
+}
+
 struct GuardedFolder::Impl {
     Fd fd;
+    LinkRule rule = LinkRule::Refuse;
 };
 
 GuardedFolder::GuardedFolder() = default;
@@ -684,52 +709,111 @@ GuardedFolder::~GuardedFolder() = default;
 GuardedFolder::GuardedFolder(GuardedFolder&&) noexcept = default;
 GuardedFolder& GuardedFolder::operator=(GuardedFolder&&) noexcept = default;
 
-bool GuardedFolder::OpenRoot(const std::string& root) {
+bool GuardedFolder::OpenRoot(const std::string& root, LinkRule rule) {
     impl.reset();
-    Fd fd(open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.valid())
-        return false;
-    impl = std::make_unique<Impl>();
-    impl->fd = std::move(fd);
     path = root;
     AddTrailingSeparator(path);
+    Fd fd(open(root.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) {
+        missing = errno == ENOENT;
+        failure = LastErrorText();
+        return false;
+    }
+    impl = std::make_unique<Impl>();
+    impl->fd = std::move(fd);
+    impl->rule = rule;
+    failure.clear();
+    missing = false;
     return true;
 }
 
 bool GuardedFolder::OpenChild(const GuardedFolder& parent, const std::string& name, bool create) {
     impl.reset();
-    if (!parent.impl || name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+    path = parent.path + name + '/';
+    missing = false;
+    failure.clear();
+    const auto fail = [this](int error) {
+        missing = error == ENOENT;
+        if (failure.empty())
+            failure = std::strerror(error);
+        errno = error;
         return false;
+    };
+    if (!parent.impl || name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        return fail(EINVAL);
     const int parentFd = parent.impl->fd.get();
     if (create) {
         if (mkdirat(parentFd, name.c_str(), 0777) == 0) {
             if (!SyncFolderNames(parentFd))
-                return false;
+                return fail(errno);
         } else if (errno != EEXIST) {
-            return false;
+            return fail(errno);
         }
     }
     // O_NOFOLLOW refuses a link as the last component; O_DIRECTORY anything
     // but a folder.
     Fd fd(openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.valid())
-        return false;
+    if (!fd.valid()) {
+        const int error = errno;
+        struct stat st {};
+        const bool link = (error == ELOOP || error == ENOTDIR) &&
+                          fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          S_ISLNK(st.st_mode);
+        if (!link)
+            return fail(error);
+        if (parent.impl->rule == LinkRule::Refuse) {
+            failure = "a symbolic link: none is followed here";
+            return fail(ELOOP);
+        }
+        // Only root (or this user) can change the link or the folder that
+        // holds it once it passed: following it now finds what was checked.
+        std::string why;
+        if (!IsTrustedLink(parentFd, parent.path, name, why)) {
+            failure = "a symbolic link that another user could have made, not followed: " + why;
+            return fail(ELOOP);
+        }
+        fd = Fd(openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!fd.valid())
+            return fail(errno);
+    }
     impl = std::make_unique<Impl>();
     impl->fd = std::move(fd);
-    path = parent.path + name + '/';
+    impl->rule = parent.impl->rule;
     return true;
 }
 
 bool GuardedFolder::CopyFileInto(const std::string& source, const std::string& name) const {
-    if (!impl || name.empty() || name.find('/') != std::string::npos)
+    if (!impl || name.empty() || name.find('/') != std::string::npos) {
+        errno = EINVAL;
         return false;
+    }
     struct stat sourceStat {};
     Fd from = OpenSource(source, sourceStat);
-    // A link at the name is refused; renameat would replace the link itself,
-    // but the user who planted it would expect the target written.
-    if (!from.valid() || !MayReplace(impl->fd.get(), name, false))
+    // A link at the name is replaced itself by renameat, or refused.
+    if (!from.valid() || !MayReplace(impl->fd.get(), name, impl->rule == LinkRule::FollowTrusted))
         return false;
     return CopyInto(from.get(), sourceStat, impl->fd.get(), name);
+}
+
+void GuardedFolder::RemoveStaleCopies() const {
+    if (impl)
+        RemoveStaleCopiesAt(impl->fd.get());
+}
+
+bool GuardedFolder::RemoveFileIn(const std::string& name) const {
+    if (!impl || name.empty() || name.find('/') != std::string::npos) {
+        errno = EINVAL;
+        return false;
+    }
+    return unlinkat(impl->fd.get(), name.c_str(), 0) == 0 || errno == ENOENT;
+}
+
+bool GuardedFolder::CreateEmptyFileIn(const std::string& name) const {
+    if (!impl || name.empty() || name.find('/') != std::string::npos) {
+        errno = EINVAL;
+        return false;
+    }
+    return CreateEmptyFileAt(impl->fd.get(), name);
 }
 
 std::string ExecutablePath() {

@@ -4,10 +4,13 @@
 // and its use, and any other fails the check.
 #include "platform/Trust.h"
 
+#include "LinkTrust.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -90,12 +93,17 @@ void PushNames(const std::string& path, std::vector<std::string>& pending) {
 
 } // namespace
 
-bool IsTrustedFile(const std::string& path, std::string& why) {
+namespace {
+
+// The walk of IsTrustedFile and IsTrustedLink: every name of `path` from the
+// root, links followed, owned by root or this user; every folder on the way
+// writable by no one else (or sticky). `resolved` is the real path at the end.
+// The last name itself is left to the caller, whose rule for it differs.
+bool TrustedWay(const std::string& path, std::string& resolved, struct stat& info, std::string& why) {
     if (path.empty() || path[0] != '/') {
         why = "\"" + path + "\" is not an absolute path";
         return false;
     }
-    struct stat info;
     if (lstat("/", &info) != 0) {
         why = SystemError("/", errno);
         return false;
@@ -107,7 +115,7 @@ bool IsTrustedFile(const std::string& path, std::string& why) {
     // root); every name met on the way is checked before it is used.
     std::vector<std::string> pending;
     PushNames(path, pending);
-    std::string resolved;
+    resolved.clear();
     int links = 0;
     while (!pending.empty()) {
         const std::string name = pending.back();
@@ -143,7 +151,8 @@ bool IsTrustedFile(const std::string& path, std::string& why) {
             continue;
         }
         if (S_ISDIR(info.st_mode)) {
-            if (!NotWritableByOthers(next, info, true, why))
+            // The last folder's own names are the caller's business.
+            if (!pending.empty() && !NotWritableByOthers(next, info, true, why))
                 return false;
         } else if (!pending.empty()) {
             why = SystemError(next, ENOTDIR);
@@ -151,8 +160,21 @@ bool IsTrustedFile(const std::string& path, std::string& why) {
         }
         resolved = next;
     }
+    if (resolved.empty() && lstat("/", &info) != 0) {
+        why = SystemError("/", errno);
+        return false;
+    }
+    return true;
+}
 
-    if (resolved.empty() || lstat(resolved.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+} // namespace
+
+bool IsTrustedFile(const std::string& path, std::string& why) {
+    std::string resolved;
+    struct stat info;
+    if (!TrustedWay(path, resolved, info, why))
+        return false;
+    if (resolved.empty() || !S_ISREG(info.st_mode)) {
         why = path + " is not a regular file";
         return false;
     }
@@ -168,6 +190,46 @@ bool IsTrustedFile(const std::string& path, std::string& why) {
         return false;
     }
     return NotWritableByOthers(folderName, info, false, why);
+}
+
+bool IsTrustedLink(int folderFd, const std::string& folderPath, const std::string& name, std::string& why) {
+    const std::string linkName = folderPath + name;
+    struct stat link;
+    struct stat folder;
+    if (fstatat(folderFd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 || fstat(folderFd, &folder) != 0) {
+        why = SystemError(linkName, errno);
+        return false;
+    }
+    if (!S_ISLNK(link.st_mode)) {
+        why = linkName + " is not a symbolic link";
+        return false;
+    }
+    // Who made the link, and who could have put it there: only root (or this
+    // user) in a folder that no one else can write, sticky or not.
+    const std::string folderName = folderPath.empty() ? std::string(".") : folderPath;
+    if (!TrustedOwner(linkName, link, why) || !TrustedOwner(folderName, folder, why) ||
+        !NotWritableByOthers(folderName, folder, false, why))
+        return false;
+    std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);
+    const ssize_t length = readlinkat(folderFd, name.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
+        why = SystemError(linkName, length < 0 ? errno : ENAMETOOLONG);
+        return false;
+    }
+    std::string to(target.data(), static_cast<std::size_t>(length));
+    if (to.empty() || to[0] != '/')
+        to = folderPath + to;
+    // Where it points, all the way: a folder that root reaches only through
+    // names that no one else can change.
+    std::string resolved;
+    struct stat info;
+    if (!TrustedWay(to, resolved, info, why))
+        return false;
+    if (!S_ISDIR(info.st_mode)) {
+        why = linkName + " does not point to a folder";
+        return false;
+    }
+    return true;
 }
 
 } // namespace platform

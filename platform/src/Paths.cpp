@@ -108,4 +108,26 @@ void ToNativeSeparators(std::string& path) {
             path[i] = Separator();
 }
 
+bool FitsPathLimit(const std::string& path) {
+    return !path.empty() && path.size() <= MaxPathLength();
+}
+
+std::vector<std::string> SplitPathNames(const std::string& path, const std::string& separators,
+                                        unsigned codePage) {
+    const bool shiftJis = (codePage == 0 ? ActiveCodePage() : codePage) == 932;
+    std::vector<std::string> names(1);
+    for (std::size_t i = 0; i < path.size();) {
+        // Under UTF-8 no byte of a longer character is ASCII: byte steps do.
+        const std::size_t length =
+            shiftJis && IsShiftJisLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size() ? 2
+                                                                                                       : 1;
+        if (length == 1 && separators.find(path[i]) != std::string::npos)
+            names.emplace_back();
+        else
+            names.back().append(path, i, length);
+        i += length;
+    }
+    return names;
+}
+
 } // namespace platform

@@ -1,7 +1,10 @@
 // Files and folders over the Win32 API and the C runtime.
 #include "platform/Files.h"
 
+#include "platform/ErrorText.h"
 #include "platform/Paths.h"
+
+#include "LinkTrust.h"
 
 #include <direct.h>
 #include <io.h>
@@ -225,6 +228,38 @@ HANDLE CreateTempFile(const std::string& folder, std::string& temp) {
 
 } // namespace
 
+namespace {
+
+// What a copy finds at its destination, looked at through a handle to the
+// name itself (a reparse point is not followed). A reparse point there (a
+// symbolic link, a junction) is removed itself through that handle with
+// `replaceLinks`, so that the copy's rename puts a plain file in its place
+// and nothing is written where it pointed; without, it fails the copy. True
+// when the copy may go on.
+bool ReplaceLinkAt(const std::string& destination, bool replaceLinks) {
+    Handle there(CreateFileA(destination.c_str(), FILE_READ_ATTRIBUTES | DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!there.valid()) {
+        // Nothing there, or nothing that can be deleted: the copy tells which.
+        return true;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(there.get(), &info))
+        return false;
+    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return true;
+    if (!replaceLinks) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    FILE_DISPOSITION_INFO remove{};
+    remove.DeleteFile = TRUE;
+    return SetFileInformationByHandle(there.get(), FileDispositionInfo, &remove, sizeof remove) != FALSE;
+}
+
+} // namespace
+
 // The copy is written into a temporary file beside the destination, made
 // durable (FlushFileBuffers), and then moved over the destination in one
 // rename (MoveFileExA, write-through), so the destination holds the old or the
@@ -234,6 +269,8 @@ HANDLE CreateTempFile(const std::string& folder, std::string& temp) {
 // Windows refuses to replace a read-only file. Wine started by root would
 // replace it, so the attribute is checked first to give the same answer.
 bool CopyFileOverwrite(const std::string& source, const std::string& destination) {
+    if (!ReplaceLinkAt(destination, true))
+        return false;
     const DWORD attributes = GetFileAttributesA(destination.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
@@ -305,9 +342,19 @@ void RemoveStaleCopies(const std::string& folder) {
     }
 }
 
-// Windows has no handle-relative opening here: each folder's attributes are
-// checked before it is entered, and each file's before it is replaced.
-struct GuardedFolder::Impl {};
+// Windows has no handle-relative opening in its documented calls: each
+// folder is opened by its path and then held open without delete sharing, so
+// that neither it nor a folder above it can be renamed, removed or replaced
+// by a junction while the walk works in it; what the handle shows (a reparse
+// point or not, a folder or not) is what is checked.
+struct GuardedFolder::Impl {
+    HANDLE folder = INVALID_HANDLE_VALUE;
+    LinkRule rule = LinkRule::Refuse;
+    ~Impl() {
+        if (folder != INVALID_HANDLE_VALUE)
+            CloseHandle(folder);
+    }
+};
 
 GuardedFolder::GuardedFolder() = default;
 GuardedFolder::~GuardedFolder() = default;
@@ -316,47 +363,144 @@ GuardedFolder& GuardedFolder::operator=(GuardedFolder&&) noexcept = default;
 
 namespace {
 
-bool IsPlainFolder(DWORD attributes) {
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-           !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+// `flags`: FILE_FLAG_OPEN_REPARSE_POINT to open a reparse point itself.
+HANDLE OpenHeldFolder(const std::string& path, DWORD flags) {
+    return CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+}
+
+// The attributes of an open file; INVALID_FILE_ATTRIBUTES when they cannot be read.
+DWORD HandleAttributes(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    return GetFileInformationByHandle(handle, &info) ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+}
+
+bool NotFoundError(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY;
+}
+
+// A folder's path as its DACL is read: without a trailing separator, but
+// for the root of a drive.
+std::string FolderName(std::string path) {
+    if (path.size() > 3 && (path.back() == '\\' || path.back() == '/'))
+        path.pop_back();
+    return path;
 }
 
 } // namespace
 
-bool GuardedFolder::OpenRoot(const std::string& root) {
+bool GuardedFolder::OpenRoot(const std::string& root, LinkRule rule) {
     impl.reset();
-    const DWORD attributes = GetFileAttributesA(root.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return false;
-    impl = std::make_unique<Impl>();
     path = root;
     AddTrailingSeparator(path);
+    failure.clear();
+    missing = false;
+    auto opened = std::make_unique<Impl>();
+    opened->folder = OpenHeldFolder(root, 0);
+    DWORD error = GetLastError();
+    if (opened->folder != INVALID_HANDLE_VALUE &&
+        !(HandleAttributes(opened->folder) & FILE_ATTRIBUTE_DIRECTORY))
+        error = ERROR_DIRECTORY;
+    else if (opened->folder != INVALID_HANDLE_VALUE)
+        error = ERROR_SUCCESS;
+    if (error != ERROR_SUCCESS) {
+        missing = NotFoundError(error);
+        SetLastError(error);
+        failure = LastErrorText();
+        SetLastError(error);
+        return false;
+    }
+    opened->rule = rule;
+    impl = std::move(opened);
     return true;
 }
 
 bool GuardedFolder::OpenChild(const GuardedFolder& parent, const std::string& name, bool create) {
     impl.reset();
+    const std::string child = parent.path + name;
+    path = child + '\\';
+    failure.clear();
+    missing = false;
+    const auto fail = [this](DWORD error) {
+        missing = NotFoundError(error);
+        if (failure.empty()) {
+            SetLastError(error);
+            failure = LastErrorText();
+        }
+        SetLastError(error);
+        return false;
+    };
     if (!parent.impl || name.empty() || name.find_first_of("\\/") != std::string::npos || name == "." ||
         name == "..")
-        return false;
-    const std::string child = parent.path + name;
-    if (create && GetFileAttributesA(child.c_str()) == INVALID_FILE_ATTRIBUTES)
-        CreateDirectoryA(child.c_str(), nullptr);
-    if (!IsPlainFolder(GetFileAttributesA(child.c_str())))
-        return false;
-    impl = std::make_unique<Impl>();
-    path = child + '\\';
+        return fail(ERROR_INVALID_NAME);
+    // A folder that cannot be made shows as one that cannot be opened.
+    if (create && !CreateDirectoryA(child.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return fail(GetLastError());
+    auto opened = std::make_unique<Impl>();
+    opened->folder = OpenHeldFolder(child, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (opened->folder == INVALID_HANDLE_VALUE)
+        return fail(GetLastError());
+    DWORD attributes = HandleAttributes(opened->folder);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return fail(GetLastError());
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        if (parent.impl->rule == LinkRule::Refuse) {
+            failure = "a junction or symbolic link: none is followed here";
+            return fail(ERROR_ACCESS_DENIED);
+        }
+        std::string why;
+        if (!IsTrustedLink(opened->folder, child, FolderName(parent.path), why)) {
+            failure = "a junction or symbolic link that another user could have made, not followed: " + why;
+            return fail(ERROR_ACCESS_DENIED);
+        }
+        // The link and its folder are the administrators' alone: it still
+        // points where it did when it was checked.
+        CloseHandle(opened->folder);
+        opened->folder = OpenHeldFolder(child, 0);
+        if (opened->folder == INVALID_HANDLE_VALUE)
+            return fail(GetLastError());
+        attributes = HandleAttributes(opened->folder);
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return fail(GetLastError());
+    }
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return fail(ERROR_DIRECTORY);
+    opened->rule = parent.impl->rule;
+    impl = std::move(opened);
     return true;
 }
 
 bool GuardedFolder::CopyFileInto(const std::string& source, const std::string& name) const {
-    if (!impl || name.empty() || name.find_first_of("\\/") != std::string::npos)
+    if (!impl || name.empty() || name.find_first_of("\\/") != std::string::npos) {
+        SetLastError(ERROR_INVALID_NAME);
         return false;
+    }
     const std::string destination = path + name;
-    const DWORD attributes = GetFileAttributesA(destination.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    if (!ReplaceLinkAt(destination, impl->rule == LinkRule::FollowTrusted))
         return false;
     return CopyFileOverwrite(source, destination);
+}
+
+void GuardedFolder::RemoveStaleCopies() const {
+    if (impl)
+        platform::RemoveStaleCopies(path);
+}
+
+bool GuardedFolder::RemoveFileIn(const std::string& name) const {
+    if (!impl || name.empty() || name.find_first_of("\\/") != std::string::npos) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    // DeleteFileA removes a symbolic link itself.
+    return DeleteFileA((path + name).c_str()) || NotFoundError(GetLastError());
+}
+
+bool GuardedFolder::CreateEmptyFileIn(const std::string& name) const {
+    if (!impl || name.empty() || name.find_first_of("\\/") != std::string::npos) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    return CreateEmptyFile(path + name);
 }
 
 std::string ExecutablePath() {

@@ -12,6 +12,8 @@
 
 #include "platform/Text.h"
 
+#include "LinkTrust.h"
+
 namespace platform {
 
 namespace {
@@ -96,13 +98,17 @@ std::string SidText(PSID sid) {
 
 // The DACL of one file or folder: false, with `why`, when it lets anyone
 // else than the trusted accounts use one of `rights`.
-bool CheckObject(const std::string& name, DWORD rights, const TrustedSids& trusted, std::string& why) {
+// `handle`: the open object to read the DACL of; null: it is read by `name`.
+bool CheckObject(const std::string& name, HANDLE handle, DWORD rights, const TrustedSids& trusted,
+                 std::string& why) {
     PSID owner = nullptr;
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    const DWORD status = GetNamedSecurityInfoA(name.c_str(), SE_FILE_OBJECT,
-                                               OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
-                                               nullptr, &dacl, nullptr, &descriptor);
+    const SECURITY_INFORMATION asked = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    const DWORD status =
+        handle ? GetSecurityInfo(handle, SE_FILE_OBJECT, asked, &owner, nullptr, &dacl, nullptr, &descriptor)
+               : GetNamedSecurityInfoA(name.c_str(), SE_FILE_OBJECT, asked, &owner, nullptr, &dacl, nullptr,
+                                       &descriptor);
     if (status != ERROR_SUCCESS) {
         why = name + ": its access rights cannot be read (error " + std::to_string(status) + ")";
         return false;
@@ -179,7 +185,7 @@ bool IsTrustedFile(const std::string& path, std::string& why) {
         return false;
     }
     const TrustedSids trusted;
-    if (!CheckObject(path, kChangeRights | kReplaceRights, trusted, why))
+    if (!CheckObject(path, nullptr, kChangeRights | kReplaceRights, trusted, why))
         return false;
     // The folders from the file's own up to the root of the drive or share.
     std::vector<std::size_t> separators = SeparatorOffsets(path);
@@ -193,13 +199,22 @@ bool IsTrustedFile(const std::string& path, std::string& why) {
         // folders without.
         const std::string folder = path.substr(0, root ? end + 1 : end);
         const DWORD rights = ownFolder ? kChangeRights | kReplaceRights : kReplaceRights;
-        if (!CheckObject(folder, rights, trusted, why))
+        if (!CheckObject(folder, nullptr, rights, trusted, why))
             return false;
         ownFolder = false;
         if (root)
             break;
     }
     return true;
+}
+
+bool IsTrustedLink(HANDLE link, const std::string& linkName, const std::string& folderName,
+                   std::string& why) {
+    const TrustedSids trusted;
+    // The link itself, and the folder that holds it: no one else may have
+    // put it there or be able to change it.
+    return CheckObject(linkName, link, kChangeRights | kReplaceRights, trusted, why) &&
+           CheckObject(folderName, nullptr, kChangeRights | kReplaceRights, trusted, why);
 }
 
 } // namespace platform

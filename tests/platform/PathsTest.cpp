@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -185,6 +186,46 @@ TEST(Paths, PackageFolderNamesTakeTheNativeSeparator) {
         EXPECT_EQ(name, c.posix);
 #endif
     }
+}
+
+TEST(Paths, SplitsIntoNamesAtSeparatorsThatAreCharactersOfTheirOwn) {
+    using Names = std::vector<std::string>;
+    struct Case {
+        unsigned codePage; // of the call; the active code page is the other one
+        const char* separators;
+        std::string path;
+        Names names;
+    };
+    const Case cases[] = {
+        {65001, "\\/", "a\\b/c", {"a", "b", "c"}},
+        {65001, "/", "a\\b/c", {"a\\b", "c"}},
+        {65001, "\\", "", {""}},
+        {65001, "\\", "\\a\\\\b\\", {"", "a", "", "b", ""}},
+        // "表" is 0x95 0x5C in Shift-JIS: under 932 its trail byte is no separator.
+        {932, "\\", "\x95\x5C\\x", {"\x95\x5C", "x"}},
+        {932, "\\", "a\\\x95\x5C\\", {"a", "\x95\x5C", ""}},
+        {65001, "\\", "\x95\x5C\\x", {"\x95", "", "x"}},
+        // A lead byte at the very end is a byte of its own.
+        {932, "\\", "a\\\x95", {"a", "\x95"}},
+        // UTF-8: no byte of a longer character is a separator ("表" is E8 A1 A8).
+        {65001, "\\/", "\xE8\xA1\xA8/x", {"\xE8\xA1\xA8", "x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " in " + std::to_string(c.codePage));
+        EXPECT_EQ(platform::SplitPathNames(c.path, c.separators, c.codePage), c.names);
+        // The code page given wins over the active one; 0 takes the active one.
+        ScopedCodePage other(c.codePage == 932 ? 65001 : 932);
+        EXPECT_EQ(platform::SplitPathNames(c.path, c.separators, c.codePage), c.names);
+        ScopedCodePage same(c.codePage);
+        EXPECT_EQ(platform::SplitPathNames(c.path, c.separators), c.names);
+    }
+}
+
+TEST(Paths, FitsThePathLimitOnlyWithANameOfSomeLength) {
+    EXPECT_FALSE(platform::FitsPathLimit(""));
+    EXPECT_TRUE(platform::FitsPathLimit("a"));
+    EXPECT_TRUE(platform::FitsPathLimit(std::string(platform::MaxPathLength(), 'a')));
+    EXPECT_FALSE(platform::FitsPathLimit(std::string(platform::MaxPathLength() + 1, 'a')));
 }
 
 } // namespace

@@ -146,11 +146,30 @@ private:
 // writes is kept (on Windows: one that a running copy holds open).
 void RemoveStaleCopies(const std::string& folder);
 
-// A folder reached from a trusted root one level at a time without following
-// a symbolic link, or on Windows a junction or other reparse point, anywhere
-// below the root: for writing into folders that other users can change
-// (the shared documents and application data folders). On POSIX the folder
-// is held open, so a link planted after the check cannot redirect it.
+// What a GuardedFolder does with a symbolic link (on Windows a junction or
+// other reparse point) that it meets below its root.
+enum class LinkRule {
+    // Every link fails, at a folder and at a file: for the shared folders,
+    // which other users may write (the user who planted a link at a file
+    // would expect the file it points to written).
+    Refuse,
+    // A link to a folder is followed only when no one but the system's
+    // administrators (or this process's user) could have made it: the link
+    // is theirs, in a folder that only they can write, as the kernel's
+    // protected_symlinks reasons, and on POSIX it leads to a folder through
+    // names that only they can change (the rules of IsTrustedFile, Trust.h).
+    // Any other link to a folder fails. A link at a file that is copied is
+    // replaced itself, never written through. For the editors' folders.
+    FollowTrusted,
+};
+
+// A folder reached from a root one level at a time, each level opened by
+// the handle of the one above it, with no link below the root followed but by
+// the folder's LinkRule: for writing into folders that other users can change
+// (the shared documents and application data folders, a group-writable
+// folder in an editor's install folder). The folder is held open (on Windows
+// without delete sharing, so it cannot be renamed or replaced meanwhile), so a
+// link planted after the check cannot redirect what is done in it.
 class GuardedFolder {
 public:
     GuardedFolder();
@@ -158,26 +177,47 @@ public:
     GuardedFolder(GuardedFolder&&) noexcept;
     GuardedFolder& operator=(GuardedFolder&&) noexcept;
 
-    // Opens `root` itself as the system names it (links in it are followed).
-    bool OpenRoot(const std::string& root);
+    // Opens `root` itself as the system names it (links in it are followed);
+    // the folders opened below it keep `rule`.
+    bool OpenRoot(const std::string& root, LinkRule rule = LinkRule::Refuse);
 
     // Opens the folder `name` (one component, no separator) in `parent`;
     // with `create`, makes it first when it is missing. False when it is a
-    // link or reparse point, not a folder, or cannot be opened or made.
+    // link or reparse point that the parent's rule does not follow, not a
+    // folder, or cannot be opened or made; Failure() says why.
     bool OpenChild(const GuardedFolder& parent, const std::string& name, bool create);
 
     // As CopyFileOverwrite into the file `name` of this folder. Fails, and
-    // writes nothing, when `name` is a link, a reparse point or a folder.
+    // writes nothing, when `name` is a folder, or a link or reparse point
+    // under LinkRule::Refuse (under FollowTrusted the link itself is replaced).
     bool CopyFileInto(const std::string& source, const std::string& name) const;
+
+    // RemoveStaleCopies in this folder, through its handle.
+    void RemoveStaleCopies() const;
+
+    // Removes the file `name` of this folder (a link itself, never what it
+    // points to). True when no file of that name is left, also when there was
+    // none; false when it cannot be removed or a folder has the name.
+    bool RemoveFileIn(const std::string& name) const;
+
+    // As CreateEmptyFile for the file `name` of this folder.
+    bool CreateEmptyFileIn(const std::string& name) const;
 
     // The folder's path with a trailing separator.
     const std::string& Path() const { return path; }
+
+    // After OpenRoot or OpenChild failed: why, in a sentence; and whether it
+    // failed only because nothing has that name.
+    const std::string& Failure() const { return failure; }
+    bool Missing() const { return missing; }
 
     struct Impl;
 
 private:
     std::unique_ptr<Impl> impl;
     std::string path;
+    std::string failure;
+    bool missing = false;
 };
 
 // Full path of the running executable (GetModuleFileNameA; /proc/self/exe).

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -20,6 +21,11 @@ constexpr std::size_t kMaxPath = 260;
 // below what the file system allows. A path that does not fit is never taken
 // for a path that names nothing: every check gives its safe answer then.
 std::size_t MaxPathLength();
+
+// True when `path` names something the system's calls can take: not empty
+// and no longer than MaxPathLength(). (MakePath leaves an empty path when the
+// result does not fit, so an empty one counts as too long.)
+bool FitsPathLimit(const std::string& path);
 
 // Buffer sizes of the splits the system makes (terminator included). On
 // POSIX each part may be as long as the whole path.
@@ -72,5 +78,15 @@ void AddTrailingSeparator(std::string& path);
 // character of its own (walked in the active code page, so a Shift-JIS trail
 // byte 0x5C stays) becomes `/`. On Windows the text stays as it is.
 void ToNativeSeparators(std::string& path);
+
+// The names of `path` between the bytes of `separators` (backslash and
+// slash for a path on Windows, slash on POSIX, backslash alone for a
+// registry key), walked character by character in `codePage` (932 or 65001;
+// 0: the active code page), so that the trail byte 0x5C of a Shift-JIS
+// character ("表" is 0x95 0x5C) never splits a name. Every name is kept, the
+// empty ones too: n separators give n + 1 names, so "a//b/" gives "a", "",
+// "b" and "", and an empty path one empty name.
+std::vector<std::string> SplitPathNames(const std::string& path, const std::string& separators,
+                                        unsigned codePage = 0);
 
 } // namespace platform

@@ -16,6 +16,7 @@
 
 #include "RegistryFile.h"
 #include "RegistryView.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/Trust.h"
 
@@ -122,18 +123,7 @@ std::shared_ptr<const RegistryTree> MachineRegistry() {
 std::size_t FindMachineKey32(const RegistryTree& tree, const std::string& path) {
     // Split at every backslash that is a character of its own: under code
     // page 932 the trail byte of a double-byte character (ソ is 83 5C) is not.
-    std::vector<std::string> parts(1);
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(path[i]);
-        if (tree.CodePage() == 932 && IsShiftJisLeadByte(c) && i + 1 < path.size()) {
-            parts.back() += path.substr(i, 2);
-            ++i;
-        } else if (c == '\\') {
-            parts.emplace_back();
-        } else {
-            parts.back() += static_cast<char>(c);
-        }
-    }
+    std::vector<std::string> parts = SplitPathNames(path, "\\", tree.CodePage() == 932 ? 932 : 65001);
     if (parts.size() > 1 && parts.back().empty())
         parts.pop_back(); // one trailing backslash
     if (parts.size() == 1 && parts[0].empty())

@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "installer/check/QuarnelCheck.h"
+#include "installer/resources/ProgramResources.h"
 #include "platform/LibrarySearch.h"
 #include "platform/Registry.h"
 
 int main(int argc, char** argv) {
     platform::RestrictDllSearch();
+    quarnel::UseProgramResources();
     // The check only reads: a standard user can run it.
     platform::UseReadOnlyRegistryAccess();
     try {

@@ -1,15 +1,14 @@
 // The test driver on the Windows side: actions are the messages that a
 // user's click makes the controls send, states are read back from the real
-// windows with their own messages.
+// windows with their own messages; paints are counted with window hooks.
 #include "window/win32/Win32.h"
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
-#include "platform/MessagePump.h"
+#include "TestDriverSide.h"
 #include "window/Dialog.h"
-#include "window/Operator.h"
-#include "window/TestDriverSide.h"
 
 namespace window {
 namespace driverside {
@@ -39,9 +38,44 @@ std::string Text(HWND window) {
     return text;
 }
 
-// After platform::PumpMessages has drained the queue, the operator acts.
-void PollOperator() {
-    CurrentOperator().Poll();
+// WM_PAINT messages of each window while a driver lives: those taken from
+// the queue (WH_GETMESSAGE) and those sent at once, as RDW_UPDATENOW does
+// (WH_CALLWNDPROC).
+thread_local std::map<HWND, int> paints;
+thread_local HHOOK queuedPaints = nullptr;
+thread_local HHOOK sentPaints = nullptr;
+
+LRESULT CALLBACK CountQueuedPaint(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && wParam == PM_REMOVE) {
+        const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+        if (msg->message == WM_PAINT)
+            ++paints[msg->hwnd];
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK CountSentPaint(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION) {
+        const CWPSTRUCT* msg = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (msg->message == WM_PAINT)
+            ++paints[msg->hwnd];
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Keeps the first group cursor resource whose cursor is the one searched.
+struct CursorSearch {
+    HCURSOR cursor;
+    unsigned id;
+};
+
+BOOL CALLBACK FindCursor(HMODULE module, LPCSTR, LPSTR name, LONG_PTR lParam) {
+    CursorSearch* search = reinterpret_cast<CursorSearch*>(lParam);
+    if (IS_INTRESOURCE(name) && LoadCursorA(module, name) == search->cursor) {
+        search->id = static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(name));
+        return FALSE;
+    }
+    return TRUE;
 }
 
 } // namespace
@@ -130,10 +164,19 @@ int Pump() {
 }
 
 void Install() {
-    platform::SetMessagePump(&PollOperator);
+    win32::InitControls(); // as before any dialog: pumping lets the operator act
+    paints.clear();
+    queuedPaints = SetWindowsHookExA(WH_GETMESSAGE, CountQueuedPaint, nullptr, GetCurrentThreadId());
+    sentPaints = SetWindowsHookExA(WH_CALLWNDPROC, CountSentPaint, nullptr, GetCurrentThreadId());
 }
 void Uninstall() {
-    platform::SetMessagePump(nullptr);
+    // Failure leaves nothing to undo: the hooks die with the thread.
+    if (queuedPaints)
+        UnhookWindowsHookEx(queuedPaints);
+    if (sentPaints)
+        UnhookWindowsHookEx(sentPaints);
+    queuedPaints = sentPaints = nullptr;
+    paints.clear();
 }
 
 ControlState ReadControl(WindowHandle control) {
@@ -215,21 +258,25 @@ DialogState ReadDialog(WindowHandle dialog) {
 }
 
 unsigned ClassCursor(WindowHandle dialog, const std::string& className) {
-    unsigned id = win32::InstalledClassCursor(className);
-    if (!dialog || !id)
+    if (!dialog)
         return 0;
-    // The class cursor must really be the resource, seen from a window of that class.
+    // The class cursor as a window of that class sees it, found among the
+    // program's cursor resources (the loader gives one handle per resource).
     for (HWND child = GetWindow(Hwnd(dialog), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (!IsClass(child, className.c_str()))
             continue;
-        HCURSOR installed = reinterpret_cast<HCURSOR>(GetClassLongPtrA(child, GCLP_HCURSOR));
-        return installed == LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id)) ? id : 0;
+        CursorSearch search = {reinterpret_cast<HCURSOR>(GetClassLongPtrA(child, GCLP_HCURSOR)), 0};
+        // The enumeration reports failure when FindCursor stops it; the id tells.
+        EnumResourceNamesA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(12), FindCursor, // RT_GROUP_CURSOR
+                           reinterpret_cast<LONG_PTR>(&search));
+        return search.id;
     }
     return 0;
 }
 
 int Redraws(WindowHandle control) {
-    return control ? win32::PaintCount(Hwnd(control)) : 0;
+    auto it = paints.find(Hwnd(control));
+    return control && it != paints.end() ? it->second : 0;
 }
 
 namespace {

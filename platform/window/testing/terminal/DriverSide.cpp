@@ -1,8 +1,9 @@
 // The test driver on the terminal side: actions are the window system's user
 // actions, states are read from the windows in memory.
 #include <algorithm>
+#include <map>
 
-#include "window/TestDriverSide.h"
+#include "TestDriverSide.h"
 #include "window/terminal/WindowSystem.h"
 
 namespace window {
@@ -39,9 +40,27 @@ int Pump() {
     return WindowSystem::Get().DrainQueue();
 }
 
-// The terminal's own pump runs the actions.
-void Install() {}
-void Uninstall() {}
+namespace {
+
+// The repaints of each window while a driver lives.
+thread_local std::map<WindowHandle, int> paints;
+
+void CountPaint(NativeWindow* window) {
+    ++paints[window];
+}
+
+} // namespace
+
+// The terminal's own pump runs the actions; the window system's paint hook
+// counts repaints.
+void Install() {
+    paints.clear();
+    WindowSystem::Get().paintHook = &CountPaint;
+}
+void Uninstall() {
+    WindowSystem::Get().paintHook = nullptr;
+    paints.clear();
+}
 
 ControlState ReadControl(WindowHandle w) {
     ControlState s;
@@ -92,7 +111,8 @@ unsigned ClassCursor(WindowHandle, const std::string& className) {
 }
 
 int Redraws(WindowHandle control) {
-    return control && control->alive ? control->redraws : 0;
+    auto it = paints.find(control);
+    return control && control->alive && it != paints.end() ? it->second : 0;
 }
 
 std::string ToolTipText(WindowHandle owner, unsigned toolId) {

@@ -1,4 +1,4 @@
-// Drives the program's dialogs in tests, on both sides: while a TestDriver
+// Drives a thread's dialogs in tests, on both sides: while a TestDriver
 // lives on a thread it is the thread's operator in place of a person (see
 // Operator.h): modal loops run scripted actions whenever their queue is
 // empty instead of waiting for input, message boxes answer from a script

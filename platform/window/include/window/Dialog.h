@@ -1,5 +1,5 @@
-// A dialog on a template of the program's resources (template 101 or 137),
-// modal or modeless, with MFC's order of events: the window is created, its
+// A dialog on a template of the resources that the program handed over
+// (platform/Resources.h), modal or modeless, with MFC's order of events: the window is created, its
 // controls are made, OnInitDialog runs (the base binds the controls and writes
 // the texts through DoDataExchange), then a modal dialog is shown and its loop
 // runs until EndDialog.

@@ -1,5 +1,5 @@
 // The POSIX side of the resources: the language from the locale variables,
-// decided at every call; the Japanese texts in UTF-8; and the dialog
+// read when the resources are handed over; the Japanese texts in UTF-8; and the dialog
 // templates of the generated tables against the layout the dialogs are
 // drawn from.
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ResourceData.h"
+#include "installer/resources/ProgramResources.h"
 #include "platform/Resources.h"
 #include "platform/Text.h"
 #include "support/Fixtures.h"
@@ -48,23 +48,25 @@ TEST(ResourcesPosix, LanguageComesFromTheFirstSetLocaleVariable) {
         {"", "ja_JP.UTF-8", "", Language::Japanese},
     };
     for (const Case& c : cases) {
-        ScopedEnv lcAll("LC_ALL", c.lcAll);
+        testsupport::ScopedLocale lcAll(c.lcAll);
         ScopedEnv lcMessages("LC_MESSAGES", c.lcMessages);
         ScopedEnv lang("LANG", c.lang);
+        quarnel::UseProgramResources(); // as at start-up
         const std::string where = "LC_ALL=" + c.lcAll.value_or("(unset)") +
                                   " LC_MESSAGES=" + c.lcMessages.value_or("(unset)") +
                                   " LANG=" + c.lang.value_or("(unset)");
         EXPECT_EQ(platform::UiLanguage(), c.expected) << where;
-        // Texts follow at once, with no cached choice.
+        // Texts follow.
         EXPECT_EQ(platform::LoadText(114), c.expected == Language::Japanese ? "ステータス" : "Status")
             << where;
         EXPECT_EQ(platform::LoadText(129), c.expected == Language::Japanese ? "Maker_ja" : "Maker_en")
             << where;
     }
+    quarnel::UseProgramResources();
 }
 
 TEST(ResourcesPosix, JapaneseTextsInUtf8WhenThatIsTheActiveEncoding) {
-    ScopedEnv lcAll("LC_ALL", std::string("ja_JP.UTF-8"));
+    testsupport::ScopedLocale lcAll(std::string("ja_JP.UTF-8"));
     platform::SetActiveCodePage(65001);
     const std::pair<unsigned, const char*> cases[] = {
         {110, "アップデート対象ソフトウェア"},
@@ -88,11 +90,11 @@ TEST(ResourcesPosix, JapaneseTextsInUtf8WhenThatIsTheActiveEncoding) {
 TEST(ResourcesPosix, SupportAddressDiffersPerLanguage) {
     std::string english, japanese;
     {
-        ScopedEnv lcAll("LC_ALL", std::string("C"));
+        testsupport::ScopedLocale lcAll(std::string("C"));
         english = platform::LoadText(132);
     }
     {
-        ScopedEnv lcAll("LC_ALL", std::string("ja_JP.UTF-8"));
+        testsupport::ScopedLocale lcAll(std::string("ja_JP.UTF-8"));
         japanese = platform::LoadText(132);
     }
     EXPECT_EQ(english.rfind("https://", 0), 0u) << english;
@@ -101,9 +103,10 @@ TEST(ResourcesPosix, SupportAddressDiffersPerLanguage) {
 }
 
 const res::DialogTemplate* FindDialog(unsigned language, unsigned id) {
-    for (std::size_t i = 0; i < res::kDialogCount; ++i)
-        if (res::kDialogs[i].language == language && res::kDialogs[i].id == id)
-            return &res::kDialogs[i];
+    const platform::ResourceTables& tables = QuarnelResourceTables();
+    for (std::size_t i = 0; i < tables.dialogCount; ++i)
+        if (tables.dialogs[i].language == language && tables.dialogs[i].id == id)
+            return &tables.dialogs[i];
     return nullptr;
 }
 
@@ -192,7 +195,7 @@ TEST(ResourcesPosix, DialogTemplatesMatchTheLayouts) {
              {1014, "msctls_progress32", "", 7, 7, 367, 14, kProgress},
          }},
     };
-    EXPECT_EQ(res::kDialogCount, 4u);
+    EXPECT_EQ(QuarnelResourceTables().dialogCount, 4u);
     for (const ExpectedDialog& e : dialogs) {
         SCOPED_TRACE("dialog " + std::to_string(e.id) + " language " + std::to_string(e.language));
         const res::DialogTemplate* d = FindDialog(e.language, e.id);

@@ -1,14 +1,12 @@
-// The resource tables of the POSIX side, generated at build time from
-// installer/resources/Quarnel.rc (the same file windres compiles for
-// Windows), so both sides show the same texts and layouts.
+// A program's resources as tables: its texts and dialog templates, written by
+// rcgen (platform/rcgen) from the program's resource script, the same file
+// windres compiles for Windows, so both sides show the same texts and layouts.
+// The program hands them to the platform at start-up (platform/Resources.h).
 //
-// All texts are UTF-8 as written in the .rc file, with its escapes resolved.
+// All texts are UTF-8 as written in the script, with its escapes resolved.
 // Styles are the bits windres puts into the Windows templates, including the
 // implicit WS_CHILD | WS_VISIBLE of every control and the defaults of the
 // LTEXT, RTEXT, PUSHBUTTON... statements; window/Types.h names them.
-//
-// The tables exist on the POSIX side only (Windows programs link the compiled
-// script), hence this header's place outside the portable include folder.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +14,7 @@
 namespace platform {
 namespace resources {
 
-// A LANGUAGE block of the .rc file: 1033 (English) or 1041 (Japanese).
+// A LANGUAGE block of the script: 1033 (English) or 1041 (Japanese).
 constexpr unsigned kEnglish = 1033;
 constexpr unsigned kJapanese = 1041;
 
@@ -49,10 +47,14 @@ struct DialogTemplate {
     std::size_t controlCount;
 };
 
-extern const StringEntry kStrings[];
-extern const std::size_t kStringCount;
-extern const DialogTemplate kDialogs[];
-extern const std::size_t kDialogCount;
-
 } // namespace resources
+
+// The whole of a program's tables.
+struct ResourceTables {
+    const resources::StringEntry* strings = nullptr;
+    std::size_t stringCount = 0;
+    const resources::DialogTemplate* dialogs = nullptr;
+    std::size_t dialogCount = 0;
+};
+
 } // namespace platform

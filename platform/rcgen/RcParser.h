@@ -1,6 +1,5 @@
-// Reads the installer's resource script (Quarnel.rc with its resource.h) and
-// writes the C++ tables of the POSIX side (platform/ResourceData.h, in the
-// POSIX-only folder platform/posix/include). The reader comes in stages: the
+// Reads a program's resource script (as Quarnel.rc with its resource.h) and
+// writes the C++ tables of the POSIX side (platform/ResourceTables.h). The reader comes in stages: the
 // lexer carries out the preprocessor lines (RcLexer.h), one evaluator reads
 // the number expressions of #define and of statements alike
 // (RcExpression.h), the statement parser builds an RcFile (RcParser.cpp) and
@@ -73,7 +72,8 @@ struct RcFile {
 bool ParseRc(const std::string& text, const std::string& fileName,
              const std::map<std::string, std::string>& includes, RcFile& out, std::string& error);
 
-// The C++ source of the tables declared in platform/ResourceData.h.
-std::string WriteTables(const RcFile& file);
+// The C++ source of the tables (platform/ResourceTables.h), reached through
+// `const platform::ResourceTables& function()`.
+std::string WriteTables(const RcFile& file, const std::string& function);
 
 } // namespace rcgen

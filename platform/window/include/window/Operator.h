@@ -1,8 +1,8 @@
 // Who works the dialogs of a thread: by default a person, through what the
-// side shows (real windows on Windows, the curses screen in the terminal);
-// while a TestDriver lives, the driver's script. The modal loop, message
-// boxes and the message pump ask the thread's current operator and never
-// know which one it is. Internal to the window layer.
+// side shows (real windows on Windows, the curses screen in the terminal).
+// Another operator may be installed on a thread; it then works the dialogs
+// in the person's place. The modal loop, message boxes and the message pump
+// ask the thread's current operator and never know which one it is.
 #pragma once
 
 #include <string>

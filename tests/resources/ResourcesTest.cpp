@@ -39,7 +39,7 @@ protected:
     bool Japanese() const { return GetParam() == Language::Japanese; }
 
 private:
-    testsupport::ScopedEnv lcAll{"LC_ALL", GetParam() == Language::Japanese ? "ja_JP.UTF-8" : "C"};
+    testsupport::ScopedLocale lcAll{GetParam() == Language::Japanese ? "ja_JP.UTF-8" : "C"};
     ScopedCodePage codePage{GetParam() == Language::Japanese ? 932u : 0u};
 };
 

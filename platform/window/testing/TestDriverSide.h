@@ -1,4 +1,4 @@
-// What each side provides for the test driver. Internal to the window layer.
+// What each side provides for the test driver. Internal to the window-testing library.
 #pragma once
 
 #include <string>

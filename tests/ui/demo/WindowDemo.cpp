@@ -1,8 +1,10 @@
-// A small demo of the window layer: template 101 with its controls filled
+// A small demo of the program's dialog controls on the window layer: the
+// setup dialog's template with its controls filled
 // from the string table, in the user-interface language. Row 3 cannot be
 // checked (the list's veto); Install shows a message box; Close ends it.
 #include <cstdio>
 
+#include "installer/resources/ProgramResources.h"
 #include "installer/resources/resource.h"
 #include "installer/ui/LinkText.h"
 #include "installer/ui/ListCtrlEx.h"
@@ -104,6 +106,7 @@ private:
 } // namespace
 
 int main() {
+    quarnel::UseProgramResources();
     DemoDialog dialog;
     std::intptr_t result = dialog.DoModal();
     std::printf("dialog result %d\n", static_cast<int>(result));

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "RcParser.h"
-#include "platform/ResourceData.h"
+#include "installer/resources/ProgramResources.h"
+#include "platform/ResourceTables.h"
 #include "platform/posix/CodePage.h"
 #include "support/Fixtures.h"
 #include "window/Types.h"
@@ -200,7 +201,7 @@ TEST(ResourcesGenerator, TruncatedScriptsAreRefusedCleanly) {
 
 int RunRcgen(const std::string& script, const std::string& output, const std::string& errors) {
     const std::string command =
-        std::string(QUARNEL_RCGEN) + " '" + script + "' '" + output + "' 2>'" + errors + "'";
+        std::string(QUARNEL_RCGEN) + " '" + script + "' '" + output + "' Tables 2>'" + errors + "'";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -316,6 +317,7 @@ TEST(ResourcesGenerator, TablesHoldWhatWindresCompiles) {
     auto bytes = testsupport::ReadFile(res);
     ASSERT_TRUE(bytes);
 
+    const platform::ResourceTables& tables = QuarnelResourceTables();
     std::size_t strings = 0, dialogs = 0;
     for (const ResEntry& e : ReadRes(*bytes)) {
         if (e.type == 6) { // a block of 16 strings
@@ -331,8 +333,8 @@ TEST(ResourcesGenerator, TablesHoldWhatWindresCompiles) {
                 const unsigned id = (e.name - 1) * 16 + i;
                 ++strings;
                 bool found = false;
-                for (std::size_t s = 0; s < platform::resources::kStringCount; ++s) {
-                    const auto& entry = platform::resources::kStrings[s];
+                for (std::size_t s = 0; s < tables.stringCount; ++s) {
+                    const auto& entry = tables.strings[s];
                     if (entry.language == e.language && entry.id == id) {
                         found = true;
                         EXPECT_EQ(entry.text, text) << "string " << id << " language " << e.language;
@@ -344,10 +346,9 @@ TEST(ResourcesGenerator, TablesHoldWhatWindresCompiles) {
             ++dialogs;
             SCOPED_TRACE("dialog " + std::to_string(e.name) + " language " + std::to_string(e.language));
             const platform::resources::DialogTemplate* d = nullptr;
-            for (std::size_t k = 0; k < platform::resources::kDialogCount; ++k)
-                if (platform::resources::kDialogs[k].language == e.language &&
-                    platform::resources::kDialogs[k].id == e.name)
-                    d = &platform::resources::kDialogs[k];
+            for (std::size_t k = 0; k < tables.dialogCount; ++k)
+                if (tables.dialogs[k].language == e.language && tables.dialogs[k].id == e.name)
+                    d = &tables.dialogs[k];
             ASSERT_NE(d, nullptr);
             const std::string& t = e.data;
             ASSERT_EQ(U16(t, 2), 0xFFFFu);
@@ -388,8 +389,8 @@ TEST(ResourcesGenerator, TablesHoldWhatWindresCompiles) {
             }
         }
     }
-    EXPECT_EQ(strings, platform::resources::kStringCount);
-    EXPECT_EQ(dialogs, platform::resources::kDialogCount);
+    EXPECT_EQ(strings, tables.stringCount);
+    EXPECT_EQ(dialogs, tables.dialogCount);
 }
 
 } // namespace

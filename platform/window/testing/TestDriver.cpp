@@ -1,6 +1,6 @@
 #include "window/TestDriver.h"
 
-#include "window/TestDriverSide.h"
+#include "TestDriverSide.h"
 #include "window/Window.h"
 
 namespace window {

@@ -1,13 +1,14 @@
-// rcgen: turns the installer's resource script into the C++ tables of the
-// POSIX side.
+// rcgen: turns a program's resource script into the C++ tables of the
+// POSIX side, reached through one function of the given name.
 //
-//   rcgen Quarnel.rc ResourceTables.cpp
+//   rcgen Quarnel.rc ResourceTables.cpp QuarnelResourceTables
 //
 // Files named by quoted #include lines are read from the script's folder.
 // Exits with 0 after writing the tables, 1 with a message on standard error
 // when the script is malformed or a file cannot be read or written. The
 // output is rewritten only when it changes, so dependants are not rebuilt
 // for nothing.
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -48,8 +49,16 @@ void QuotedIncludes(const std::string& text, std::map<std::string, std::string>&
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: rcgen SCRIPT.rc OUTPUT.cpp\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: rcgen SCRIPT.rc OUTPUT.cpp FUNCTION\n");
+        return 1;
+    }
+    const std::string function = argv[3];
+    const bool identifier = !function.empty() && !std::isdigit(static_cast<unsigned char>(function[0])) &&
+                            function.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                       "0123456789_") == std::string::npos;
+    if (!identifier) {
+        std::fprintf(stderr, "rcgen: %s is not a C++ name\n", function.c_str());
         return 1;
     }
     const std::string scriptPath = argv[1];
@@ -79,7 +88,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rcgen: %s\n", error.c_str());
         return 1;
     }
-    std::string tables = rcgen::WriteTables(file);
+    std::string tables = rcgen::WriteTables(file, function);
     std::string old;
     if (ReadWhole(outputPath, old) && old == tables)
         return 0;

@@ -8,7 +8,7 @@
 
 #include "RcExpression.h"
 #include "RcLexer.h"
-#include "platform/ResourceData.h"
+#include "platform/ResourceTables.h"
 #include "window/Types.h"
 
 namespace rcgen {

@@ -6,6 +6,7 @@
 
 #include "platform/Resources.h"
 #include "support/Fixtures.h"
+#include "support/ScopedLocale.h"
 
 namespace testsupport {
 

@@ -17,6 +17,7 @@
 #include "platform/Resources.h"
 #include "platform/Text.h"
 #include "support/Fixtures.h"
+#include "support/ScopedLocale.h"
 
 namespace {
 

@@ -10,10 +10,8 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <utility>
 
 #include "platform/Paths.h"
-#include "platform/Resources.h"
 #include "platform/Text.h"
 
 namespace testsupport {
@@ -107,33 +105,6 @@ private:
     void Set(const std::optional<std::string>& value) { SetEnvironment(name, value); }
     std::string name;
     std::optional<std::string> saved;
-};
-
-// Sets LC_ALL to `value` (nullopt: unset) for the life of the object and
-// hands the resources in use over again, so that the platform reads the
-// language anew as a program does at start-up; afterwards the previous
-// locale and language apply again.
-class ScopedLocale {
-public:
-    explicit ScopedLocale(std::optional<std::string> value)
-        : lcAll(std::in_place, "LC_ALL", std::move(value)) {
-        HandOverAgain();
-    }
-    ~ScopedLocale() {
-        lcAll.reset();
-        HandOverAgain();
-    }
-    ScopedLocale(const ScopedLocale&) = delete;
-    ScopedLocale& operator=(const ScopedLocale&) = delete;
-
-    static void HandOverAgain() {
-        const platform::ResourceTables tables = platform::ResourcesInUse();
-        const platform::MessageBoxTexts buttons = platform::MessageBoxTextIds();
-        platform::UseResources(tables, buttons);
-    }
-
-private:
-    std::optional<ScopedEnv> lcAll;
 };
 
 // Makes `codePage` the active code page (platform::SetActiveCodePage) for

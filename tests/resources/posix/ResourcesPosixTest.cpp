@@ -12,6 +12,7 @@
 #include "platform/Resources.h"
 #include "platform/Text.h"
 #include "support/Fixtures.h"
+#include "support/ScopedLocale.h"
 #include "window/Types.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "platform/Resources.h"
 #include "platform/Text.h"
 #include "support/Fixtures.h"
+#include "support/ScopedLocale.h"
 #include "window/Dialog.h"
 #include "window/TestDriver.h"
 #include "window/terminal/ScreenLayout.h"
@@ -93,7 +94,7 @@ TEST(ScreenLayoutText, DecodesTheActiveEncoding) {
 // Template texts reach the windows in the active encoding, as the string
 // table's texts do, so that the screen decodes both alike.
 TEST(ScreenLayoutText, TemplateTextsComeInTheActiveEncoding) {
-    testsupport::ScopedEnv lcAll("LC_ALL", std::string("ja_JP.UTF-8"));
+    testsupport::ScopedLocale lcAll(std::string("ja_JP.UTF-8"));
     for (unsigned codePage : {932u, 65001u}) {
         platform::SetActiveCodePage(codePage);
         window::TestDriver driver;
@@ -137,7 +138,7 @@ TEST(ScreenLayoutColumns, ShareTheWidthByPixelsKeepingHeadingsWhole) {
 // fills it, on a screen of the given size.
 class SetupScreen {
 public:
-    SetupScreen(const std::string& locale) : lcAll("LC_ALL", locale) {
+    SetupScreen(const std::string& locale) : lcAll(locale) {
         EXPECT_TRUE(dialog.Create());
         window = dialog.Handle();
         NativeWindow* list = dialog.GetDlgItem(IDC_TARGET_LIST);
@@ -160,7 +161,7 @@ public:
     }
     NativeWindow* Item(int id) { return dialog.GetDlgItem(id); }
 
-    testsupport::ScopedEnv lcAll;
+    testsupport::ScopedLocale lcAll;
     window::TestDriver driver;
     window::Dialog dialog{IDD_SETUP};
     NativeWindow* window = nullptr;

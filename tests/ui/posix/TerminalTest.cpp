@@ -9,6 +9,7 @@
 #include "installer/resources/resource.h"
 #include "platform/MessageBox.h"
 #include "support/Fixtures.h"
+#include "support/ScopedLocale.h"
 #include "window/Dialog.h"
 #include "window/TestDriver.h"
 
@@ -60,7 +61,7 @@ TEST(TerminalTemplates, ControlsComeFromTheTemplateOfTheUserInterfaceLanguage) {
          window::kWsBorder},
     };
     for (const Case& c : cases) {
-        testsupport::ScopedEnv language("LC_ALL", std::string(c.locale));
+        testsupport::ScopedLocale language(std::string(c.locale));
         window::TestDriver driver;
         window::Dialog dialog(c.dialog);
         ASSERT_TRUE(dialog.Create());

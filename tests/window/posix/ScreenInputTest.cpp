@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 #include "support/Fixtures.h"
+#include "support/ScopedLocale.h"
 #include "window/Dialog.h"
 #include "window/TestDriver.h"
 #include "window/terminal/ScreenInput.h"

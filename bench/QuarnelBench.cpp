@@ -16,6 +16,7 @@
 #include "installer/discovery/UninstallReader.h"
 #include "installer/engine/EngineHelpers.h"
 #include "installer/package/PackageSettings.h"
+#include "installer/resources/ProgramResources.h"
 #include "platform/posix/RegistryFile.h"
 
 namespace {
@@ -120,4 +121,14 @@ BENCHMARK(BM_CountFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseRegistryFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchByDisplayName)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// The program's resources first, as its main hands them over: the settings'
+// key names come from its string table.
+int main(int argc, char** argv) {
+    quarnel::UseProgramResources();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -25,8 +25,10 @@ set(QUARNEL_TEST_DATA "${PROJECT_SOURCE_DIR}/tests/data")
 
 # quarnel_test(NAME DIR [LIBS ...] [RESOURCES] [WINE_REGISTRY] [LABELS ...] [ENV ...])
 # One test program from every .cpp in DIR (and DIR/win32 or DIR/posix); a
-# folder without any is an error. RESOURCES links the compiled
-# string table and dialog templates into a Windows test program.
+# folder without any is an error. RESOURCES hands the program's string
+# table and dialog templates (installer/resources) to the platform before
+# the tests run, as the program's main does (and links the compiled script
+# into a Windows test program).
 # WINE_REGISTRY marks a program that writes keys into the Wine registry: all
 # such programs share one Wine prefix and enumerate the same Uninstall key, so
 # CTest runs them one at a time (lock "wine-registry").
@@ -43,8 +45,12 @@ function(quarnel_test name dir)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/environment/PrivateEnvironment.cpp)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${QUARNEL_GTEST} quarnel_testsupport)
-  if(ARG_RESOURCES AND WIN32)
-    target_sources(${name} PRIVATE $<TARGET_OBJECTS:quarnel_rc>)
+  if(ARG_RESOURCES)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/resources/ProgramResources.cpp)
+    target_link_libraries(${name} PRIVATE quarnel_resources)
+    if(WIN32)
+      target_sources(${name} PRIVATE $<TARGET_OBJECTS:quarnel_rc>)
+    endif()
   endif()
   quarnel_warnings(${name})
   quarnel_static_runtime(${name})

@@ -72,8 +72,8 @@
 #define IDS_NO_TARGET_FOUND 143
 
 // The buttons of the terminal side's message boxes; Windows draws its own
-// boxes with the system's texts. The window layer knows them by number
-// (platform/window/terminal/ScreenInput.h).
+// boxes with the system's texts. The program names them to the platform at
+// start-up (ProgramResources.cpp).
 #define IDS_TERMINAL_YES 901
 #define IDS_TERMINAL_NO 902
 #define IDS_TERMINAL_OK 903

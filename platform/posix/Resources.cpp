@@ -1,11 +1,11 @@
-// Strings on POSIX: the tables that rcgen made from Quarnel.rc, in the
-// language of the locale variables, converted to the active encoding.
+// Strings on POSIX: the tables that the program handed over, in the language
+// of the locale variables, converted to the active encoding.
 #include "platform/Resources.h"
 
 #include <cstdlib>
 
 #include "CodePage.h"
-#include "platform/ResourceData.h"
+#include "ResourcesSide.h"
 #include "platform/Text.h"
 
 namespace platform {
@@ -13,7 +13,7 @@ namespace platform {
 namespace {
 
 // The first of the variables that is set and not empty decides, as for
-// gettext's messages; read anew at every call, since the tests change them.
+// gettext's messages.
 const char* MessagesLocale() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(name);
@@ -23,18 +23,32 @@ const char* MessagesLocale() {
     return "";
 }
 
+Language& ChosenLanguage() {
+    static Language language = Language::English;
+    return language;
+}
+
 const char* FindText(unsigned language, unsigned id) {
-    for (std::size_t i = 0; i < resources::kStringCount; ++i)
-        if (resources::kStrings[i].language == language && resources::kStrings[i].id == id)
-            return resources::kStrings[i].text;
+    const ResourceTables& tables = ResourcesInUse();
+    for (std::size_t i = 0; i < tables.stringCount; ++i)
+        if (tables.strings[i].language == language && tables.strings[i].id == id)
+            return tables.strings[i].text;
     return nullptr;
 }
 
 } // namespace
 
-Language UiLanguage() {
+namespace side {
+
+void ResourcesHandedOver() {
     const char* locale = MessagesLocale();
-    return (locale[0] == 'j' && locale[1] == 'a') ? Language::Japanese : Language::English;
+    ChosenLanguage() = (locale[0] == 'j' && locale[1] == 'a') ? Language::Japanese : Language::English;
+}
+
+} // namespace side
+
+Language UiLanguage() {
+    return ChosenLanguage();
 }
 
 std::string LoadText(unsigned id) {

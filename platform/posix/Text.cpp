@@ -1,5 +1,5 @@
-// The active code page on POSIX: the locale's encoding, unless a test or the
-// program picked one with SetActiveCodePage.
+// The active code page on POSIX: the locale's encoding, read once, unless
+// one was picked with SetActiveCodePage.
 #include "platform/Text.h"
 
 #include <atomic>

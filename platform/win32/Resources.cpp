@@ -1,21 +1,29 @@
-// Strings on Windows: LoadStringA from the program's own resources. The
-// resource loader picks the language variant (the user-interface language)
-// and converts the text to the thread's ANSI code page.
+// Strings on Windows: LoadStringA from the program's own resources, those
+// linked into it from its compiled resource script. The resource loader
+// picks the language variant (the user-interface language) and converts the
+// text to the thread's ANSI code page.
 #include "platform/Resources.h"
 
 #include <windows.h>
 
 #include <vector>
 
+#include "ResourcesSide.h"
+
 namespace platform {
 
 namespace {
 
-// Whether the loader gives the Japanese variant of the string block that
-// holds `id`: the block it finds is then the same as the Japanese one.
-bool LoaderPicksJapanese(unsigned id) {
+// Keeps the name of the first string block of the program.
+BOOL CALLBACK FirstBlock(HMODULE, LPCSTR, LPSTR name, LONG_PTR found) {
+    *reinterpret_cast<LPCSTR*>(found) = name;
+    return FALSE;
+}
+
+// Whether the loader gives the Japanese variant of string block `block`:
+// the block it finds is then the same as the Japanese one.
+bool LoaderPicksJapanese(LPCSTR block) {
     HMODULE module = GetModuleHandleA(nullptr);
-    LPCSTR block = MAKEINTRESOURCEA(id / 16 + 1);
     HRSRC found = FindResourceA(module, block, MAKEINTRESOURCEA(6)); // RT_STRING
     HRSRC japanese =
         FindResourceExA(module, MAKEINTRESOURCEA(6), block, MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT));
@@ -24,10 +32,22 @@ bool LoaderPicksJapanese(unsigned id) {
 
 } // namespace
 
+namespace side {
+
+// The tables are not read: the compiled script is linked into the program.
+void ResourcesHandedOver() {}
+
+} // namespace side
+
 Language UiLanguage() {
-    // String 103, the first of the table, stands for all of it: texts and
-    // templates always come in one language.
-    return LoaderPicksJapanese(103) ? Language::Japanese : Language::English;
+    // The first string block stands for all of them: texts and templates
+    // always come in one language.
+    // The enumeration reports failure when FirstBlock stops it early; what
+    // counts is whether a block was found.
+    LPCSTR block = nullptr;
+    EnumResourceNamesA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(6), FirstBlock,
+                       reinterpret_cast<LONG_PTR>(&block));
+    return block && LoaderPicksJapanese(block) ? Language::Japanese : Language::English;
 }
 
 std::string LoadText(unsigned id) {

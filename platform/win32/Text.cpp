@@ -1,5 +1,5 @@
-// The active code page on Windows: the ANSI code page of the system, unless a
-// test or the program picked one with SetActiveCodePage.
+// The active code page on Windows: the ANSI code page of the system, unless
+// one was picked with SetActiveCodePage.
 #include "platform/Text.h"
 
 #include <atomic>

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rcgen::RcFile file;
     std::string error;
     if (rcgen::ParseRc(text, "Quarnel.rc", Includes(), file, error)) {
-        rcgen::WriteTables(file);
+        rcgen::WriteTables(file, "Tables");
     } else if (error.compare(0, 11, "Quarnel.rc:") != 0) {
         std::fprintf(stderr, "a refusal without the file and line: \"%s\"\n", error.c_str());
         std::abort();

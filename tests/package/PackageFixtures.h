@@ -6,6 +6,7 @@
 
 #include "platform/Resources.h"
 #include "support/Fixtures.h"
+#include "support/ScopedLocale.h"
 
 namespace testsupport {
 
@@ -39,13 +40,12 @@ private:
 class ScopedLanguage {
 public:
     explicit ScopedLanguage(platform::Language wanted)
-        : wanted(wanted),
-          lcAll("LC_ALL", wanted == platform::Language::Japanese ? "ja_JP.UTF-8" : "C.UTF-8") {}
+        : wanted(wanted), locale(wanted == platform::Language::Japanese ? "ja_JP.UTF-8" : "C.UTF-8") {}
     bool Active() const { return platform::UiLanguage() == wanted; }
 
 private:
     platform::Language wanted;
-    ScopedEnv lcAll;
+    testsupport::ScopedLocale locale;
 };
 
 inline const char* LanguageName(platform::Language language) {

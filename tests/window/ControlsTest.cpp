@@ -1,7 +1,7 @@
 // The control wrappers on the controls of the templates.
 #include <gtest/gtest.h>
 
-#include "installer/resources/resource.h"
+#include "WindowTestResource.h"
 #include "window/Dialog.h"
 #include "window/ListView.h"
 #include "window/ProgressBar.h"
@@ -11,14 +11,14 @@ namespace {
 
 class ControlsDialog : public window::Dialog {
 public:
-    ControlsDialog() : Dialog(IDD_SETUP) {}
+    ControlsDialog() : Dialog(IDD_TEST_DIALOG) {}
     window::ProgressBar progress;
     window::ListView list;
 
 protected:
     void DoDataExchange(window::DataExchange& exchange) override {
-        exchange.Control(IDC_PROGRESS, progress);
-        exchange.Control(IDC_TARGET_LIST, list);
+        exchange.Control(IDC_TEST_PROGRESS, progress);
+        exchange.Control(IDC_TEST_LIST, list);
     }
 };
 
@@ -41,7 +41,7 @@ TEST(ProgressBar, PositionsStayInsideTheRange) {
     dialog.progress.GetRange(lower, upper);
     EXPECT_EQ(lower, 0);
     EXPECT_EQ(upper, 100);
-    EXPECT_EQ(driver.Control(IDC_PROGRESS).upper, 100);
+    EXPECT_EQ(driver.Control(IDC_TEST_PROGRESS).upper, 100);
 }
 
 TEST(ListView, CheckBoxesAreStateImagesAndEveryChangeIsReported) {
@@ -70,9 +70,9 @@ TEST(ListView, CheckBoxesAreStateImagesAndEveryChangeIsReported) {
 
     EXPECT_TRUE(list.SetCheck(1, true));
     EXPECT_EQ(list.GetCheck(1), 1);
-    EXPECT_TRUE(driver.ToggleCheck(IDC_TARGET_LIST, 1));
+    EXPECT_TRUE(driver.ToggleCheck(IDC_TEST_LIST, 1));
     EXPECT_EQ(list.GetCheck(1), 0);
-    EXPECT_EQ(driver.Control(IDC_TARGET_LIST).checks, (std::vector<int>{0, 0}));
+    EXPECT_EQ(driver.Control(IDC_TEST_LIST).checks, (std::vector<int>{0, 0}));
     EXPECT_EQ(list.GetItemText(1, 0), "after");
     EXPECT_EQ(list.GetItemCount(), 2);
     EXPECT_TRUE(list.DeleteAllItems());

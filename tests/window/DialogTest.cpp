@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/resources/resource.h"
+#include "WindowTestResource.h"
 #include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
 #include "window/Button.h"
@@ -17,7 +17,7 @@ namespace {
 // Template 101 with its texts and buttons bound, recording what reaches it.
 class RecordingDialog : public window::Dialog {
 public:
-    explicit RecordingDialog(window::Window* parent = nullptr) : Dialog(IDD_SETUP, parent) {}
+    explicit RecordingDialog(window::Window* parent = nullptr) : Dialog(IDD_TEST_DIALOG, parent) {}
 
     std::string guide = "guide text";
     std::string status = "status text";
@@ -50,8 +50,8 @@ protected:
     }
     void DoDataExchange(window::DataExchange& exchange) override {
         exchange.Control(platform::kIdOk, installButton);
-        exchange.Text(IDC_GUIDE, guide);
-        exchange.Text(IDC_STATUS, status);
+        exchange.Text(IDC_TEST_GUIDE, guide);
+        exchange.Text(IDC_TEST_STATUS, status);
     }
 };
 
@@ -62,7 +62,7 @@ TEST(Dialog, InitialisationBindsControlsAndWritesTextsBeforeTheWindowIsShown) {
     window::ControlState guideSeen;
     driver.Then([&] {
         seenByScript = dialog.events;
-        guideSeen = driver.Control(IDC_GUIDE);
+        guideSeen = driver.Control(IDC_TEST_GUIDE);
         driver.Click(platform::kIdCancel);
     });
     EXPECT_EQ(dialog.DoModal(), platform::kIdCancel);
@@ -85,13 +85,13 @@ TEST(Dialog, ButtonsEndTheDialogAndOkReadsTheTextsBack) {
         window::TestDriver driver;
         RecordingDialog dialog;
         driver.Then([&] {
-            window::WindowHandle status = dialog.GetDlgItem(IDC_STATUS);
+            window::WindowHandle status = dialog.GetDlgItem(IDC_TEST_STATUS);
             ASSERT_NE(status, nullptr);
             dialog.installButton.SetWindowText("Install!");
             // What a user would leave in the control; only OnOK's data exchange reads it back.
             window::DataExchange exchange(dialog, false);
             std::string typed = "typed";
-            exchange.Text(IDC_STATUS, typed);
+            exchange.Text(IDC_TEST_STATUS, typed);
             EXPECT_TRUE(driver.Click(c.button));
         });
         EXPECT_EQ(dialog.DoModal(), c.result) << c.button;
@@ -118,7 +118,7 @@ TEST(Dialog, EndingWhileBeingShownNeverWaitsForInput) {
     EXPECT_EQ(dialog.DoModal(), platform::kIdCancel);
     EXPECT_FALSE(driver.Stalled());
     ASSERT_EQ(driver.Destroyed().size(), 1u);
-    EXPECT_EQ(driver.Destroyed()[0].templateId, static_cast<unsigned>(IDD_SETUP));
+    EXPECT_EQ(driver.Destroyed()[0].templateId, static_cast<unsigned>(IDD_TEST_DIALOG));
 }
 
 TEST(Dialog, ModalLoopWithNothingLeftToDoEndsWithFailure) {

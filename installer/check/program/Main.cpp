@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "installer/check/QuarnelCheck.h"
+#include "installer/resources/ProgramResources.h"
 #include "platform/LibrarySearch.h"
 
 int main(int argc, char** argv) {
     platform::RestrictDllSearch();
+    quarnel::UseProgramResources();
     try {
         std::vector<std::string> arguments(argv + 1, argv + argc);
         return RunCheck(arguments, std::cout, std::cerr);

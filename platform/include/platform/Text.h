@@ -17,8 +17,8 @@ namespace platform {
 // 932 (Shift-JIS) or 65001 (UTF-8). Other values behave as 65001 on POSIX.
 unsigned ActiveCodePage();
 
-// Makes `codePage` the active code page for this process (tests select 932).
-// 0 returns to what the system or locale says.
+// Makes `codePage` the active code page for this process, whatever the
+// system or locale says; 0 returns to what they say.
 void SetActiveCodePage(unsigned codePage);
 
 // True when `c` starts a double-byte character in the active code page.

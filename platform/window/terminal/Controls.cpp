@@ -242,7 +242,7 @@ bool Font::CreateUnderlinedFrom(const Window& from) {
 void Font::ApplyTo(Window& target) const {
     if (Live(target.Handle())) {
         target.Handle()->underlined = native != nullptr;
-        ++target.Handle()->redraws;
+        WindowSystem::Get().Repaint(target.Handle());
     }
 }
 

@@ -2,7 +2,7 @@
 // system, and the operator for a person at the terminal.
 #include <cstdio>
 
-#include "platform/ResourceData.h"
+#include "platform/ResourceTables.h"
 #include "window/Native.h"
 #include "window/Operator.h"
 #include "window/terminal/WindowSystem.h"

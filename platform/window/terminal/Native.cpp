@@ -81,8 +81,7 @@ void Move(WindowHandle window, const Rect& inParent) {
 }
 
 void Redraw(WindowHandle window) {
-    if (IsWindow(window))
-        ++window->redraws;
+    WindowSystem::Get().Repaint(window);
 }
 
 void SetCapture(WindowHandle window) {

@@ -170,10 +170,11 @@ MessageBoxChoice MessageBoxButtons(unsigned flags) {
     MessageBoxChoice box;
     box.yesNo = (flags & 0xF) == platform::kMbYesNo;
     if (box.yesNo) {
-        box.buttons = {{Label(kTextYes, "Yes"), platform::kIdYes}, {Label(kTextNo, "No"), platform::kIdNo}};
+        const platform::MessageBoxTexts& texts = platform::MessageBoxTextIds();
+        box.buttons = {{Label(texts.yes, "Yes"), platform::kIdYes}, {Label(texts.no, "No"), platform::kIdNo}};
         box.chosen = (flags & 0xF00) == platform::kMbDefButton2 ? 1 : 0;
     } else {
-        box.buttons = {{Label(kTextOk, "OK"), platform::kIdOk}};
+        box.buttons = {{Label(platform::MessageBoxTextIds().ok, "OK"), platform::kIdOk}};
     }
     return box;
 }

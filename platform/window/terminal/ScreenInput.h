@@ -35,14 +35,9 @@ NativeWindow* Focus(NativeWindow& dialog);
 // One input on the top dialog, as `layout` shows it.
 After Handle(NativeWindow& dialog, const Input& input, const DialogLayout& layout, int listTop);
 
-// The texts of the message-box buttons in the program's string table
-// (Quarnel.rc): the terminal draws its own buttons, where Windows takes
-// them from the system.
-constexpr unsigned kTextYes = 901;
-constexpr unsigned kTextNo = 902;
-constexpr unsigned kTextOk = 903;
-
-// A message box's buttons in the interface language, and which one is chosen.
+// A message box's buttons in the interface language (the texts that the
+// program named, platform::MessageBoxTextIds; Windows takes them from the
+// system), and which one is chosen.
 struct MessageBoxChoice {
     std::vector<MessageBoxButton> buttons;
     std::size_t chosen = 0;

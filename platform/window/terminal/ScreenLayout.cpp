@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "platform/ActiveText.h"
 #include "platform/MessageBox.h"
-#include "platform/posix/CodePage.h"
 #include "window/terminal/ControlKind.h"
 
 namespace window {
@@ -44,7 +44,7 @@ bool Overlap(const Area& p, const Area& q) {
 }
 
 std::u32string Decode(const std::string& text) {
-    return platform::codepage::ActiveToCodePoints(text);
+    return platform::ActiveToCodePoints(text);
 }
 
 std::u32string Fit(const std::u32string& text, int width) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/ActiveText.h"
 #include "platform/MessagePump.h"
-#include "platform/ResourceData.h"
+#include "platform/ResourceTables.h"
 #include "platform/Resources.h"
 #include "platform/Text.h"
-#include "platform/posix/CodePage.h"
 #include "window/Native.h"
 #include "window/Operator.h"
 #include "window/terminal/ControlKind.h"
@@ -26,9 +26,7 @@ int UnitsToPixels(int units) {
 std::string TemplateText(const char* utf8) {
     if (!utf8)
         return std::string();
-    if (platform::ActiveCodePage() != 932)
-        return utf8;
-    return platform::codepage::Convert(utf8, platform::codepage::kUtf8, platform::codepage::ActiveEncoding());
+    return platform::Utf8ToActive(utf8);
 }
 
 void DrainForPump() {
@@ -42,14 +40,16 @@ void DrainForPump() {
 const platform::resources::DialogTemplate* FindTemplate(unsigned id) {
     using namespace platform::resources;
     unsigned language = platform::UiLanguage() == platform::Language::Japanese ? kJapanese : kEnglish;
+    const platform::ResourceTables& tables = platform::ResourcesInUse();
     const DialogTemplate* any = nullptr;
-    for (std::size_t i = 0; i < kDialogCount; ++i) {
-        if (kDialogs[i].id != id)
+    for (std::size_t i = 0; i < tables.dialogCount; ++i) {
+        const DialogTemplate& t = tables.dialogs[i];
+        if (t.id != id)
             continue;
-        if (kDialogs[i].language == language)
-            return &kDialogs[i];
+        if (t.language == language)
+            return &t;
         if (!any)
-            any = &kDialogs[i];
+            any = &t;
     }
     return any;
 }
@@ -72,7 +72,7 @@ int Cells(const std::u32string& text) {
 }
 
 int TextCells(const std::string& text) {
-    return Cells(platform::codepage::ActiveToCodePoints(text));
+    return Cells(platform::ActiveToCodePoints(text));
 }
 
 WindowSystem& WindowSystem::Get() {

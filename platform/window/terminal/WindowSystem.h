@@ -1,8 +1,8 @@
 // The terminal side's window system: windows in memory with ids, texts,
 // styles, pixel rectangles, enabled and visible flags, control state, and a
 // per-thread queue of posted messages. Nothing here draws: a Frontend shows
-// the windows and turns input into the same user actions that the test
-// driver performs. Internal to the window layer.
+// the windows and turns a person's input into the user actions below.
+// Internal to the window layer.
 //
 // Pixels: a character cell is 6 by 12 pixels, and 4 by 8 dialog units, so a
 // dialog unit is 1.5 pixels across and down.
@@ -64,7 +64,6 @@ struct NativeWindow {
     bool visible = false;
     Window* wrapper = nullptr;
     Dialog* dialog = nullptr;
-    int redraws = 0;
     bool underlined = false;
     // List views.
     unsigned extendedStyle = 0;
@@ -103,7 +102,7 @@ public:
     virtual int MessageBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
 };
 
-// The program's dialog template `id` in the language of the user interface
+// Dialog template `id` of the resources in use, in the language of the user interface
 // (any language when that one has none); null when there is none.
 const platform::resources::DialogTemplate* FindTemplate(unsigned id);
 
@@ -142,7 +141,19 @@ public:
                           unsigned changed);
     void ShowWindow(NativeWindow* window, bool show);
 
+    // A window is asked to paint itself again (Window::Redraw, a new font):
+    // the screen shows every window afresh anyway, so only the hook hears of
+    // it, as a window hook hears of WM_PAINT on Windows. None by default.
+    using PaintHook = void (*)(NativeWindow* window);
+    void Repaint(NativeWindow* window) const {
+        if (paintHook && IsLive(window))
+            paintHook(window);
+    }
+    PaintHook paintHook = nullptr;
+
     NativeWindow* capture = nullptr;
+    // The class cursor of each window class, kept with the class as Windows
+    // does; the screen draws no mouse pointer.
     std::map<std::string, unsigned> classCursors;
     // Focus of each dialog, as the screen moves it.
     std::map<NativeWindow*, NativeWindow*> focus;

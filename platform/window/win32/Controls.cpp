@@ -254,9 +254,6 @@ bool SetClassCursor(Window& window, unsigned cursorId) {
         return false;
     HWND hwnd = Hwnd(window.Handle());
     SetClassLongPtrA(hwnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
-    char className[256] = {};
-    GetClassNameA(hwnd, className, sizeof className);
-    win32::RecordClassCursor(className, cursorId);
     return true;
 }
 

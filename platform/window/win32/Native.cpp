@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/MessagePump.h"
 #include "window/Native.h"
 #include "window/Operator.h"
 
@@ -19,10 +20,14 @@ namespace {
 
 const char kWrapperProp[] = "Quarnel.Window";
 const char kProcProp[] = "Quarnel.Proc";
-const char kPaintProp[] = "Quarnel.Paints";
 
 thread_local std::vector<HWND> liveDialogs;
-std::map<std::string, unsigned> classCursors;
+
+// After platform::PumpMessages has drained the queue, the thread's operator
+// acts on input that is already there.
+void PollOperator() {
+    CurrentOperator().Poll();
+}
 
 Point MousePoint(LPARAM lParam) {
     return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -36,10 +41,6 @@ LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     if (!previous)
         return DefWindowProcA(window, message, wParam, lParam);
     switch (message) {
-    case WM_PAINT:
-        SetPropA(window, kPaintProp,
-                 reinterpret_cast<HANDLE>(reinterpret_cast<INT_PTR>(GetPropA(window, kPaintProp)) + 1));
-        break;
     case WM_MOUSEMOVE: {
         LRESULT result = CallWindowProcA(previous, window, message, wParam, lParam);
         if (wrapper) {
@@ -54,7 +55,6 @@ LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
         RemovePropA(window, kProcProp);
         RemovePropA(window, kWrapperProp);
-        RemovePropA(window, kPaintProp);
         break;
     default:
         break;
@@ -155,6 +155,8 @@ void InitControls() {
     static bool done = false;
     if (done)
         return;
+    // Long work that pumps gives the thread's operator its turn too.
+    platform::SetMessagePump(&PollOperator);
     // comctl32 is not one of Windows' known DLLs: an import of it would be
     // looked for in the program's own folder first, where a planted copy would
     // run as the installer. It is loaded from the system folder instead and
@@ -177,19 +179,6 @@ void InitControls() {
 
 const std::vector<HWND>& LiveDialogs() {
     return liveDialogs;
-}
-
-int PaintCount(HWND window) {
-    return static_cast<int>(reinterpret_cast<INT_PTR>(GetPropA(window, kPaintProp)));
-}
-
-void RecordClassCursor(const std::string& className, unsigned cursorId) {
-    classCursors[className] = cursorId;
-}
-
-unsigned InstalledClassCursor(const std::string& className) {
-    auto it = classCursors.find(className);
-    return it == classCursors.end() ? 0 : it->second;
 }
 
 } // namespace win32

@@ -38,12 +38,5 @@ void InitControls();
 // The dialogs of this thread that exist, oldest first.
 const std::vector<HWND>& LiveDialogs();
 
-// Number of WM_PAINT messages that a wrapped control has received.
-int PaintCount(HWND window);
-
-// The cursor resource installed as class cursor for `className`, 0 when none.
-void RecordClassCursor(const std::string& className, unsigned cursorId);
-unsigned InstalledClassCursor(const std::string& className);
-
 } // namespace win32
 } // namespace window

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "installer/resources/resource.h"
-#include "support/Fixtures.h"
+#include "WindowTestResource.h"
+#include "support/ScopedLocale.h"
 #include "window/Dialog.h"
 #include "window/TestDriver.h"
 #include "window/terminal/ControlKind.h"
@@ -17,9 +17,9 @@ using namespace window::terminal;
 using window::NativeWindow;
 
 TEST(ControlKind, EachControlFindsItsEntryWhenItsDialogIsMade) {
-    testsupport::ScopedEnv lcAll("LC_ALL", std::string("C.UTF-8"));
+    testsupport::ScopedLocale locale(std::string("C.UTF-8"));
     window::TestDriver driver;
-    window::Dialog dialog(IDD_SETUP);
+    window::Dialog dialog(IDD_TEST_DIALOG);
     ASSERT_TRUE(dialog.Create());
     struct Case {
         int id;
@@ -29,9 +29,9 @@ TEST(ControlKind, EachControlFindsItsEntryWhenItsDialogIsMade) {
         unsigned fitting;
     };
     const Case cases[] = {
-        {IDC_EXPLANATION, "Static", false, -1, kFitsText | kGrowsAcross},
-        {IDC_TARGET_LIST, "SysListView32", true, -1, kGrowsAcross | kGrowsDown},
-        {IDC_PROGRESS, "msctls_progress32", false, -1, kGrowsAcross},
+        {IDC_TEST_EXPLANATION, "Static", false, -1, kFitsText | kGrowsAcross},
+        {IDC_TEST_LIST, "SysListView32", true, -1, kGrowsAcross | kGrowsDown},
+        {IDC_TEST_PROGRESS, "msctls_progress32", false, -1, kGrowsAcross},
         {1, "Button", true, window::kBnClicked, kFitsLabel},
         {2, "Button", true, window::kBnClicked, kFitsLabel},
     };
@@ -48,7 +48,7 @@ TEST(ControlKind, EachControlFindsItsEntryWhenItsDialogIsMade) {
         EXPECT_EQ(control->kind->pushButton, std::string(c.className) == "Button");
     }
     // A static text answers presses and takes the focus only with SS_NOTIFY (the link).
-    NativeWindow* link = dialog.GetDlgItem(IDC_SUPPORT_LINK);
+    NativeWindow* link = dialog.GetDlgItem(IDC_TEST_LINK);
     EXPECT_FALSE(link->kind->TakesFocus(*link));
     EXPECT_EQ(link->kind->Pressed(*link), -1);
     link->style |= window::kSsNotify;

@@ -1,15 +1,16 @@
 // The terminal screen's keys and clicks: key sequences in, focus, current
-// row, checks and presses out, on the setup dialog's template, and the
+// row, checks and presses out, on the test dialog's template, and the
 // answers of message boxes.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "installer/resources/resource.h"
+#include "WindowTestResource.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
 #include "support/Fixtures.h"
+#include "support/ScopedLocale.h"
 #include "window/Dialog.h"
 #include "window/TestDriver.h"
 #include "window/terminal/ScreenInput.h"
@@ -19,11 +20,11 @@ namespace {
 using namespace window::terminal;
 using window::NativeWindow;
 
-// The setup dialog's template with a filled check list, shown; records the
+// The test dialog's template with a filled check list, shown; records the
 // buttons that were pressed.
 class Recorder : public window::Dialog {
 public:
-    Recorder() : Dialog(IDD_SETUP) {}
+    Recorder() : Dialog(IDD_TEST_DIALOG) {}
     std::vector<int> pressed;
 
 protected:
@@ -45,8 +46,8 @@ protected:
         dialog.pressed.clear();
         ASSERT_TRUE(dialog.Create());
         window = dialog.Handle();
-        list = dialog.GetDlgItem(IDC_TARGET_LIST);
-        link = dialog.GetDlgItem(IDC_SUPPORT_LINK);
+        list = dialog.GetDlgItem(IDC_TEST_LIST);
+        link = dialog.GetDlgItem(IDC_TEST_LINK);
         list->extendedStyle |= window::kLvsExCheckBoxes;
         list->columns = {{"Software", 150, 0}, {"Installation destination", 242, 0}, {"Status", 160, 0}};
         for (const char* name : {"Editor 2", "Editor 3", "Editor 4"})
@@ -96,11 +97,11 @@ protected:
             Handle(*window, input, layout, 0);
             NativeWindow* focus = Focus(*window);
             const int id = focus ? focus->id : 0;
-            trace += id == IDC_TARGET_LIST    ? 'L'
-                     : id == IDC_SUPPORT_LINK ? 'K'
-                     : id == 1                ? 'I'
-                     : id == 2                ? 'C'
-                                              : '?';
+            trace += id == IDC_TEST_LIST   ? 'L'
+                     : id == IDC_TEST_LINK ? 'K'
+                     : id == 1             ? 'I'
+                     : id == 2             ? 'C'
+                                           : '?';
             trace += std::to_string(ShownRow(*list));
         }
         return trace;
@@ -140,7 +141,7 @@ TEST_F(ScreenInput, KeysMoveFocusAndRowsCheckAndPress) {
         {"rrl", "K0I0K0", "---", {}},
         // Enter in the list presses the default button; on the link, opens it.
         {"e", "L0", "---", {1}},
-        {"te", "K0K0", "---", {IDC_SUPPORT_LINK}},
+        {"te", "K0K0", "---", {IDC_TEST_LINK}},
         {"ttt ", "K0I0C0C0", "---", {2}},
         {"x", "L0", "---", {2}},
         {"tt ", "K0I0I0", "---", {1}},
@@ -219,8 +220,6 @@ TEST_F(ScreenInput, ClicksFollowTheDialogGrownTo160x50) {
 }
 
 TEST(ScreenMessageBox, ButtonsSpeakTheInterfaceLanguageAndAnswerKeysAndClicks) {
-    static_assert(kTextYes == IDS_TERMINAL_YES && kTextNo == IDS_TERMINAL_NO && kTextOk == IDS_TERMINAL_OK,
-                  "the string table and the window layer name the same texts");
     struct Language {
         const char* locale;
         std::u32string yes, no, ok;
@@ -228,7 +227,7 @@ TEST(ScreenMessageBox, ButtonsSpeakTheInterfaceLanguageAndAnswerKeysAndClicks) {
     for (const Language& language :
          {Language{"C.UTF-8", U"Yes", U"No", U"OK"}, Language{"ja_JP.UTF-8", U"はい", U"いいえ", U"OK"}}) {
         SCOPED_TRACE(language.locale);
-        testsupport::ScopedEnv lcAll("LC_ALL", std::string(language.locale));
+        testsupport::ScopedLocale lcAll(std::string(language.locale));
         const unsigned question = platform::kMbYesNo | platform::kMbIconQuestion | platform::kMbDefButton2;
         MessageBoxChoice box = MessageBoxButtons(question);
         ASSERT_EQ(box.buttons.size(), 2u);

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "installer/resources/ProgramResources.h"
 #include "installer/resources/resource.h"
 #include "installer/startup/QuarnelMain.h"
 #include "platform/LibrarySearch.h"
@@ -73,6 +74,7 @@ void Print(const std::string& text) {
 
 int main(int argc, char** argv) {
     platform::RestrictDllSearch();
+    quarnel::UseProgramResources();
     std::string report;
     int code = 0;
     {

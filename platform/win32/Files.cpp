@@ -3,6 +3,7 @@
 
 #include "platform/ErrorText.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 
 #include "LinkTrust.h"
 
@@ -157,9 +158,14 @@ bool IsTempName(const std::string& name) {
     return name.size() == kTempNameLength && name.compare(0, sizeof kTempPrefix - 1, kTempPrefix) == 0;
 }
 
+// The folder part of `path` with its separator, walked in the active code
+// page: the trail byte 0x5C of a Shift-JIS character ("表") is no separator.
 std::string FolderOf(const std::string& path) {
-    const std::size_t separator = path.find_last_of("\\/");
-    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < path.size(); i += CharLength(path, i))
+        if (path[i] == '\\' || path[i] == '/')
+            end = i + 1;
+    return path.substr(0, end);
 }
 
 // Six characters for a temporary name, different in every process.
@@ -379,10 +385,17 @@ bool NotFoundError(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY;
 }
 
+// True when `name` names one entry of a folder: not empty, and without a
+// separator of its own (walked in the active code page, so "表", whose
+// Shift-JIS trail byte is 0x5C, is one name).
+bool IsOneName(const std::string& name) {
+    return !name.empty() && SplitPathNames(name, "\\/").size() == 1;
+}
+
 // A folder's path as its DACL is read: without a trailing separator, but
 // for the root of a drive.
 std::string FolderName(std::string path) {
-    if (path.size() > 3 && (path.back() == '\\' || path.back() == '/'))
+    if (path.size() > 3 && EndsWithSeparator(path))
         path.pop_back();
     return path;
 }
@@ -430,8 +443,7 @@ bool GuardedFolder::OpenChild(const GuardedFolder& parent, const std::string& na
         SetLastError(error);
         return false;
     };
-    if (!parent.impl || name.empty() || name.find_first_of("\\/") != std::string::npos || name == "." ||
-        name == "..")
+    if (!parent.impl || !IsOneName(name) || name == "." || name == "..")
         return fail(ERROR_INVALID_NAME);
     // A folder that cannot be made shows as one that cannot be opened.
     if (create && !CreateDirectoryA(child.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
@@ -471,7 +483,7 @@ bool GuardedFolder::OpenChild(const GuardedFolder& parent, const std::string& na
 }
 
 bool GuardedFolder::CopyFileInto(const std::string& source, const std::string& name) const {
-    if (!impl || name.empty() || name.find_first_of("\\/") != std::string::npos) {
+    if (!impl || !IsOneName(name)) {
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
@@ -487,7 +499,7 @@ void GuardedFolder::RemoveStaleCopies() const {
 }
 
 bool GuardedFolder::RemoveFileIn(const std::string& name) const {
-    if (!impl || name.empty() || name.find_first_of("\\/") != std::string::npos) {
+    if (!impl || !IsOneName(name)) {
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
@@ -496,7 +508,7 @@ bool GuardedFolder::RemoveFileIn(const std::string& name) const {
 }
 
 bool GuardedFolder::CreateEmptyFileIn(const std::string& name) const {
-    if (!impl || name.empty() || name.find_first_of("\\/") != std::string::npos) {
+    if (!impl || !IsOneName(name)) {
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }

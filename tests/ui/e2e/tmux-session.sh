@@ -16,7 +16,11 @@ wait_for() {
 # the server exits, and a new-session sent in that moment fails with "server
 # exited unexpectedly".
 new_e2e() {
-  tmux -L "$socket" has-session -t keep 2>/dev/null || tmux -L "$socket" new-session -d -s keep
+  # has-session only asks whether the keeper is already there (its message
+  # to stderr is that answer); making it is a step that must succeed.
+  if ! tmux -L "$socket" has-session -t keep 2>/dev/null; then
+    tmux -L "$socket" new-session -d -s keep || fail "tmux cannot make its keeper session"
+  fi
   if tmux -L "$socket" has-session -t e2e 2>/dev/null; then tmux -L "$socket" kill-session -t e2e; fi
   tmux -L "$socket" new-session -d -s e2e -x "$1" -y "$2" "$3"
 }

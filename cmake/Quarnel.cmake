@@ -22,19 +22,26 @@ function(quarnel_static_runtime target)
   endif()
 endfunction()
 
-# quarnel_library(NAME DIR [DEPS ...])
+# quarnel_library(NAME DIR [DEPS ...] [PRIVATE_DEPS ...])
 # A library made of every .cpp in DIR (and DIR/win32 or DIR/posix when those
 # exist). Sources are globbed so that subsystems can grow without touching
 # the build files of others. A folder without sources is an error, not an
 # empty library: a misnamed folder must not vanish from the build.
+# Its public headers are in DIR/include (as DIR/include/installer/DIR/Name.h,
+# included as "installer/DIR/Name.h"); that folder is all it shows to those
+# that link it. Headers beside the sources are its own: its sources include
+# them by name, and only its tests reach them, through the source root.
 function(quarnel_library name dir)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/${QUARNEL_PLATFORM}/*.cpp")
   if(NOT srcs)
     message(FATAL_ERROR "${name}: no .cpp files in ${dir}")
   endif()
+  if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/include)
+    message(FATAL_ERROR "${name}: no public header folder ${dir}/include")
+  endif()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/include)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   quarnel_warnings(${name})
 endfunction()

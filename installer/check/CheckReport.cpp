@@ -1,4 +1,4 @@
-#include "installer/check/CheckReport.h"
+#include "CheckReport.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "installer/check/DiscoveryCheck.h"
+#include "DiscoveryCheck.h"
 
 #include <algorithm>
 #include <deque>

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "installer/check/CheckReport.h"
+#include "CheckReport.h"
 
 // Fills report.targets (the installer's list, in its order, with file
 // counts as the setup dialog makes them) and report.dropped. `packageFolder`

@@ -1,4 +1,4 @@
-#include "installer/check/IniScan.h"
+#include "IniScan.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "installer/check/PackageCheck.h"
+#include "PackageCheck.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "installer/check/IniScan.h"
+#include "IniScan.h"
 #include "installer/engine/FolderWalk.h"
 #include "installer/package/PackageSettings.h"
 #include "installer/package/VersionNumber.h"

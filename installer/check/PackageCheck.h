@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "installer/check/CheckReport.h"
+#include "CheckReport.h"
 
 // A path (and SRC tree) inside an install folder of this many characters
 // must stay within the 260-character path limit.

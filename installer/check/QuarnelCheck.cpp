@@ -5,9 +5,9 @@
 #include <system_error>
 #include <utility>
 
-#include "installer/check/CheckReport.h"
-#include "installer/check/DiscoveryCheck.h"
-#include "installer/check/PackageCheck.h"
+#include "CheckReport.h"
+#include "DiscoveryCheck.h"
+#include "PackageCheck.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 

@@ -1,8 +1,8 @@
 #include "installer/engine/InstallTarget.h"
 
+#include "ShareFolder.h"
 #include "installer/engine/DriverDatabase.h"
 #include "installer/engine/InstallJob.h"
-#include "installer/engine/ShareFolder.h"
 #include "installer/log/RunLog.h"
 #include "platform/CompareFiles.h"
 #include "platform/ErrorText.h"

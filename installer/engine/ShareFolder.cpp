@@ -1,4 +1,4 @@
-#include "installer/engine/ShareFolder.h"
+#include "ShareFolder.h"
 
 #include "installer/engine/InstallJob.h"
 #include "platform/CompareFiles.h"

@@ -1,4 +1,4 @@
-#include "installer/startup/CommandLine.h"
+#include "CommandLine.h"
 
 #include <cstring>
 

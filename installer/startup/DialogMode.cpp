@@ -1,4 +1,4 @@
-#include "installer/startup/DialogMode.h"
+#include "DialogMode.h"
 
 #include "installer/engine/InstallerFolder.h"
 #include "installer/resources/resource.h"

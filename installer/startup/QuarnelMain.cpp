@@ -2,15 +2,15 @@
 
 #include <cstdio>
 
+#include "CommandLine.h"
+#include "DialogMode.h"
+#include "Unattended.h"
 #include "installer/engine/DriverDatabase.h"
 #include "installer/engine/InstallJob.h"
 #include "installer/engine/InstallTarget.h"
 #include "installer/engine/InstallerFolder.h"
 #include "installer/log/RunLog.h"
 #include "installer/package/PackageSettings.h"
-#include "installer/startup/CommandLine.h"
-#include "installer/startup/DialogMode.h"
-#include "installer/startup/Unattended.h"
 #include "platform/CompareFiles.h"
 #include "platform/Console.h"
 #include "platform/ErrorText.h"

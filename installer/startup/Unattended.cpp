@@ -1,4 +1,4 @@
-#include "installer/startup/Unattended.h"
+#include "Unattended.h"
 
 #include <algorithm>
 #include <memory>

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/startup/CommandLine.h"
+#include "CommandLine.h"
 
 // Exit codes of the unattended mode beside the others (QuarnelMain.h):
 // 0 every offered copy installed, 1 a usage error, 3 a copy failed, 4 a

@@ -1,4 +1,4 @@
-#include "installer/ui/DlgInit.h"
+#include "DlgInit.h"
 
 #include "installer/discovery/TargetSearch.h"
 #include "installer/log/RunLog.h"

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "DlgInit.h"
 #include "installer/discovery/TargetSearch.h"
 #include "installer/engine/EngineHelpers.h"
 #include "installer/log/RunLog.h"
 #include "installer/package/PackageSettings.h"
 #include "installer/resources/resource.h"
-#include "installer/ui/DlgInit.h"
 #include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
 #include "platform/Resources.h"

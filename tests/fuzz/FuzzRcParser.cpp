@@ -22,9 +22,10 @@ const std::map<std::string, std::string>& Includes() {
             std::fprintf(stderr, "cannot read %s\n", QUARNEL_RESOURCE_HEADER);
             std::abort();
         }
-        return std::map<std::string, std::string>{
-            {"resource.h",
-             std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())}};
+        // The seeds include it by name, Quarnel.rc by its path from there.
+        const std::string header(std::istreambuf_iterator<char>(in), {});
+        return std::map<std::string, std::string>{{"resource.h", header},
+                                                  {"include/installer/resources/resource.h", header}};
     }();
     return includes;
 }

@@ -14,10 +14,15 @@ echo '[]' >"$work/no-targets.json"
 # The real tree: every include runs downwards.
 "$check" --source "$top" --targets "$work/no-targets.json" >/dev/null || fail "the real tree has a wrong-way include"
 
-# expect_include NAME FILE INCLUDE: a tree of one file with one include.
+# expect_include VERDICT FILE INCLUDE [HEADER]: a tree of one file with one
+# include, and the header HEADER (a path in the tree) when given.
 expect_include() {
-  local verdict=$1 file=$2 include=$3 tree="$work/tree-$RANDOM$RANDOM"
+  local verdict=$1 file=$2 include=$3 header=${4:-} tree="$work/tree-$RANDOM$RANDOM"
   mkdir -p "$tree/$(dirname "$file")"
+  if [ -n "$header" ]; then
+    mkdir -p "$tree/$(dirname "$header")"
+    : >"$tree/$header"
+  fi
   printf '#include "%s"\n' "$include" >"$tree/$file"
   local result=0
   "$check" --source "$tree" --targets "$work/no-targets.json" >/dev/null 2>"$tree.err" || result=$?
@@ -41,6 +46,10 @@ expect_include wrong installer/ui/DlgSetup.cpp window/TestDriver.h
 expect_include wrong installer/ui/DlgSetup.cpp support/Fixtures.h
 expect_include wrong installer/ui/DlgSetup.cpp platform/posix/CodePage.h
 expect_include wrong driver/src/Zorva.cpp installer/package/PackageSettings.h
+expect_include wrong installer/startup/QuarnelMain.cpp installer/ui/DlgInit.h installer/ui/DlgInit.h
+expect_include wrong installer/ui/DlgSetup.cpp installer/ui/DlgInit.h installer/ui/DlgInit.h
+expect_include right installer/startup/QuarnelMain.cpp installer/ui/DlgSetup.h installer/ui/include/installer/ui/DlgSetup.h
+expect_include right tests/ui/DlgInitTest.cpp installer/ui/DlgInit.h installer/ui/DlgInit.h
 expect_include right installer/ui/DlgSetup.cpp installer/engine/InstallJob.h
 expect_include right installer/startup/QuarnelMain.cpp installer/ui/DlgSetup.h
 expect_include right platform/posix/Files.cpp platform/Files.h

@@ -202,11 +202,7 @@ TEST(DialogFaultHarness, KilledAfterEveryCallThenACleanRunFinishes) {
         const FaultRun run = f.Run({{"QUARNEL_FAULT_KILL_AFTER", std::to_string(n)}});
         kills += run.killed;
         const std::string what = "QUARNEL_FAULT_KILL_AFTER=" + std::to_string(n);
-        auto found = f.Check(run, true);
-        if (!run.killed)
-            found.push_back("not killed (exit " + std::to_string(run.exitCode) + ")");
-        for (const std::string& v : f.CheckTemporaries(leftTemporary))
-            found.push_back(v);
+        const auto found = KilledRunViolations(f, run, leftTemporary);
         if (!found.empty())
             violations.push_back(Describe(what, found));
         const auto after = f.CleanRun();

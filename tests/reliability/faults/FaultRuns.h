@@ -91,4 +91,18 @@ struct HarnessFixture : treefixtures::ProgramPackage {
     testsupport::TempFolder scratch;
 };
 
+// What a run that was to be killed broke: the fixture's checks of a killed
+// run, a run that ended on its own instead, and the files it left under a
+// temporary name (their number added to `leftTemporary`). A template: a
+// fixture may check with a Check of its own.
+template <class Fixture>
+std::vector<std::string> KilledRunViolations(const Fixture& f, const FaultRun& run, int& leftTemporary) {
+    std::vector<std::string> found = f.Check(run, true);
+    if (!run.killed)
+        found.push_back("not killed (exit " + std::to_string(run.exitCode) + ")");
+    for (const std::string& v : f.CheckTemporaries(leftTemporary))
+        found.push_back(v);
+    return found;
+}
+
 } // namespace faults

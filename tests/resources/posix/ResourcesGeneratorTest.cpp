@@ -187,7 +187,8 @@ TEST(ResourcesGenerator, RefusesMalformedScriptsWithTheLine) {
 // located error; none crashes or runs away.
 TEST(ResourcesGenerator, TruncatedScriptsAreRefusedCleanly) {
     const std::string script = ReadSource("Quarnel.rc");
-    const std::map<std::string, std::string> includes = {{"resource.h", ReadSource("resource.h")}};
+    const std::string header = "include/installer/resources/resource.h";
+    const std::map<std::string, std::string> includes = {{header, ReadSource(header)}};
     ASSERT_FALSE(script.empty());
     rcgen::RcFile file;
     std::string error;

@@ -6,22 +6,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/Text.h"
 #include "platform/Utf8.h"
 
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
-}
-
+// As the installer's settings reader trims them.
 std::string Trim(const std::string& text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
+    return std::string(platform::TrimSpaces(text));
 }
 
 // UTF-16 bytes as UTF-8 (a lone surrogate as U+FFFD): only the layout of

@@ -63,19 +63,7 @@ using Parsed = ProfileParse;
 using Key = ProfileParse::Key;
 using Section = ProfileParse::Section;
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
-}
-
-std::string_view Trim(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
+using platform::TrimSpaces;
 
 // Converts `bytes` from `from` to the active encoding; what the active
 // encoding lacks, and broken sequences, become '?' as Windows makes them.
@@ -113,7 +101,7 @@ Parsed Parse(const std::string& bytes) {
         std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string_view::npos)
             end = text.size();
-        const std::string_view line = Trim(text.substr(pos, end - pos));
+        const std::string_view line = TrimSpaces(text.substr(pos, end - pos));
         pos = end + 1;
         if (line.empty())
             continue;
@@ -122,7 +110,7 @@ Parsed Parse(const std::string& bytes) {
             if (close == std::string_view::npos || close == 0)
                 continue;
             Section section;
-            section.name = std::string(Trim(line.substr(1, close - 1)));
+            section.name = std::string(TrimSpaces(line.substr(1, close - 1)));
             parsed.sections.push_back(std::move(section));
             continue;
         }
@@ -131,8 +119,8 @@ Parsed Parse(const std::string& bytes) {
         if (equals == std::string_view::npos) {
             key.name = std::string(line);
         } else {
-            key.name = std::string(Trim(line.substr(0, equals)));
-            key.value = std::string(Trim(line.substr(equals + 1)));
+            key.name = std::string(TrimSpaces(line.substr(0, equals)));
+            key.value = std::string(TrimSpaces(line.substr(equals + 1)));
         }
         parsed.sections.back().keys.push_back(std::move(key));
     }
@@ -238,8 +226,8 @@ bool SameName(const std::string& a, const std::string& b) {
 // The value of the first key of that name in the first section of that name.
 const std::optional<std::string>* Find(const Parsed& parsed, const std::string& section,
                                        const std::string& key) {
-    const std::string sectionName(Trim(section));
-    const std::string keyName(Trim(key));
+    const std::string sectionName(TrimSpaces(section));
+    const std::string keyName(TrimSpaces(key));
     for (const Section& s : parsed.sections) {
         if (!SameName(s.name, sectionName))
             continue;

@@ -141,4 +141,14 @@ long ReadDecimal(const std::string& text) {
     return static_cast<long>(value);
 }
 
+std::string_view TrimSpaces(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsCSpace(static_cast<unsigned char>(text[begin])))
+        ++begin;
+    while (end > begin && IsCSpace(static_cast<unsigned char>(text[end - 1])))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
 } // namespace platform

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -55,5 +56,10 @@ std::vector<std::string> SplitTokens(const std::string& text, const char* delimi
 // no digits give 0; results are clamped to [-2147483648, 2147483647]
 // (the 32-bit long of the Windows target).
 long ReadDecimal(const std::string& text);
+
+// `text` without the white space at either end, as the C locale's isspace
+// knows it (space, tab, line feed, vertical tab, form feed, carriage
+// return): what a settings file's lines, names and values are trimmed of.
+std::string_view TrimSpaces(std::string_view text);
 
 } // namespace platform

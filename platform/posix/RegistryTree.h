@@ -84,7 +84,7 @@ public:
         bool empty() const { return count == 0; }
         Iterator begin() const;
         Iterator end() const;
-        RegistryValue operator[](std::size_t i) const; // walks the list: for tests and checks
+        RegistryValue operator[](std::size_t i) const; // the i-th value, found by walking the list
 
     private:
         friend class RegistryTree;

@@ -23,8 +23,9 @@ public:
     virtual int GetPos() const = 0;
 };
 
-// Progress for a search without a window (the check tool, tests): nothing is
-// shown, the position is kept so that the searches' steps still add up.
+// Progress for a search without a window (the check tool, the unattended
+// run): nothing is shown, the position is kept so that the searches' steps
+// still add up.
 class QuietProgress : public ISearchProgress {
 public:
     void SetRange(int, int) override {}

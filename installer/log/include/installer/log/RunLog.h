@@ -23,7 +23,8 @@ namespace runlog {
 // run id. True when the log is on.
 bool OpenFromEnvironment();
 bool IsOn();
-// Closes the log (tests; the process end closes it as well).
+// Closes the log. Opening it again closes it first, and the process end
+// closes it as well.
 void Close();
 
 // "start" with what an administrator needs to place the run: the mode

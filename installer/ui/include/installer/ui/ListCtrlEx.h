@@ -13,8 +13,8 @@
 // The message posted to the owner after every accepted change.
 constexpr unsigned kCheckChangedMessage = window::kWmUser + 100;
 
-// What the list needs of its owner (the setup dialog), so that the list can be
-// built and tested without it.
+// What the list needs of its owner (the setup dialog), and no more: the list
+// knows no dialog of its own.
 class ICheckOwner {
 public:
     virtual ~ICheckOwner() = default;

@@ -63,8 +63,6 @@ using Parsed = ProfileParse;
 using Key = ProfileParse::Key;
 using Section = ProfileParse::Section;
 
-using platform::TrimSpaces;
-
 // Converts `bytes` from `from` to the active encoding; what the active
 // encoding lacks, and broken sequences, become '?' as Windows makes them.
 std::string Convert(const std::string& bytes, const char* from) {

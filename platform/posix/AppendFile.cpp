@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -57,11 +58,44 @@ std::vector<std::string> Components(const std::string& path) {
     return parts;
 }
 
+// Whether the file's last byte is anything but a line break; false for an
+// empty file or one that cannot be read.
+bool LacksLastLineBreak(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || info.st_size <= 0)
+        return false;
+    char last = '\n';
+    ssize_t n;
+    do
+        n = pread(fd, &last, 1, info.st_size - 1);
+    while (n < 0 && errno == EINTR);
+    return n == 1 && last != '\n';
+}
+
+// Holds flock's exclusive lock on the file while it lives. A file system
+// without locks leaves it unlocked; the line is still written.
+struct Turn {
+    explicit Turn(int fd) : fd(fd) {
+        int result;
+        do
+            result = flock(fd, LOCK_EX);
+        while (result != 0 && errno == EINTR);
+        locked = result == 0;
+    }
+    ~Turn() {
+        if (locked)
+            flock(fd, LOCK_UN);
+    }
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+    int fd;
+    bool locked;
+};
+
 } // namespace
 
 struct AppendFile::Impl {
     int fd = -1;
-    bool newlineFirst = false; // the file did not end in a line break
     std::string error;
 
     bool Fail(std::string why) {
@@ -83,7 +117,6 @@ bool AppendFile::Open(const std::string& path) {
         impl->fd = -1;
     }
     impl->error.clear();
-    impl->newlineFirst = false;
     const std::vector<std::string> parts = Components(path);
     if (parts.empty() || path.back() == '/')
         return impl->Fail("it is not a file name");
@@ -108,7 +141,8 @@ bool AppendFile::Open(const std::string& path) {
         walked += '/';
     }
 
-    // Read and write: the last byte tells whether a line break is missing.
+    // Read and write: Append reads the last byte to see whether a line break
+    // is missing.
     // O_NONBLOCK keeps a FIFO placed at the name from blocking the open; the
     // type check then refuses it.
     const int at = parts.size() > 1 || absolute ? folder.fd : AT_FDCWD;
@@ -133,14 +167,6 @@ bool AppendFile::Open(const std::string& path) {
     const int flags = fcntl(file.fd, F_GETFL);
     if (flags < 0 || fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return impl->Fail(std::strerror(errno));
-    if (info.st_size > 0) {
-        char last = '\n';
-        ssize_t n;
-        do
-            n = pread(file.fd, &last, 1, info.st_size - 1);
-        while (n < 0 && errno == EINTR);
-        impl->newlineFirst = n == 1 && last != '\n';
-    }
     impl->fd = file.Release();
     return true;
 }
@@ -156,11 +182,14 @@ const std::string& AppendFile::Error() const {
 bool AppendFile::Append(const std::string& text) {
     if (impl->fd < 0)
         return false;
-    const std::string line = impl->newlineFirst ? "\n" + text : text;
-    impl->newlineFirst = false;
-    // One write per call: with O_APPEND the kernel places it at the end as a
-    // whole. A short write (a full disk) is finished by further writes, which
-    // others' lines could then split; it is still reported.
+    // Appenders take turns under flock. O_APPEND alone keeps one write
+    // whole, but the end of the file is only looked at in a turn: a reader
+    // beside a write in progress may see the write's first pages without the
+    // rest, and would then add a line break that splits nobody's line but
+    // leaves an empty one. A short write (a full disk) is finished within the
+    // turn, and still reported.
+    const Turn turn(impl->fd);
+    const std::string line = LacksLastLineBreak(impl->fd) ? "\n" + text : text;
     std::size_t done = 0;
     bool whole = true;
     while (done < line.size()) {

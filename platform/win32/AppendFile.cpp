@@ -70,11 +70,24 @@ bool IsOwnedByThisUser(HANDLE file) {
     return mine;
 }
 
+// Whether the file's last byte is anything but a line break; false for an
+// empty file or one that cannot be read.
+bool LacksLastLineBreak(HANDLE file) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size) || size.QuadPart <= 0)
+        return false;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(size.QuadPart - 1);
+    at.OffsetHigh = static_cast<DWORD>((size.QuadPart - 1) >> 32);
+    char last = '\n';
+    DWORD read = 0;
+    return ReadFile(file, &last, 1, &read, &at) && read == 1 && last != '\n';
+}
+
 } // namespace
 
 struct AppendFile::Impl {
     HANDLE file = INVALID_HANDLE_VALUE;
-    bool newlineFirst = false; // the file did not end in a line break
     std::string error;
 
     bool Fail(std::string why) {
@@ -96,7 +109,6 @@ bool AppendFile::Open(const std::string& path) {
         impl->file = INVALID_HANDLE_VALUE;
     }
     impl->error.clear();
-    impl->newlineFirst = false;
     if (path.empty())
         return impl->Fail("it is not a file name");
     std::vector<char> buffer(MAX_PATH);
@@ -158,15 +170,6 @@ bool AppendFile::Open(const std::string& path) {
         return impl->Fail("it belongs to another user");
     if (info.nNumberOfLinks != 1)
         return impl->Fail("it has " + std::to_string(info.nNumberOfLinks) + " names (hard links)");
-    LARGE_INTEGER size{};
-    if (GetFileSizeEx(file.handle, &size) && size.QuadPart > 0) {
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(size.QuadPart - 1);
-        at.OffsetHigh = static_cast<DWORD>((size.QuadPart - 1) >> 32);
-        char last = '\n';
-        DWORD read = 0;
-        impl->newlineFirst = ReadFile(file.handle, &last, 1, &read, &at) && read == 1 && last != '\n';
-    }
     impl->file = file.Release();
     return true;
 }
@@ -182,16 +185,17 @@ const std::string& AppendFile::Error() const {
 bool AppendFile::Append(const std::string& text) {
     if (impl->file == INVALID_HANDLE_VALUE)
         return false;
-    const std::string line = impl->newlineFirst ? "\n" + text : text;
-    impl->newlineFirst = false;
     // FILE_APPEND_DATA puts each write at the end, but not every file system
     // (nor Wine, which finds the end and then writes) does so as one step for
     // processes that append at once. A lock on one byte far past any data,
-    // which no write touches, makes the appenders take turns. A file system
-    // without locks still gets the line.
+    // which no write touches, makes the appenders take turns; the end of the
+    // file is looked at for a missing line break in the same turn, when no
+    // other line is half written. A file system without locks still gets the
+    // line.
     OVERLAPPED turn{};
     turn.OffsetHigh = 0x7FFFFFFF;
     const bool locked = LockFileEx(impl->file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &turn) != FALSE;
+    const std::string line = LacksLastLineBreak(impl->file) ? "\n" + text : text;
     DWORD written = 0;
     const bool whole =
         WriteFile(impl->file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&

@@ -24,8 +24,7 @@ public:
     // - an existing file belongs to another user (Windows: its owner is
     //   neither the running user nor the owner the process gives the files it
     //   creates), or has more than one name (hard links).
-    // Error() then says why. When an existing file does not end in a line
-    // break, the first Append puts one first. False when closed.
+    // Error() then says why. False when closed.
     bool Open(const std::string& path);
     bool IsOpen() const;
 
@@ -35,13 +34,15 @@ public:
     const std::string& Error() const;
 
     // Appends `text` at the end of the file, whatever others appended in
-    // between. The text is handed to the system in one write (POSIX:
-    // O_APPEND; Windows: FILE_APPEND_DATA, appenders taking turns under a
-    // lock), so lines of processes that append at once do not mix as long as
-    // each line is one call. A write that falls short (a full disk) gives
-    // false; POSIX adds the rest with further writes first, which another
-    // process's line may then split. False as well when the file is closed
-    // or a write fails.
+    // between. Appenders take turns under a lock on the file (POSIX: flock;
+    // Windows: LockFileEx), so lines of processes that append at once do not
+    // mix as long as each line is one call. When the file does not end in a
+    // line break (a line cut short by a full disk or a killed writer), a
+    // line break goes first; that is looked at within the turn, never while
+    // another appender's line is half written. A write that falls short (a
+    // full disk) gives false; POSIX adds the rest with further writes first,
+    // still within the turn. False as well when the file is closed or a
+    // write fails.
     bool Append(const std::string& text);
 
     struct Impl;

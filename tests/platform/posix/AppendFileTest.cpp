@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +53,32 @@ TEST(AppendFile, RefusesAFifoAFolderAndALink) {
         EXPECT_FALSE(log.Append("line\n"));
     }
     EXPECT_EQ(testsupport::ReadFile(target), "untouched");
+}
+
+// Another appender's turn: a line is written in two pieces under the lock
+// the appenders share. The log's line waits for the turn to end and then
+// follows the finished line; the pause only gives a log that did not wait
+// the chance to show it.
+TEST(AppendFile, WaitsForAnotherAppendersTurn) {
+    testsupport::TempFolder temp;
+    const std::string path = temp / "run.log";
+    testsupport::WriteFile(path, "one\n");
+    const int other = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    ASSERT_EQ(write(other, "hal", 3), 3);
+
+    platform::AppendFile log;
+    ASSERT_TRUE(log.Open(path)) << log.Error();
+    bool appended = false;
+    std::thread appender([&] { appended = log.Append("mine\n"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(write(other, "f\n", 2), 2);
+    ASSERT_EQ(flock(other, LOCK_UN), 0);
+    appender.join();
+    close(other);
+    EXPECT_TRUE(appended);
+    EXPECT_EQ(testsupport::ReadFile(path), "one\nhalf\nmine\n");
 }
 
 } // namespace

@@ -25,8 +25,12 @@ namespace style = window;
 
 const std::string kResourceFolder = QUARNEL_RESOURCE_FOLDER;
 
+// A file of the program's resources; one that is missing fails the test
+// instead of reading as an empty text.
 std::string ReadSource(const std::string& name) {
     auto text = testsupport::ReadFile(kResourceFolder + "/" + name);
+    if (!text)
+        ADD_FAILURE() << "no resource file " << kResourceFolder << "/" << name;
     return text ? *text : std::string();
 }
 

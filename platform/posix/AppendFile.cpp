@@ -142,9 +142,8 @@ bool AppendFile::Open(const std::string& path) {
     }
 
     // Read and write: Append reads the last byte to see whether a line break
-    // is missing.
-    // O_NONBLOCK keeps a FIFO placed at the name from blocking the open; the
-    // type check then refuses it.
+    // is missing. O_NONBLOCK keeps a FIFO placed at the name from blocking
+    // the open; the type check then refuses it.
     const int at = parts.size() > 1 || absolute ? folder.fd : AT_FDCWD;
     const char* name = parts.back().c_str();
     Descriptor file(
@@ -182,12 +181,9 @@ const std::string& AppendFile::Error() const {
 bool AppendFile::Append(const std::string& text) {
     if (impl->fd < 0)
         return false;
-    // Appenders take turns under flock. O_APPEND alone keeps one write
-    // whole, but the end of the file is only looked at in a turn: a reader
-    // beside a write in progress may see the write's first pages without the
-    // rest, and would then add a line break that splits nobody's line but
-    // leaves an empty one. A short write (a full disk) is finished within the
-    // turn, and still reported.
+    // O_APPEND alone keeps one write whole, but a reader beside a write in
+    // progress may see its first pages without the rest: the last byte is
+    // read only within the turn.
     const Turn turn(impl->fd);
     const std::string line = LacksLastLineBreak(impl->fd) ? "\n" + text : text;
     std::size_t done = 0;

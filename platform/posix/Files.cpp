@@ -834,7 +834,12 @@ bool GuardedFolder::RemoveFileIn(const std::string& name) const {
         errno = EINVAL;
         return false;
     }
-    return unlinkat(impl->fd.get(), name.c_str(), 0) == 0 || errno == ENOENT;
+    if (unlinkat(impl->fd.get(), name.c_str(), 0) != 0 && errno != ENOENT)
+        return false;
+    // Durable before anything else changes: a cut must not bring back an
+    // old marker beside files a run has begun to replace. Synced also when
+    // nothing was there: an earlier removal may not have been.
+    return fsync(impl->fd.get()) == 0;
 }
 
 bool GuardedFolder::CreateEmptyFileIn(const std::string& name) const {

@@ -534,8 +534,11 @@ bool GuardedFolder::RemoveFileIn(const std::string& name) const {
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
-    // DeleteFileA removes a symbolic link itself.
-    return DeleteFileA((path + name).c_str()) || NotFoundError(GetLastError());
+    // DeleteFileA removes a symbolic link itself. The removal is made durable
+    // at once, as on POSIX.
+    if (!DeleteFileA((path + name).c_str()) && !NotFoundError(GetLastError()))
+        return false;
+    return FlushFolder(path);
 }
 
 bool GuardedFolder::CreateEmptyFileIn(const std::string& name) const {

@@ -201,7 +201,9 @@ public:
 
     // Removes the file `name` of this folder (a link itself, never what it
     // points to). True when no file of that name is left, also when there was
-    // none; false when it cannot be removed or a folder has the name.
+    // none, and that is durable (the folder synced at once, never deferred to
+    // a batch); false when it cannot be removed, a folder has the name, or the
+    // sync fails.
     bool RemoveFileIn(const std::string& name) const;
 
     // As CreateEmptyFile for the file `name` of this folder.

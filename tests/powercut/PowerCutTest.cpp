@@ -1,0 +1,324 @@
+// A power cut after every operation of real installer runs on a FUSE file
+// system that logs them (tool/LoggingFs.cpp), in the manner of LazyFS: the
+// run is recorded once, then the tree a remount would show after a cut at
+// each point is rebuilt under the strict rule (Replay.h) and checked, and the
+// install is run again on each such tree, as after the reboot. The kernel
+// tells a FUSE server nothing of syncfs: each run is made once with the
+// program's syncfs calls recorded as syncs of everything (tool/SyncfsShim.cpp)
+// and once with them ignored, as a FUSE target really behaves.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Replay.h"
+#include "engine/TreeFixtures.h"
+#include "startup/ProgramPackage.h"
+#include "support/Fixtures.h"
+#include "support/RunProgram.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+constexpr char kMarker[] = "Protocol/ProtocolInstaller.txt";
+
+bool IsTemporaryName(const std::string& relative) {
+    const std::string name = fs::path(relative).filename().string();
+    return name.size() == 20 && name.compare(0, 14, ".quarnel-copy-") == 0;
+}
+
+std::string Sized(std::size_t size, int seed) {
+    std::string bytes(size, '\0');
+    unsigned state = static_cast<unsigned>(seed) * 2654435761u + 1;
+    for (char& c : bytes) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>('a' + (state >> 16) % 26);
+    }
+    return bytes;
+}
+
+// What one run installs and what its target holds before.
+struct Scenario {
+    Files package;     // below SRC/Tavorin
+    Files installed;   // the target before the run (an earlier run's marker included)
+    int openFiles = 0; // the run's limit of open files; 0: as this process's
+};
+
+// The logging file system mounted on `mount` over `backing`, for the life of
+// the object. Where FUSE cannot be had the test fails: it never skips.
+class LoggedMount {
+public:
+    LoggedMount(const std::string& backing, const std::string& mount, const std::string& log) : mount(mount) {
+        struct stat fuse {};
+        if (stat("/dev/fuse", &fuse) != 0) {
+            ADD_FAILURE() << "/dev/fuse is missing: the power-cut harness needs FUSE (fuse3)";
+            return;
+        }
+        struct stat before {};
+        stat(mount.c_str(), &before);
+        if (!server.Start(LOGGING_FS_PROGRAM, {backing, log, mount})) {
+            ADD_FAILURE() << "logging_fs could not be started";
+            return;
+        }
+        started = true;
+        for (int i = 0; i < 500; ++i) {
+            struct stat now {};
+            if (stat(mount.c_str(), &now) == 0 && now.st_dev != before.st_dev) {
+                mounted = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "logging_fs did not mount " << mount;
+    }
+    ~LoggedMount() { Unmount(); }
+    bool Mounted() const { return mounted; }
+    // Unmounts and waits for the server, which has then written its whole log.
+    void Unmount() {
+        if (!started)
+            return;
+        started = false;
+        if (mounted) {
+            EXPECT_EQ(testsupport::RunProgram("/usr/bin/fusermount3", {"-u", mount}), 0)
+                << "unmount " << mount;
+        }
+        mounted = false;
+        EXPECT_EQ(server.Wait(), 0) << "logging_fs";
+    }
+
+private:
+    std::string mount;
+    testsupport::ChildRun server;
+    bool started = false;
+    bool mounted = false;
+};
+
+void PutFiles(const std::string& root, const Files& files) {
+    for (const auto& [name, bytes] : files)
+        treefixtures::Put(root + "/" + name, bytes, -10);
+}
+
+Files ReadTree(const std::string& root) {
+    Files files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec))
+            continue;
+        auto bytes = testsupport::ReadFile(it->path().string());
+        files[fs::relative(it->path(), root).generic_string()] = bytes ? *bytes : "<unreadable>";
+    }
+    return files;
+}
+
+// The target's files in a cut state (the mount holds the target folder).
+Files TargetOf(const powercut::CutState& state, const std::string& targetName) {
+    Files files;
+    const std::string prefix = targetName + "/";
+    for (const auto& [path, bytes] : state.files)
+        if (path.compare(0, prefix.size(), prefix) == 0)
+            files[path.substr(prefix.size())] = bytes;
+    return files;
+}
+
+bool AllNew(const Files& target, const Scenario& s) {
+    for (const auto& [name, bytes] : s.package) {
+        const auto found = target.find(name);
+        if (found == target.end() || found->second != bytes)
+            return false;
+    }
+    return true;
+}
+
+// The invariants of a state a cut left; each violation one text.
+std::vector<std::string> Violations(const Files& target, const Scenario& s, bool afterSuccess) {
+    std::vector<std::string> found;
+    for (const auto& [name, bytes] : target) {
+        const auto fresh = s.package.find(name);
+        const auto old = s.installed.find(name);
+        if ((fresh != s.package.end() && bytes == fresh->second) ||
+            (old != s.installed.end() && bytes == old->second))
+            continue;
+        if (IsTemporaryName(name))
+            continue;
+        if (fresh != s.package.end() || old != s.installed.end())
+            found.push_back(name + ": neither old nor new (" + std::to_string(bytes.size()) + " bytes)");
+        else
+            found.push_back(name + ": a stray file");
+    }
+    for (const auto& [name, bytes] : s.installed)
+        if (!target.count(name) && !s.package.count(name) && name != kMarker)
+            found.push_back(name + ": the user's file is lost");
+    for (const auto& [name, bytes] : s.package)
+        if (!target.count(name) && s.installed.count(name))
+            found.push_back(name + ": the old file is lost");
+    const bool unchanged = target == s.installed;
+    if (target.count(kMarker) && !AllNew(target, s) && !unchanged)
+        found.push_back("the marker beside files that are not new");
+    if (afterSuccess) {
+        if (!AllNew(target, s))
+            found.push_back("after exit 0: not every file is new");
+        if (!target.count(kMarker))
+            found.push_back("after exit 0: no marker");
+    }
+    return found;
+}
+
+struct Outcome {
+    int operations = 0;
+    int states = 0;
+    int exitCode = testsupport::kNoExitCode;
+    std::vector<std::string> violations;
+};
+
+class PowerCut : public ::testing::Test, public treefixtures::ProgramPackage {
+protected:
+    PowerCut() : ProgramPackage("unused") {}
+
+    // Runs /p into a target on the logging mount, then replays every cut.
+    Outcome Run(const Scenario& s, bool honourSyncfs) {
+        Outcome outcome;
+        const std::string backing = work / "backing";
+        const std::string mount = work / "mount";
+        const std::string log = work / "record";
+        fs::remove_all(backing);
+        fs::create_directories(backing);
+        fs::create_directories(mount);
+        fs::remove_all(package / "SRC");
+        PutFiles(package / "SRC/Tavorin", s.package);
+        PutFiles(backing + "/" + kTarget, s.installed);
+        {
+            LoggedMount logged(backing, mount, log);
+            if (!logged.Mounted())
+                return outcome;
+            outcome.exitCode = RunInstall(mount + "/" + kTarget, s, honourSyncfs);
+            logged.Unmount();
+        }
+        EXPECT_EQ(outcome.exitCode, 0) << "the recorded run";
+        std::vector<powercut::CutState> reboots;
+        const powercut::ReplaySummary summary = powercut::Replay(log, [&](const powercut::CutState& state,
+                                                                          int cutAfter, bool last) {
+            const Files target = TargetOf(state, kTarget);
+            for (const std::string& v : Violations(target, s, last && outcome.exitCode == 0))
+                outcome.violations.push_back("cut after operation " + std::to_string(cutAfter) + ": " + v);
+            reboots.push_back(state);
+        });
+        EXPECT_TRUE(summary.ok) << summary.failure;
+        outcome.operations = summary.operations;
+        outcome.states = summary.states;
+        // The reboot: the next run on each state a cut can leave finishes
+        // the install (on the plain disk: a remount is just a folder).
+        for (std::size_t i = 0; i < reboots.size(); ++i) {
+            const std::string again = work / "again";
+            fs::remove_all(again);
+            for (const std::string& folder : reboots[i].folders)
+                fs::create_directories(again + "/" + folder);
+            PutFiles(again, reboots[i].files);
+            const std::string target = again + "/" + kTarget;
+            const int code = RunInstall(target, s, true);
+            const Files after = ReadTree(target);
+            std::vector<std::string> left = Violations(after, s, true);
+            for (const auto& [name, bytes] : after)
+                if (IsTemporaryName(name))
+                    left.push_back(name + ": left under a temporary name");
+            if (code != 0)
+                left.push_back("exit " + std::to_string(code));
+            for (const std::string& v : left)
+                outcome.violations.push_back("the run after cut state " + std::to_string(i) + ": " + v);
+        }
+        fs::remove_all(work / "again");
+        return outcome;
+    }
+
+    int RunInstall(const std::string& target, const Scenario& s, bool honourSyncfs) {
+        testsupport::ScopedEnv preload(
+            "LD_PRELOAD", honourSyncfs ? std::optional<std::string>(SYNCFS_SHIM_LIBRARY) : std::nullopt);
+        std::vector<std::string> arguments{program, "/p" + target};
+        std::string runner = program;
+        if (s.openFiles > 0) {
+            runner = "/usr/bin/prlimit";
+            const std::string limit = std::to_string(s.openFiles);
+            arguments.insert(arguments.begin(), "--nofile=" + limit + ":" + limit);
+        } else {
+            arguments.erase(arguments.begin());
+        }
+        return testsupport::RunProgram(runner, arguments, targets.path());
+    }
+
+    // Both ways a FUSE target can treat syncfs; the figures go to the test's output.
+    void RunBoth(const std::string& what, const Scenario& s) {
+        for (const bool honoured : {true, false}) {
+            const auto begin = std::chrono::steady_clock::now();
+            const Outcome o = Run(s, honoured);
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            std::printf("%s, syncfs %s: %d cut points, %d durable states, %.1f s\n", what.c_str(),
+                        honoured ? "honoured" : "ignored", o.operations, o.states, seconds);
+            EXPECT_EQ(o.exitCode, 0);
+            EXPECT_GT(o.operations, 0);
+            std::string shown;
+            for (std::size_t i = 0; i < o.violations.size() && i < 20; ++i)
+                shown += "\n  " + o.violations[i];
+            EXPECT_TRUE(o.violations.empty()) << what << ", syncfs " << (honoured ? "honoured" : "ignored")
+                                              << ": " << o.violations.size() << " violations" << shown;
+        }
+    }
+
+    static constexpr const char* kTarget = "Editor 5";
+    testsupport::TempFolder work;
+};
+
+Scenario TensOfFiles() {
+    Scenario s;
+    for (int i = 0; i < 40; ++i) {
+        const std::string folder = i < 12 ? "Protocol/ZORVA/" : i < 24 ? "Data/new/" : i < 32 ? "" : "Help/";
+        const std::string name = folder + "file" + std::to_string(i) + ".bin";
+        s.package[name] = Sized(100 + static_cast<std::size_t>(i) * 97, i);
+        if (i % 3 == 0)
+            s.installed[name] = Sized(50 + static_cast<std::size_t>(i), 1000 + i);
+    }
+    s.installed["Projects/plant.prj"] = Sized(1000, 7);
+    s.installed[kMarker] = "";
+    return s;
+}
+
+TEST_F(PowerCut, TensOfFiles) {
+    RunBoth("/p, 40 files", TensOfFiles());
+}
+
+TEST_F(PowerCut, OneLargeFile) {
+    Scenario s;
+    s.package["Protocol/ZORVA/ZORVA.dlm"] = Sized(6 << 20, 1);
+    s.installed["Protocol/ZORVA/ZORVA.dlm"] = Sized(1 << 20, 2);
+    s.installed[kMarker] = "";
+    RunBoth("/p, one 6 MB file", s);
+}
+
+TEST_F(PowerCut, MoreFilesThanTheOpenFileLimit) {
+    Scenario s;
+    for (int i = 0; i < 120; ++i) {
+        const std::string name = "Data/f" + std::to_string(i / 40) + "/n" + std::to_string(i) + ".txt";
+        s.package[name] = Sized(64, i);
+        if (i % 2)
+            s.installed[name] = "old " + std::to_string(i);
+    }
+    s.installed[kMarker] = "";
+    s.openFiles = 64;
+    RunBoth("/p, 120 files with 64 open files", s);
+}
+
+} // namespace

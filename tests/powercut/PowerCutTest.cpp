@@ -52,10 +52,18 @@ std::string Sized(std::size_t size, int seed) {
 }
 
 // What one run installs and what its target holds before.
+// How the program is run: /p into the first target, --unattended into every
+// copy the registry lists, or one install through the setup dialog with the
+// test driver clicking.
+enum class Mode { Silent, Unattended, Dialog };
+
+// What one run installs and what its targets hold before.
 struct Scenario {
     Files package;     // below SRC/Tavorin
-    Files installed;   // the target before the run (an earlier run's marker included)
+    Files installed;   // each target before the run (for /p an earlier run's marker too)
     int openFiles = 0; // the run's limit of open files; 0: as this process's
+    Mode mode = Mode::Silent;
+    std::vector<std::string> targets{"Editor 5"}; // below the mount
 };
 
 // The logging file system mounted on `mount` over `backing`, for the life of
@@ -144,8 +152,10 @@ bool AllNew(const Files& target, const Scenario& s) {
     return true;
 }
 
-// The invariants of a state a cut left; each violation one text.
+// The invariants of a state a cut left in one target; each violation one
+// text. Only /p makes a marker.
 std::vector<std::string> Violations(const Files& target, const Scenario& s, bool afterSuccess) {
+    const bool marker = s.mode == Mode::Silent;
     std::vector<std::string> found;
     for (const auto& [name, bytes] : target) {
         const auto fresh = s.package.find(name);
@@ -166,13 +176,14 @@ std::vector<std::string> Violations(const Files& target, const Scenario& s, bool
     for (const auto& [name, bytes] : s.package)
         if (!target.count(name) && s.installed.count(name))
             found.push_back(name + ": the old file is lost");
+    // An earlier run's marker may stay only while nothing has changed.
     const bool unchanged = target == s.installed;
     if (target.count(kMarker) && !AllNew(target, s) && !unchanged)
         found.push_back("the marker beside files that are not new");
     if (afterSuccess) {
         if (!AllNew(target, s))
             found.push_back("after exit 0: not every file is new");
-        if (!target.count(kMarker))
+        if (marker && !target.count(kMarker))
             found.push_back("after exit 0: no marker");
     }
     return found;
@@ -187,9 +198,9 @@ struct Outcome {
 
 class PowerCut : public ::testing::Test, public treefixtures::ProgramPackage {
 protected:
-    PowerCut() : ProgramPackage("unused") {}
+    PowerCut() : ProgramPackage("unused") { fs::copy_file(DIALOG_RUN_PROGRAM, dialogProgram); }
 
-    // Runs /p into a target on the logging mount, then replays every cut.
+    // Runs the program on targets on the logging mount, then replays every cut.
     Outcome Run(const Scenario& s, bool honourSyncfs) {
         Outcome outcome;
         const std::string backing = work / "backing";
@@ -200,65 +211,92 @@ protected:
         fs::create_directories(mount);
         fs::remove_all(package / "SRC");
         PutFiles(package / "SRC/Tavorin", s.package);
-        PutFiles(backing + "/" + kTarget, s.installed);
+        treefixtures::Put(package / "Install.INI",
+                          s.mode == Mode::Silent
+                              ? "[Install]\nVersion=1.00\n"
+                              : "[Install]\nVersion=1.00\nAppCount=1\nSearchMethod=DisplayName\n"
+                                "Maker_en=M1\nProtocol_en=Serial\n[Install@0]\nSearchString_en=Editor\n"
+                                "SRCCount=1\n[Install@0SRC0]\nSRC=SRC/Tavorin\n");
+        for (const std::string& name : s.targets)
+            PutFiles(backing + "/" + name, s.installed);
         {
             LoggedMount logged(backing, mount, log);
             if (!logged.Mounted())
                 return outcome;
-            outcome.exitCode = RunInstall(mount + "/" + kTarget, s, honourSyncfs);
+            outcome.exitCode = RunInstall(mount, s, honourSyncfs);
             logged.Unmount();
         }
         EXPECT_EQ(outcome.exitCode, 0) << "the recorded run";
         std::vector<powercut::CutState> reboots;
-        const powercut::ReplaySummary summary = powercut::Replay(log, [&](const powercut::CutState& state,
-                                                                          int cutAfter, bool last) {
-            const Files target = TargetOf(state, kTarget);
-            for (const std::string& v : Violations(target, s, last && outcome.exitCode == 0))
-                outcome.violations.push_back("cut after operation " + std::to_string(cutAfter) + ": " + v);
-            reboots.push_back(state);
-        });
+        const powercut::ReplaySummary summary =
+            powercut::Replay(log, [&](const powercut::CutState& state, int cutAfter, bool last) {
+                for (const std::string& name : s.targets)
+                    for (const std::string& v :
+                         Violations(TargetOf(state, name), s, last && outcome.exitCode == 0))
+                        outcome.violations.push_back("cut after operation " + std::to_string(cutAfter) +
+                                                     ", " + name + ": " + v);
+                reboots.push_back(state);
+            });
         EXPECT_TRUE(summary.ok) << summary.failure;
         outcome.operations = summary.operations;
         outcome.states = summary.states;
         // The reboot: the next run on each state a cut can leave finishes
         // the install (on the plain disk: a remount is just a folder).
+        const std::string again = work / "again";
         for (std::size_t i = 0; i < reboots.size(); ++i) {
-            const std::string again = work / "again";
             fs::remove_all(again);
             for (const std::string& folder : reboots[i].folders)
                 fs::create_directories(again + "/" + folder);
             PutFiles(again, reboots[i].files);
-            const std::string target = again + "/" + kTarget;
-            const int code = RunInstall(target, s, true);
-            const Files after = ReadTree(target);
-            std::vector<std::string> left = Violations(after, s, true);
-            for (const auto& [name, bytes] : after)
-                if (IsTemporaryName(name))
-                    left.push_back(name + ": left under a temporary name");
+            const int code = RunInstall(again, s, true);
+            std::vector<std::string> left;
+            for (const std::string& name : s.targets) {
+                const Files after = ReadTree(again + "/" + name);
+                for (const std::string& v : Violations(after, s, true))
+                    left.push_back(name + ": " + v);
+                for (const auto& [file, bytes] : after)
+                    if (IsTemporaryName(file))
+                        left.push_back(name + ": " + file + ": left under a temporary name");
+            }
             if (code != 0)
                 left.push_back("exit " + std::to_string(code));
             for (const std::string& v : left)
                 outcome.violations.push_back("the run after cut state " + std::to_string(i) + ": " + v);
         }
-        fs::remove_all(work / "again");
+        fs::remove_all(again);
         return outcome;
     }
 
-    int RunInstall(const std::string& target, const Scenario& s, bool honourSyncfs) {
+    // Runs the program as `s` says on the targets below `root`; its exit code.
+    int RunInstall(const std::string& root, const Scenario& s, bool honourSyncfs) {
+        // The copies that the dialog and --unattended find.
+        const std::string key =
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+        std::string uninstall = "REGEDIT4\n\n" + key + "]\n";
+        for (const std::string& name : s.targets)
+            uninstall += "\n" + key + "\\" + name + "]\n\"DisplayName\"=\"" + name +
+                         "\"\n\"InstallLocation\"=\"" + root + "/" + name +
+                         "\"\n\"DisplayVersion\"=\"1.00\"\n";
+        treefixtures::Put(work / "uninstall.reg", uninstall, 0);
+        fs::create_directories(work / "documents");
+        fs::create_directories(work / "appdata");
+        testsupport::ScopedEnv registry("QUARNEL_REGISTRY", std::string(work / "uninstall.reg"));
+        testsupport::ScopedEnv documents("QUARNEL_COMMON_DOCUMENTS", std::string(work / "documents"));
+        testsupport::ScopedEnv appdata("QUARNEL_COMMON_APPDATA", std::string(work / "appdata"));
         testsupport::ScopedEnv preload(
             "LD_PRELOAD", honourSyncfs ? std::optional<std::string>(SYNCFS_SHIM_LIBRARY) : std::nullopt);
-        std::vector<std::string> arguments{program, "/p" + target};
-        std::string runner = program;
-        if (s.openFiles > 0) {
-            runner = "/usr/bin/prlimit";
-            const std::string limit = std::to_string(s.openFiles);
-            arguments.insert(arguments.begin(), "--nofile=" + limit + ":" + limit);
-        } else {
-            arguments.erase(arguments.begin());
-        }
-        return testsupport::RunProgram(runner, arguments, targets.path());
+        std::vector<std::string> arguments;
+        if (s.mode == Mode::Silent)
+            arguments.push_back("/p" + root + "/" + s.targets.front());
+        else if (s.mode == Mode::Unattended)
+            arguments = {"--unattended", "--overwrite-newer"};
+        const std::string& run = s.mode == Mode::Dialog ? dialogProgram : program;
+        if (s.openFiles == 0)
+            return testsupport::RunProgram(run, arguments, targets.path());
+        const std::string limit = std::to_string(s.openFiles);
+        arguments.insert(arguments.begin(), {"--nofile=" + limit + ":" + limit, run});
+        return testsupport::RunProgram("/usr/bin/prlimit", arguments, targets.path());
     }
-
     // Both ways a FUSE target can treat syncfs; the figures go to the test's output.
     void RunBoth(const std::string& what, const Scenario& s) {
         for (const bool honoured : {true, false}) {
@@ -278,8 +316,8 @@ protected:
         }
     }
 
-    static constexpr const char* kTarget = "Editor 5";
     testsupport::TempFolder work;
+    const std::string dialogProgram = package / "quarnel-dialog";
 };
 
 Scenario TensOfFiles() {
@@ -322,3 +360,18 @@ TEST_F(PowerCut, MoreFilesThanTheOpenFileLimit) {
 }
 
 } // namespace
+
+TEST_F(PowerCut, UnattendedIntoTwoCopies) {
+    Scenario s = TensOfFiles();
+    s.installed.erase(kMarker);
+    s.mode = Mode::Unattended;
+    s.targets = {"Editor 5", "Editor 6"};
+    RunBoth("--unattended, 2 copies of 40 files", s);
+}
+
+TEST_F(PowerCut, OneInstallThroughTheDialog) {
+    Scenario s = TensOfFiles();
+    s.installed.erase(kMarker);
+    s.mode = Mode::Dialog;
+    RunBoth("the dialog, 40 files", s);
+}

@@ -1,352 +1,31 @@
-// A power cut after every operation of real installer runs on a FUSE file
-// system that logs them (tool/LoggingFs.cpp), in the manner of LazyFS: the
-// run is recorded once, then the tree a remount would show after a cut at
-// each point is rebuilt under the strict rule (Replay.h) and checked, and the
-// install is run again on each such tree, as after the reboot. The kernel
-// tells a FUSE server nothing of syncfs: each run is made once with the
-// program's syncfs calls recorded as syncs of everything (tool/SyncfsShim.cpp)
-// and once with them ignored, as a FUSE target really behaves.
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <optional>
+// A power cut, and a kill, after every operation of real native installer
+// runs (Harness.h). The kernel tells a FUSE server nothing of syncfs: each run
+// is made once with the program's syncfs calls recorded as syncs of
+// everything (tool/SyncfsShim.cpp) and once with them ignored, as a FUSE
+// target really behaves.
 #include <string>
-#include <thread>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "Replay.h"
-#include "engine/TreeFixtures.h"
-#include "startup/ProgramPackage.h"
-#include "support/Fixtures.h"
-#include "support/RunProgram.h"
+#include "Harness.h"
 
-namespace fs = std::filesystem;
+using namespace powercut;
 
-namespace {
-
-using Files = std::map<std::string, std::string>;
-
-constexpr char kMarker[] = "Protocol/ProtocolInstaller.txt";
-
-bool IsTemporaryName(const std::string& relative) {
-    const std::string name = fs::path(relative).filename().string();
-    return name.size() == 20 && name.compare(0, 14, ".quarnel-copy-") == 0;
+TEST(PowerCut, TensOfFiles) {
+    Scenario s = TensOfFiles();
+    s.rerunAfterKills = true;
+    Harness().RunAndCheck("/p, 40 files", s);
 }
 
-std::string Sized(std::size_t size, int seed) {
-    std::string bytes(size, '\0');
-    unsigned state = static_cast<unsigned>(seed) * 2654435761u + 1;
-    for (char& c : bytes) {
-        state = state * 1103515245u + 12345u;
-        c = static_cast<char>('a' + (state >> 16) % 26);
-    }
-    return bytes;
-}
-
-// What one run installs and what its target holds before.
-// How the program is run: /p into the first target, --unattended into every
-// copy the registry lists, or one install through the setup dialog with the
-// test driver clicking.
-enum class Mode { Silent, Unattended, Dialog };
-
-// What one run installs and what its targets hold before.
-struct Scenario {
-    Files package;     // below SRC/Tavorin
-    Files installed;   // each target before the run (for /p an earlier run's marker too)
-    int openFiles = 0; // the run's limit of open files; 0: as this process's
-    Mode mode = Mode::Silent;
-    std::vector<std::string> targets{"Editor 5"}; // below the mount
-};
-
-// The logging file system mounted on `mount` over `backing`, for the life of
-// the object. Where FUSE cannot be had the test fails: it never skips.
-class LoggedMount {
-public:
-    LoggedMount(const std::string& backing, const std::string& mount, const std::string& log) : mount(mount) {
-        struct stat fuse {};
-        if (stat("/dev/fuse", &fuse) != 0) {
-            ADD_FAILURE() << "/dev/fuse is missing: the power-cut harness needs FUSE (fuse3)";
-            return;
-        }
-        struct stat before {};
-        stat(mount.c_str(), &before);
-        if (!server.Start(LOGGING_FS_PROGRAM, {backing, log, mount})) {
-            ADD_FAILURE() << "logging_fs could not be started";
-            return;
-        }
-        started = true;
-        for (int i = 0; i < 500; ++i) {
-            struct stat now {};
-            if (stat(mount.c_str(), &now) == 0 && now.st_dev != before.st_dev) {
-                mounted = true;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ADD_FAILURE() << "logging_fs did not mount " << mount;
-    }
-    ~LoggedMount() { Unmount(); }
-    bool Mounted() const { return mounted; }
-    // Unmounts and waits for the server, which has then written its whole log.
-    void Unmount() {
-        if (!started)
-            return;
-        started = false;
-        if (mounted) {
-            EXPECT_EQ(testsupport::RunProgram("/usr/bin/fusermount3", {"-u", mount}), 0)
-                << "unmount " << mount;
-        }
-        mounted = false;
-        EXPECT_EQ(server.Wait(), 0) << "logging_fs";
-    }
-
-private:
-    std::string mount;
-    testsupport::ChildRun server;
-    bool started = false;
-    bool mounted = false;
-};
-
-void PutFiles(const std::string& root, const Files& files) {
-    for (const auto& [name, bytes] : files)
-        treefixtures::Put(root + "/" + name, bytes, -10);
-}
-
-Files ReadTree(const std::string& root) {
-    Files files;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_regular_file(ec))
-            continue;
-        auto bytes = testsupport::ReadFile(it->path().string());
-        files[fs::relative(it->path(), root).generic_string()] = bytes ? *bytes : "<unreadable>";
-    }
-    return files;
-}
-
-// The target's files in a cut state (the mount holds the target folder).
-Files TargetOf(const powercut::CutState& state, const std::string& targetName) {
-    Files files;
-    const std::string prefix = targetName + "/";
-    for (const auto& [path, bytes] : state.files)
-        if (path.compare(0, prefix.size(), prefix) == 0)
-            files[path.substr(prefix.size())] = bytes;
-    return files;
-}
-
-bool AllNew(const Files& target, const Scenario& s) {
-    for (const auto& [name, bytes] : s.package) {
-        const auto found = target.find(name);
-        if (found == target.end() || found->second != bytes)
-            return false;
-    }
-    return true;
-}
-
-// The invariants of a state a cut left in one target; each violation one
-// text. Only /p makes a marker.
-std::vector<std::string> Violations(const Files& target, const Scenario& s, bool afterSuccess) {
-    const bool marker = s.mode == Mode::Silent;
-    std::vector<std::string> found;
-    for (const auto& [name, bytes] : target) {
-        const auto fresh = s.package.find(name);
-        const auto old = s.installed.find(name);
-        if ((fresh != s.package.end() && bytes == fresh->second) ||
-            (old != s.installed.end() && bytes == old->second))
-            continue;
-        if (IsTemporaryName(name))
-            continue;
-        if (fresh != s.package.end() || old != s.installed.end())
-            found.push_back(name + ": neither old nor new (" + std::to_string(bytes.size()) + " bytes)");
-        else
-            found.push_back(name + ": a stray file");
-    }
-    for (const auto& [name, bytes] : s.installed)
-        if (!target.count(name) && !s.package.count(name) && name != kMarker)
-            found.push_back(name + ": the user's file is lost");
-    for (const auto& [name, bytes] : s.package)
-        if (!target.count(name) && s.installed.count(name))
-            found.push_back(name + ": the old file is lost");
-    // An earlier run's marker may stay only while nothing has changed.
-    const bool unchanged = target == s.installed;
-    if (target.count(kMarker) && !AllNew(target, s) && !unchanged)
-        found.push_back("the marker beside files that are not new");
-    if (afterSuccess) {
-        if (!AllNew(target, s))
-            found.push_back("after exit 0: not every file is new");
-        if (marker && !target.count(kMarker))
-            found.push_back("after exit 0: no marker");
-    }
-    return found;
-}
-
-struct Outcome {
-    int operations = 0;
-    int states = 0;
-    int exitCode = testsupport::kNoExitCode;
-    std::vector<std::string> violations;
-};
-
-class PowerCut : public ::testing::Test, public treefixtures::ProgramPackage {
-protected:
-    PowerCut() : ProgramPackage("unused") { fs::copy_file(DIALOG_RUN_PROGRAM, dialogProgram); }
-
-    // Runs the program on targets on the logging mount, then replays every cut.
-    Outcome Run(const Scenario& s, bool honourSyncfs) {
-        Outcome outcome;
-        const std::string backing = work / "backing";
-        const std::string mount = work / "mount";
-        const std::string log = work / "record";
-        fs::remove_all(backing);
-        fs::create_directories(backing);
-        fs::create_directories(mount);
-        fs::remove_all(package / "SRC");
-        PutFiles(package / "SRC/Tavorin", s.package);
-        treefixtures::Put(package / "Install.INI",
-                          s.mode == Mode::Silent
-                              ? "[Install]\nVersion=1.00\n"
-                              : "[Install]\nVersion=1.00\nAppCount=1\nSearchMethod=DisplayName\n"
-                                "Maker_en=M1\nProtocol_en=Serial\n[Install@0]\nSearchString_en=Editor\n"
-                                "SRCCount=1\n[Install@0SRC0]\nSRC=SRC/Tavorin\n");
-        for (const std::string& name : s.targets)
-            PutFiles(backing + "/" + name, s.installed);
-        {
-            LoggedMount logged(backing, mount, log);
-            if (!logged.Mounted())
-                return outcome;
-            outcome.exitCode = RunInstall(mount, s, honourSyncfs);
-            logged.Unmount();
-        }
-        EXPECT_EQ(outcome.exitCode, 0) << "the recorded run";
-        std::vector<powercut::CutState> reboots;
-        const powercut::ReplaySummary summary =
-            powercut::Replay(log, [&](const powercut::CutState& state, int cutAfter, bool last) {
-                for (const std::string& name : s.targets)
-                    for (const std::string& v :
-                         Violations(TargetOf(state, name), s, last && outcome.exitCode == 0))
-                        outcome.violations.push_back("cut after operation " + std::to_string(cutAfter) +
-                                                     ", " + name + ": " + v);
-                reboots.push_back(state);
-            });
-        EXPECT_TRUE(summary.ok) << summary.failure;
-        outcome.operations = summary.operations;
-        outcome.states = summary.states;
-        // The reboot: the next run on each state a cut can leave finishes
-        // the install (on the plain disk: a remount is just a folder).
-        const std::string again = work / "again";
-        for (std::size_t i = 0; i < reboots.size(); ++i) {
-            fs::remove_all(again);
-            for (const std::string& folder : reboots[i].folders)
-                fs::create_directories(again + "/" + folder);
-            PutFiles(again, reboots[i].files);
-            const int code = RunInstall(again, s, true);
-            std::vector<std::string> left;
-            for (const std::string& name : s.targets) {
-                const Files after = ReadTree(again + "/" + name);
-                for (const std::string& v : Violations(after, s, true))
-                    left.push_back(name + ": " + v);
-                for (const auto& [file, bytes] : after)
-                    if (IsTemporaryName(file))
-                        left.push_back(name + ": " + file + ": left under a temporary name");
-            }
-            if (code != 0)
-                left.push_back("exit " + std::to_string(code));
-            for (const std::string& v : left)
-                outcome.violations.push_back("the run after cut state " + std::to_string(i) + ": " + v);
-        }
-        fs::remove_all(again);
-        return outcome;
-    }
-
-    // Runs the program as `s` says on the targets below `root`; its exit code.
-    int RunInstall(const std::string& root, const Scenario& s, bool honourSyncfs) {
-        // The copies that the dialog and --unattended find.
-        const std::string key =
-            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-        std::string uninstall = "REGEDIT4\n\n" + key + "]\n";
-        for (const std::string& name : s.targets)
-            uninstall += "\n" + key + "\\" + name + "]\n\"DisplayName\"=\"" + name +
-                         "\"\n\"InstallLocation\"=\"" + root + "/" + name +
-                         "\"\n\"DisplayVersion\"=\"1.00\"\n";
-        treefixtures::Put(work / "uninstall.reg", uninstall, 0);
-        fs::create_directories(work / "documents");
-        fs::create_directories(work / "appdata");
-        testsupport::ScopedEnv registry("QUARNEL_REGISTRY", std::string(work / "uninstall.reg"));
-        testsupport::ScopedEnv documents("QUARNEL_COMMON_DOCUMENTS", std::string(work / "documents"));
-        testsupport::ScopedEnv appdata("QUARNEL_COMMON_APPDATA", std::string(work / "appdata"));
-        testsupport::ScopedEnv preload(
-            "LD_PRELOAD", honourSyncfs ? std::optional<std::string>(SYNCFS_SHIM_LIBRARY) : std::nullopt);
-        std::vector<std::string> arguments;
-        if (s.mode == Mode::Silent)
-            arguments.push_back("/p" + root + "/" + s.targets.front());
-        else if (s.mode == Mode::Unattended)
-            arguments = {"--unattended", "--overwrite-newer"};
-        const std::string& run = s.mode == Mode::Dialog ? dialogProgram : program;
-        if (s.openFiles == 0)
-            return testsupport::RunProgram(run, arguments, targets.path());
-        const std::string limit = std::to_string(s.openFiles);
-        arguments.insert(arguments.begin(), {"--nofile=" + limit + ":" + limit, run});
-        return testsupport::RunProgram("/usr/bin/prlimit", arguments, targets.path());
-    }
-    // Both ways a FUSE target can treat syncfs; the figures go to the test's output.
-    void RunBoth(const std::string& what, const Scenario& s) {
-        for (const bool honoured : {true, false}) {
-            const auto begin = std::chrono::steady_clock::now();
-            const Outcome o = Run(s, honoured);
-            const double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-            std::printf("%s, syncfs %s: %d cut points, %d durable states, %.1f s\n", what.c_str(),
-                        honoured ? "honoured" : "ignored", o.operations, o.states, seconds);
-            EXPECT_EQ(o.exitCode, 0);
-            EXPECT_GT(o.operations, 0);
-            std::string shown;
-            for (std::size_t i = 0; i < o.violations.size() && i < 20; ++i)
-                shown += "\n  " + o.violations[i];
-            EXPECT_TRUE(o.violations.empty()) << what << ", syncfs " << (honoured ? "honoured" : "ignored")
-                                              << ": " << o.violations.size() << " violations" << shown;
-        }
-    }
-
-    testsupport::TempFolder work;
-    const std::string dialogProgram = package / "quarnel-dialog";
-};
-
-Scenario TensOfFiles() {
-    Scenario s;
-    for (int i = 0; i < 40; ++i) {
-        const std::string folder = i < 12 ? "Protocol/ZORVA/" : i < 24 ? "Data/new/" : i < 32 ? "" : "Help/";
-        const std::string name = folder + "file" + std::to_string(i) + ".bin";
-        s.package[name] = Sized(100 + static_cast<std::size_t>(i) * 97, i);
-        if (i % 3 == 0)
-            s.installed[name] = Sized(50 + static_cast<std::size_t>(i), 1000 + i);
-    }
-    s.installed["Projects/plant.prj"] = Sized(1000, 7);
-    s.installed[kMarker] = "";
-    return s;
-}
-
-TEST_F(PowerCut, TensOfFiles) {
-    RunBoth("/p, 40 files", TensOfFiles());
-}
-
-TEST_F(PowerCut, OneLargeFile) {
+TEST(PowerCut, OneLargeFile) {
     Scenario s;
     s.package["Protocol/ZORVA/ZORVA.dlm"] = Sized(6 << 20, 1);
     s.installed["Protocol/ZORVA/ZORVA.dlm"] = Sized(1 << 20, 2);
     s.installed[kMarker] = "";
-    RunBoth("/p, one 6 MB file", s);
+    Harness().RunAndCheck("/p, one 6 MB file", s);
 }
 
-TEST_F(PowerCut, MoreFilesThanTheOpenFileLimit) {
+TEST(PowerCut, MoreFilesThanTheOpenFileLimit) {
     Scenario s;
     for (int i = 0; i < 120; ++i) {
         const std::string name = "Data/f" + std::to_string(i / 40) + "/n" + std::to_string(i) + ".txt";
@@ -356,22 +35,20 @@ TEST_F(PowerCut, MoreFilesThanTheOpenFileLimit) {
     }
     s.installed[kMarker] = "";
     s.openFiles = 64;
-    RunBoth("/p, 120 files with 64 open files", s);
+    Harness().RunAndCheck("/p, 120 files with 64 open files", s);
 }
 
-} // namespace
-
-TEST_F(PowerCut, UnattendedIntoTwoCopies) {
+TEST(PowerCut, UnattendedIntoTwoCopies) {
     Scenario s = TensOfFiles();
     s.installed.erase(kMarker);
     s.mode = Mode::Unattended;
     s.targets = {"Editor 5", "Editor 6"};
-    RunBoth("--unattended, 2 copies of 40 files", s);
+    Harness().RunAndCheck("--unattended, 2 copies of 40 files", s);
 }
 
-TEST_F(PowerCut, OneInstallThroughTheDialog) {
+TEST(PowerCut, OneInstallThroughTheDialog) {
     Scenario s = TensOfFiles();
     s.installed.erase(kMarker);
     s.mode = Mode::Dialog;
-    RunBoth("the dialog, 40 files", s);
+    Harness().RunAndCheck("the dialog, 40 files", s);
 }

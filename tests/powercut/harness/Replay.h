@@ -32,8 +32,11 @@ struct ReplaySummary {
 // Reads the record at `log` (and `log`.data) and calls `visit` with the
 // durable state after every operation that changed it (and once for the state
 // before the first), with the number of the first operation after which it
-// holds (0: before any) and whether it is the state after the last one.
+// holds (0: before any) and whether it is the state after the last one; and
+// `visitKill`, when given, with the state as the program left it after each
+// operation, which is what a kill there leaves (the kernel writes it all out).
 ReplaySummary Replay(const std::string& log,
-                     const std::function<void(const CutState&, int cutAfter, bool last)>& visit);
+                     const std::function<void(const CutState&, int cutAfter, bool last)>& visit,
+                     const std::function<void(const CutState&, int killAfter)>& visitKill = nullptr);
 
 } // namespace powercut

@@ -171,23 +171,28 @@ public:
 
     CutState Durable() const {
         CutState state;
-        Walk(root, "", state);
+        Walk(durable, root, "", state);
+        return state;
+    }
+    CutState Current() const {
+        CutState state;
+        Walk(current, root, "", state);
         return state;
     }
 
 private:
-    void Walk(long id, const std::string& prefix, CutState& state) const {
-        const auto node = durable.nodes.find(id);
-        if (node == durable.nodes.end())
+    void Walk(const Tree& tree, long id, const std::string& prefix, CutState& state) const {
+        const auto node = tree.nodes.find(id);
+        if (node == tree.nodes.end())
             return;
         for (const auto& [name, child] : node->second.entries) {
             const std::string path = prefix + name;
             if (isFolder.at(child)) {
                 state.folders.insert(path);
-                Walk(child, path + "/", state);
+                Walk(tree, child, path + "/", state);
             } else {
-                const auto kept = durable.nodes.find(child);
-                state.files[path] = kept == durable.nodes.end() ? std::string() : kept->second.data;
+                const auto kept = tree.nodes.find(child);
+                state.files[path] = kept == tree.nodes.end() ? std::string() : kept->second.data;
             }
         }
     }
@@ -204,7 +209,8 @@ private:
 } // namespace
 
 ReplaySummary Replay(const std::string& log,
-                     const std::function<void(const CutState&, int cutAfter, bool last)>& visit) {
+                     const std::function<void(const CutState&, int cutAfter, bool last)>& visit,
+                     const std::function<void(const CutState&, int killAfter)>& visitKill) {
     ReplaySummary summary;
     std::ifstream in(log);
     std::ifstream data(log + ".data", std::ios::binary);
@@ -234,6 +240,8 @@ ReplaySummary Replay(const std::string& log,
             continue;
         }
         ++summary.operations;
+        if (visitKill)
+            visitKill(model.Current(), summary.operations);
         const bool end = i + 1 == lines.size();
         if (changed) {
             CutState now = model.Durable();

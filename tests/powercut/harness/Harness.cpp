@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -321,6 +322,10 @@ int Harness::RunInstall(const std::string& root, const Scenario& s, bool honourS
             wineRun, {windowsProgram, "/p" + WindowsPath(root + "/" + s.targets.front())}, targets.path());
     testsupport::ScopedEnv preload(
         "LD_PRELOAD", honourSyncfs ? std::optional<std::string>(SYNCFS_SHIM_LIBRARY) : std::nullopt);
+    // A sanitized program refuses a library preloaded before its runtime unless told it may.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    testsupport::ScopedEnv asanOptions("ASAN_OPTIONS",
+                                       std::string(asan ? asan : "") + ":verify_asan_link_order=0");
     std::vector<std::string> arguments;
     if (s.mode == Mode::Silent)
         arguments.push_back("/p" + root + "/" + s.targets.front());

@@ -203,6 +203,15 @@ std::string WindowsPath(const std::string& path) {
     return windows;
 }
 
+bool SameNames(const CutState& a, const CutState& b) {
+    if (a.folders != b.folders || a.files.size() != b.files.size())
+        return false;
+    for (auto i = a.files.begin(), j = b.files.begin(); i != a.files.end(); ++i, ++j)
+        if (i->first != j->first)
+            return false;
+    return true;
+}
+
 std::vector<std::string> FoldersOf(const CutState& state) {
     return std::vector<std::string>(state.folders.begin(), state.folders.end());
 }
@@ -262,7 +271,9 @@ Outcome Harness::Run(const Scenario& s, bool honourSyncfs) {
                 for (const std::string& v : KillViolations(TargetOf(state, name), s, windows))
                     outcome.violations.push_back("killed after operation " + std::to_string(killAfter) +
                                                  ", " + name + ": " + v);
-            if (s.rerunAfterKills && (kills.empty() || !(kills.back() == state)))
+            // One run after each new set of names: states that differ only
+            // in the bytes written so far give the next run the same work.
+            if (s.rerunAfterKills && (kills.empty() || !SameNames(kills.back(), state)))
                 kills.push_back(state);
         });
     EXPECT_TRUE(summary.ok) << summary.failure;

@@ -32,7 +32,7 @@ struct Scenario {
     int openFiles = 0; // the run's limit of open files; 0: as this process's
     Mode mode = Mode::Silent;
     std::vector<std::string> targets{"Editor 5"}; // below the mount
-    // The run after each kill point too (each is a run of the program).
+    // The run after each kill point too (one for each new set of names).
     bool rerunAfterKills = false;
 };
 

@@ -195,20 +195,21 @@ int MkDir(const char* path, mode_t mode) {
     return 0;
 }
 
-int Unlink(const char* path) {
+// A file or an empty folder removed: the replay drops the name alike.
+int Remove(const char* path, int flags) {
     const std::string entry = Entry(path);
-    if (unlink(Real(path).c_str()) != 0)
+    if (unlinkat(AT_FDCWD, Real(path).c_str(), flags) != 0)
         return Fail();
     Log("unlink " + entry);
     return 0;
 }
 
+int Unlink(const char* path) {
+    return Remove(path, 0);
+}
+
 int RmDir(const char* path) {
-    const std::string entry = Entry(path);
-    if (rmdir(Real(path).c_str()) != 0)
-        return Fail();
-    Log("unlink " + entry);
-    return 0;
+    return Remove(path, AT_REMOVEDIR);
 }
 
 int Rename(const char* from, const char* to, unsigned int flags) {
@@ -277,16 +278,14 @@ int Create(const char* path, mode_t mode, fuse_file_info* fi) {
 }
 
 int Open(const char* path, fuse_file_info* fi) {
-    const unsigned long long before = InodeOf(Real(path));
-    const int fd = open(Real(path).c_str(), fi->flags);
+    // Files are made through Create: the kernel sends an open with O_CREAT there.
+    const int fd = open(Real(path).c_str(), fi->flags & ~O_CREAT);
     if (fd < 0)
         return Fail();
     fi->fh = static_cast<uint64_t>(fd);
-    // An open that truncates or makes the file is logged as such.
+    // An open that truncates is logged as a truncation.
     if (fi->flags & O_TRUNC)
         Log("truncate " + std::to_string(InodeOfFd(fd)) + " 0");
-    if (before == 0)
-        Log("create " + Entry(path) + " " + std::to_string(InodeOfFd(fd)));
     return 0;
 }
 

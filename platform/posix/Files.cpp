@@ -22,6 +22,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -495,7 +496,27 @@ struct HeldFolder {
     Fd fd;
     dev_t device = 0;
     ino_t inode = 0;
+    bool syncEachFile = false; // syncfs does not make its files' data durable
 };
+
+// True when syncfs of the file system that holds `folderFd` may return 0
+// without making anything durable: the kernel sends FUSE servers no syncfs
+// (sshfs, rclone, ntfs-3g; virtiofs reports itself as FUSE too), and the
+// network and virtual file systems write their files' data out only on a
+// sync of each file. Unknown (fstatfs failing) counts as such a one.
+bool SyncfsFallsShort(int folderFd) {
+    constexpr long kFuse = 0x65735546;
+    constexpr long kNfs = 0x6969;
+    constexpr long kSmb = 0x517B;
+    constexpr long kCifs = 0xFF534D42;
+    constexpr long kSmb2 = 0xFE534D42;
+    constexpr long kNineP = 0x01021997;
+    struct statfs fs {};
+    if (fstatfs(folderFd, &fs) != 0)
+        return true;
+    const long type = static_cast<long>(fs.f_type);
+    return type == kFuse || type == kNfs || type == kSmb || type == kCifs || type == kSmb2 || type == kNineP;
+}
 
 } // namespace
 
@@ -529,18 +550,26 @@ struct DurableBatch::Impl {
         Fd held(fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
         if (!held.valid())
             return false;
-        folders.push_back(HeldFolder{std::move(held), st.st_dev, st.st_ino});
+        folders.push_back(HeldFolder{std::move(held), st.st_dev, st.st_ino, SyncfsFallsShort(folderFd)});
         index = folders.size() - 1;
         return true;
     }
 
     bool CommitPending() {
         int error = 0;
-        // The data of every copy, one sync per file system. Without it no
-        // name is given: the old files stay.
+        // The data of every copy, one sync per file system, or one per file
+        // where that sync falls short. Without it no name is given: the old
+        // files stay.
         std::vector<dev_t> synced;
         for (const PendingCopy& copy : pending) {
             const HeldFolder& folder = folders[copy.held];
+            if (folder.syncEachFile) {
+                if (fsync(copy.file.get()) != 0) {
+                    error = errno;
+                    break;
+                }
+                continue;
+            }
             if (std::find(synced.begin(), synced.end(), folder.device) != synced.end())
                 continue;
             if (syncfs(copy.file.get()) != 0) {
@@ -805,7 +834,12 @@ bool GuardedFolder::RemoveFileIn(const std::string& name) const {
         errno = EINVAL;
         return false;
     }
-    return unlinkat(impl->fd.get(), name.c_str(), 0) == 0 || errno == ENOENT;
+    if (unlinkat(impl->fd.get(), name.c_str(), 0) != 0 && errno != ENOENT)
+        return false;
+    // Durable before anything else changes: a cut must not bring back an
+    // old marker beside files a run has begun to replace. Synced also when
+    // nothing was there: an earlier removal may not have been.
+    return fsync(impl->fd.get()) == 0;
 }
 
 bool GuardedFolder::CreateEmptyFileIn(const std::string& name) const {

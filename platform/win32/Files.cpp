@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
+#include "Durable.h"
 #include "LinkTrust.h"
 
 #include <direct.h>
@@ -86,8 +87,18 @@ bool AccessExists(const std::string& path) {
     return _access(path.c_str(), 0) == 0;
 }
 
+namespace {
+std::string FolderOf(const std::string& path);
+} // namespace
+
+// The new name lives in the parent folder.
 bool MakeFolder(const std::string& path) {
-    return _mkdir(path.c_str()) == 0;
+    if (_mkdir(path.c_str()) != 0)
+        return false;
+    std::string name = path;
+    while (name.size() > 1 && (name.back() == '\\' || name.back() == '/'))
+        name.pop_back();
+    return SyncFolderNames(FolderOf(name));
 }
 
 bool RemoveFile(const std::string& path) {
@@ -95,7 +106,10 @@ bool RemoveFile(const std::string& path) {
 }
 
 // DeleteFileA removes a symbolic link itself, and CREATE_NEW fails on
-// anything at the path, a link planted in between included.
+// anything at the path, a link planted in between included. The file, then
+// its folder are flushed: a marker that a power cut could take away again
+// must not be reported as made, nor left behind. This is never deferred to
+// a batch.
 bool CreateEmptyFile(const std::string& path) {
     if (path.empty())
         return false;
@@ -105,8 +119,16 @@ bool CreateEmptyFile(const std::string& path) {
         CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_ARCHIVE, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
+    const bool flushed = FlushFileBuffers(file) != FALSE;
+    DWORD reason = GetLastError();
     CloseHandle(file);
-    return true;
+    if (flushed && FlushFolder(FolderOf(path)))
+        return true;
+    if (flushed)
+        reason = GetLastError();
+    DeleteFileA(path.c_str());
+    SetLastError(reason);
+    return false;
 }
 
 namespace {
@@ -268,9 +290,10 @@ bool ReplaceLinkAt(const std::string& destination, bool replaceLinks) {
 
 // The copy is written into a temporary file beside the destination, made
 // durable (FlushFileBuffers), and then moved over the destination in one
-// rename (MoveFileExA, write-through), so the destination holds the old or the
-// new file whole, whenever the run stops. The rename replaces a link or
-// reparse point at the destination itself, never what it points to.
+// rename (MoveFileExA), so the destination holds the old or the new file
+// whole, whenever the run stops. The rename itself is durable once the folder
+// is flushed: at once, or at the open batch's Commit. The rename replaces a
+// link or reparse point at the destination itself, never what it points to.
 //
 // Windows refuses to replace a read-only file. Wine started by root would
 // replace it, so the attribute is checked first to give the same answer.
@@ -318,7 +341,9 @@ bool CopyFileOverwrite(const std::string& source, const std::string& destination
     }
     if (copied & FILE_ATTRIBUTE_READONLY)
         ok = SetBasicInfo(to.get(), nullptr, copied);
-    return ok;
+    if (!ok)
+        return false;
+    return SyncFolderNames(FolderOf(destination));
 }
 
 // A temporary file of ours that no process holds open is left by a copy
@@ -446,8 +471,14 @@ bool GuardedFolder::OpenChild(const GuardedFolder& parent, const std::string& na
     if (!parent.impl || !IsOneName(name) || name == "." || name == "..")
         return fail(ERROR_INVALID_NAME);
     // A folder that cannot be made shows as one that cannot be opened.
-    if (create && !CreateDirectoryA(child.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-        return fail(GetLastError());
+    if (create) {
+        if (CreateDirectoryA(child.c_str(), nullptr)) {
+            if (!SyncFolderNames(parent.path))
+                return fail(GetLastError());
+        } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            return fail(GetLastError());
+        }
+    }
     auto opened = std::make_unique<Impl>();
     opened->folder = OpenHeldFolder(child, FILE_FLAG_OPEN_REPARSE_POINT);
     if (opened->folder == INVALID_HANDLE_VALUE)
@@ -503,8 +534,11 @@ bool GuardedFolder::RemoveFileIn(const std::string& name) const {
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
-    // DeleteFileA removes a symbolic link itself.
-    return DeleteFileA((path + name).c_str()) || NotFoundError(GetLastError());
+    // DeleteFileA removes a symbolic link itself. The removal is made durable
+    // at once, as on POSIX.
+    if (!DeleteFileA((path + name).c_str()) && !NotFoundError(GetLastError()))
+        return false;
+    return FlushFolder(path);
 }
 
 bool GuardedFolder::CreateEmptyFileIn(const std::string& name) const {

@@ -97,7 +97,8 @@ bool IsNewerThan(const std::string& first, const std::string& second);
 // file system refuses unnamed files, the data is written under such a name.
 // On Windows the data goes to such a named temporary file, made durable
 // (FlushFileBuffers) and moved over the destination with MoveFileExA
-// (MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH). A symbolic link (on
+// (MOVEFILE_REPLACE_EXISTING), then the folder is flushed (FlushFileBuffers
+// on the folder's handle), which makes the rename durable. A symbolic link (on
 // Windows a reparse point) at the destination is replaced itself, never
 // written through. On POSIX the copy gets the source's permission bits less
 // the set-id bits, less the process's umask and, for root, less group and
@@ -112,7 +113,9 @@ bool CopyFileOverwrite(const std::string& source, const std::string& destination
 // file without a name in the destination's folder and keep it open: the
 // destination is not changed yet, and true means "whole and ready". Commit
 // then makes all that data durable with one sync of each file system
-// (syncfs), gives the files their names in the order they were copied, and
+// (syncfs; on POSIX, where the folder's file system is one whose syncfs does
+// not reach the storage, FUSE, NFS, SMB or 9p, with an fsync of each file
+// instead), gives the files their names in the order they were copied, and
 // syncs every folder that got a name or a new folder (MakeFolder,
 // GuardedFolder::OpenChild), so that after a true Commit every file and name
 // survives a power cut. At most `maxOpenFiles` descriptors are held, and no
@@ -124,8 +127,9 @@ bool CopyFileOverwrite(const std::string& source, const std::string& destination
 // false. Copies made after a Commit wait for the next one; a batch that goes commits what is still pending
 // without telling how that went (call Commit before, to know: a batch that lives on past its Commit defers
 // the copies of later code as well, so give it a scope of its own). Batches nest: the inner one is the open
-// one until it goes. Windows: copies are not deferred (each copy makes itself durable) and Commit reports
-// true.
+// one until it goes. Windows: copies are not deferred (each copy makes its data durable before its rename);
+// the folders that got a name or a new folder are recorded and flushed once each at Commit, which reports
+// false when a flush failed.
 class DurableBatch {
 public:
     explicit DurableBatch(std::size_t maxOpenFiles = 4096);
@@ -197,7 +201,9 @@ public:
 
     // Removes the file `name` of this folder (a link itself, never what it
     // points to). True when no file of that name is left, also when there was
-    // none; false when it cannot be removed or a folder has the name.
+    // none, and that is durable (the folder synced at once, never deferred to
+    // a batch); false when it cannot be removed, a folder has the name, or the
+    // sync fails.
     bool RemoveFileIn(const std::string& name) const;
 
     // As CreateEmptyFile for the file `name` of this folder.

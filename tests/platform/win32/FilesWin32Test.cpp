@@ -1,6 +1,8 @@
 // The Windows copy's own rules: the temporary files that a killed copy
 // leaves, which later runs remove unless a live copy still holds them, and a
-// read-only source's attribute carried over as CopyFileA carries it.
+// read-only source's attribute carried over as CopyFileA carries it; a
+// batch's Commit, which flushes every folder that got a name, failing when one
+// cannot be flushed.
 #include "platform/Files.h"
 #include "support/Fixtures.h"
 
@@ -96,6 +98,37 @@ TEST(WindowsCopy, ReadOnlySourceGivesAReadOnlyDestinationAndNoDebris) {
     EXPECT_EQ(names, (std::vector<std::string>{".", "..", "Driver.dll"}));
     SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_NORMAL);
     SetFileAttributesA(destination.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The folders are flushed at Commit, once each: one that is gone by then
+// cannot be, and the Commit fails, and stays failed, as a failing sync does
+// on POSIX. The folder that could be flushed keeps its copy.
+TEST(WindowsDurableBatch, AFolderThatCannotBeFlushedFailsTheCommit) {
+    TempFolder temp;
+    const std::string source = temp / "Driver.dll";
+    WriteFile(source, "new");
+    ASSERT_TRUE(CreateDirectoryA((temp / "kept").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((temp / "gone").c_str(), nullptr));
+    platform::DurableBatch batch;
+    ASSERT_TRUE(platform::CopyFileOverwrite(source, temp / "kept\\Driver.dll"));
+    ASSERT_TRUE(platform::CopyFileOverwrite(source, temp / "gone\\Driver.dll"));
+    ASSERT_TRUE(DeleteFileA((temp / "gone\\Driver.dll").c_str()));
+    ASSERT_TRUE(RemoveDirectoryA((temp / "gone").c_str()));
+    EXPECT_FALSE(batch.Commit());
+    EXPECT_FALSE(batch.Commit());
+    EXPECT_EQ(testsupport::ReadFile(temp / "kept\\Driver.dll"), "new");
+}
+
+TEST(WindowsDurableBatch, CopiesAndNewFoldersCommitWhenEveryFolderFlushes) {
+    TempFolder temp;
+    const std::string source = temp / "Driver.dll";
+    WriteFile(source, "new");
+    platform::DurableBatch batch;
+    ASSERT_TRUE(platform::MakeFolder(temp / "made"));
+    ASSERT_TRUE(platform::CopyFileOverwrite(source, temp / "made\\Driver.dll"));
+    ASSERT_TRUE(platform::CopyFileOverwrite(source, temp / "made\\Other.dll"));
+    EXPECT_TRUE(batch.Commit());
+    EXPECT_EQ(testsupport::ReadFile(temp / "made\\Other.dll"), "new");
 }
 
 } // namespace

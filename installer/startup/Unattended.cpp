@@ -19,6 +19,7 @@
 #include "platform/Paths.h"
 #include "platform/Resources.h"
 #include "platform/SamePath.h"
+#include "platform/Text.h"
 
 #ifndef QUARNEL_PROGRAM_VERSION
 #error "QUARNEL_PROGRAM_VERSION must name the program's version"
@@ -44,8 +45,17 @@ void Print(std::FILE* stream, const std::string& text) {
     std::fputs(text.c_str(), stream);
 }
 
+// One line on standard error. Names and paths in it come from outside (the
+// registry, the package, the command line): its control characters are
+// shown escaped, so no line can drive the terminal or forge another line.
 void PrintError(std::FILE* err, const std::string& text) {
-    Print(err, "quarnel: " + text + "\n");
+    Print(err, "quarnel: " + platform::ShownText(text) + "\n");
+}
+
+// A field of a line on standard output, escaped as PrintError escapes: a
+// tab or line break inside a name cannot shift the columns or add a line.
+std::string Field(const std::string& text) {
+    return platform::ShownText(text);
 }
 
 // The run log's "target" lines for the copies that discovery offered or left
@@ -119,8 +129,9 @@ int PrintDryRun(const std::string& packageFolder, const TargetList& selected, st
         const std::string source = target.sourceFolder.empty() ? "(no source folder)" : target.sourceFolder;
         const std::int32_t files =
             target.sourceFolder.empty() ? 0 : CountFiles(packageFolder + target.sourceFolder);
-        Print(out, target.installFolder + "\t" + target.displayName + "\twould install " + source + " (" +
-                       std::to_string(files) + (files == 1 ? " file" : " files") + ")\n");
+        Print(out, Field(target.installFolder) + "\t" + Field(target.displayName) + "\twould install " +
+                       Field(source) + " (" + std::to_string(files) + (files == 1 ? " file" : " files") +
+                       ")\n");
     }
     Print(out, "summary: dry run, " + std::to_string(selected.size()) +
                    (selected.size() == 1 ? " copy" : " copies") + " would be installed, nothing written\n");
@@ -151,13 +162,13 @@ int InstallCopies(const std::string& packageFolder, const TargetList& selected,
             ++databaseFailed;
         else
             ++copyFailed;
-        Print(out, target.installFolder + "\t" + target.displayName + "\t" +
+        Print(out, Field(target.installFolder) + "\t" + Field(target.displayName) + "\t" +
                        OneLine(platform::LoadText(StatusText(record.status))) + "\n");
         int namedFailures = 0; // files and folders named on standard error
         for (const FileRecord& file : record.files) {
             if (file.result == FileResult::Kept) {
                 ++kept;
-                Print(out, "  kept, newer than the package's: " + file.destination + "\n");
+                Print(out, "  kept, newer than the package's: " + Field(file.destination) + "\n");
             } else if (file.result == FileResult::Failed) {
                 ++namedFailures;
                 PrintError(err, file.destination + ": " + (file.error.empty() ? "not written" : file.error));
@@ -243,7 +254,7 @@ int RunUnattended(int argc, const char* const* argv, std::FILE* out, std::FILE* 
             PrintError(err, "--only " + folder + ": no offered copy is installed in this folder");
         Print(err, "offered copies:\n");
         for (const TargetInfo& target : offered)
-            Print(err, "  " + target.installFolder + "\t" + target.displayName + "\n");
+            Print(err, "  " + Field(target.installFolder) + "\t" + Field(target.displayName) + "\n");
         return finish(kExitNoCopyFound);
     }
 
@@ -292,7 +303,7 @@ std::string UsageText() {
            "  quarnel /pFOLDER            install the package tree SRC/Tavorin into FOLDER, no window\n"
            "  quarnel --unattended [--overwrite-newer] [--only FOLDER]... [--dry-run]\n"
            "                              install into every copy that the dialog offers, no window\n"
-           "  quarnel --help | -h         this text\n"
+           "  quarnel --help | -h         this text (on Windows also /? and -?)\n"
            "  quarnel --version           the installer's version and the package's\n"
            "\n"
            "Options of --unattended:\n"
@@ -300,6 +311,9 @@ std::string UsageText() {
            "  --only FOLDER       install only into the offered copy with this install folder\n"
            "                      (repeatable; a folder that is not offered is an error)\n"
            "  --dry-run           list the copies that would be installed; write nothing\n"
+           "\n"
+           "Any other argument that begins with - is a usage error: this text on standard error, exit code "
+           "1.\n"
            "\n"
            "Exit codes of --unattended: 0 every copy installed, 1 usage error, 3 a copy failed,\n"
            "4 a driver-database update failed (the files stay), 5 another instance is running,\n"
@@ -313,8 +327,9 @@ bool IsConsoleMode(RunMode mode) {
            mode == RunMode::UsageError;
 }
 
-int RunConsoleMode(RunMode mode, int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
-    switch (mode) {
+int RunConsoleMode(const RunChoice& choice, int argc, const char* const* argv, std::FILE* out,
+                   std::FILE* err) {
+    switch (choice.mode) {
     case RunMode::Help:
         Print(out, UsageText());
         return 0;
@@ -326,14 +341,14 @@ int RunConsoleMode(RunMode mode, int argc, const char* const* argv, std::FILE* o
         if (LocateInstallIni(settings, packageFolder)) {
             std::string caption = ReadPackageCaption(settings);
             caption.erase(0, caption.find_first_not_of(' '));
-            Print(out, "Package: " + caption + "\n");
+            Print(out, "Package: " + Field(caption) + "\n");
         }
         return 0;
     }
     case RunMode::Unattended:
         return RunUnattended(argc, argv, out, err);
     case RunMode::UsageError:
-        PrintError(err, std::string("\"") + argv[1] + "\" belongs after --unattended");
+        PrintError(err, choice.why);
         Print(err, UsageText());
         return kExitRejected;
     default:

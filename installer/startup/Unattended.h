@@ -40,8 +40,8 @@ std::string UsageText();
 
 // Runs a console form chosen by ChooseRunMode (Help, Version, Unattended,
 // UsageError) and returns the exit code. Output goes to `out`, errors and
-// the usage after a usage error to `err`.
-int RunConsoleMode(RunMode mode, int argc, const char* const* argv, std::FILE* out = stdout,
+// the usage after a usage error (`choice.why` first) to `err`.
+int RunConsoleMode(const RunChoice& choice, int argc, const char* const* argv, std::FILE* out = stdout,
                    std::FILE* err = stderr);
 
 // True for the modes that RunConsoleMode runs: the console they write to

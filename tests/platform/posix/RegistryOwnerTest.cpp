@@ -86,7 +86,7 @@ TEST(RegistryOwner, AsRootAFileThatOthersCanChangeIsNotRead) {
             continue;
         }
         EXPECT_FALSE(OpensUninstall(path, errors)) << "the discovery finds nothing";
-        EXPECT_NE(errors.find("Quarnel: the registry file " + path + " is not read: "), std::string::npos)
+        EXPECT_NE(errors.find("quarnel: the registry file " + path + " is not read: "), std::string::npos)
             << errors;
         EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
     }

@@ -38,9 +38,21 @@ expect_rc 0 "-h"
 run --version
 expect_rc 0 "--version"
 [[ $out == "Quarnel "[0-9]*$'\n'"Package: Brellan ZORVA Serial 1.00" ]] || fail "--version printed: $out"
-run --unattended --bogus
-expect_rc 1 "usage error"
-[[ $err == *"Usage:"* ]] || fail "usage error: no usage on standard error"
+# The Windows custom: the usage on standard output, exit code 0.
+for form in "/?" "-?"; do
+  run "$form"
+  expect_rc 0 "$form"
+  [[ $out == Usage:* ]] || fail "$form printed: $out"
+done
+# Unknown options: the usage on standard error and 1, never a dialog (the
+# display is set: one would wait here until the time-out).
+for args in "--unattended --bogus" "--quiet" "-s" "-unattended" "--unattend" "x --quiet"; do
+  # shellcheck disable=SC2086
+  run $args
+  expect_rc 1 "$args"
+  [[ $err == *"Usage:"* ]] || fail "$args: no usage on standard error"
+  [ -z "$out" ] || fail "$args: standard output not empty: $out"
+done
 
 run --unattended --dry-run
 expect_rc 0 "--dry-run"

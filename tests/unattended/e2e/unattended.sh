@@ -53,10 +53,15 @@ expect_rc 0 --version
 [[ $out == "Quarnel "[0-9]*.[0-9]*.[0-9]*$'\n'"Package: Brellan ZORVA Serial 1.00" ]] || fail "--version printed: $out"
 
 before=$(snapshot)
+run "/?"
+expect_rc 1 "/?"
+[[ $err == *"is not /p followed by a folder"* ]] || fail "/?: $err"
 
 # Usage errors: 1, the usage on standard error, nothing on standard output.
+# Mistyped options are usage errors too, never the dialog; "/?" is a path
+# here and "-?" no custom.
 for args in "--unattended --bogus" "--unattended --only" "--unattended --help" "--dry-run --unattended" \
-            "--only $t2" "--overwrite-newer"; do
+            "--only $t2" "--overwrite-newer" "-?" "--quiet" "-s" "-unattended" "--unattend" "x --quiet"; do
   # shellcheck disable=SC2086
   run $args
   expect_rc 1 "$args"
@@ -207,6 +212,31 @@ if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   expect_rc 0 "Japanese"
   [[ $out == "$t2	Tavorin Editor 2	インストールが完了しました"$'\n'* ]] || fail "Japanese status text: $out"
 fi
+
+# Names and paths from outside reach the terminal escaped, never raw: a
+# display name with an escape sequence and a tab, an --only folder and a /p
+# folder with control characters.
+esc=$'\e'
+sed 's/^"DisplayName"="Tavorin Editor 3"$/"DisplayName"="Tavorin Editor 3\x1b[2J\t\xc2\x9b"/' \
+  "$demo/registry.reg" > "$work/controls.reg"
+grep -q "$esc" "$work/controls.reg" || fail "the fixture has no escape character"
+QUARNEL_REGISTRY=$work/controls.reg run --unattended --dry-run
+expect_rc 0 "--dry-run, control characters"
+[[ $out == *"$t3	Tavorin Editor 3\x1B[2J\x09\xC2\x9B	would install SRC/V3 (2 files)"* ]] || fail "--dry-run, control characters: $out"
+QUARNEL_REGISTRY=$work/controls.reg run --unattended --only "$t3"
+expect_rc 0 "install, control characters"
+[[ $out == *"$t3	Tavorin Editor 3\x1B[2J\x09\xC2\x9B	$completed"* ]] || fail "install, control characters: $out"
+run --unattended --dry-run --only "/no/such${esc}]0;owned"$'\a'
+expect_rc 6 "--only, control characters"
+[[ $err == *'--only /no/such\x1B]0;owned\x07: no offered copy'* ]] || fail "--only, control characters: $err"
+run "/p/no/such${esc}[1m"
+expect_rc 3 "/p, control characters"
+[[ $err == *'/no/such\x1B[1m'* ]] || fail "/p, control characters: $err"
+for args in "--unattended --dry-run" "--unattended"; do
+  # shellcheck disable=SC2086
+  QUARNEL_REGISTRY=$work/controls.reg run $args
+  case "$out$err" in *"$esc"* | *$'\xc2\x9b'*) fail "$args: a raw control character reached the terminal" ;; esac
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

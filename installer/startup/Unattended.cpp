@@ -7,6 +7,8 @@
 #include "installer/discovery/SearchProgress.h"
 #include "installer/discovery/TargetSearch.h"
 #include "installer/engine/EngineHelpers.h"
+#include "installer/engine/InstallJob.h"
+#include "installer/engine/InstallPreview.h"
 #include "installer/engine/InstallTarget.h"
 #include "installer/engine/InstallerFolder.h"
 #include "installer/engine/JobOwner.h"
@@ -124,18 +126,48 @@ TargetList SelectCopies(const TargetList& offered, const std::vector<std::string
     return selected;
 }
 
-int PrintDryRun(const std::string& packageFolder, const TargetList& selected, std::FILE* out) {
+// The dry run: per selected copy the verdict of its install (InstallPreview.h)
+// with the same request and answers as the real run, on one line: "up to
+// date", "would change N files" (and the newer files kept), or "would fail:
+// why"; then a summary. 0 when every copy is up to date, 2 when some would
+// change and none would fail, 3 when one would fail.
+int PrintDryRun(const std::string& packageFolder, const TargetList& selected,
+                const UnattendedOptions& options, std::FILE* out) {
+    int upToDate = 0;
+    int change = 0;
+    int fail = 0;
     for (const TargetInfo& target : selected) {
-        const std::string source = target.sourceFolder.empty() ? "(no source folder)" : target.sourceFolder;
-        const std::int32_t files =
-            target.sourceFolder.empty() ? 0 : CountFiles(packageFolder + target.sourceFolder);
-        Print(out, Field(target.installFolder) + "\t" + Field(target.displayName) + "\twould install " +
-                       Field(source) + " (" + std::to_string(files) + (files == 1 ? " file" : " files") +
-                       ")\n");
+        const TargetPreview preview =
+            PreviewTarget(RowRequest(packageFolder, target), options.overwriteNewer);
+        std::string verdict;
+        switch (preview.verdict) {
+        case TargetPreview::Verdict::UpToDate:
+            ++upToDate;
+            verdict = "up to date";
+            break;
+        case TargetPreview::Verdict::WouldChange:
+            ++change;
+            verdict =
+                "would change " + std::to_string(preview.files) + (preview.files == 1 ? " file" : " files");
+            break;
+        case TargetPreview::Verdict::WouldFail:
+            ++fail;
+            verdict = "would fail: " + preview.why;
+            break;
+        }
+        if (preview.kept > 0 && preview.verdict != TargetPreview::Verdict::WouldFail)
+            verdict += ", keeping " + std::to_string(preview.kept) + " newer";
+        if (!target.sourceFolder.empty() && preview.verdict != TargetPreview::Verdict::WouldFail)
+            verdict += " (" + target.sourceFolder + ")";
+        Print(out,
+              Field(target.installFolder) + "\t" + Field(target.displayName) + "\t" + Field(verdict) + "\n");
     }
     Print(out, "summary: dry run, " + std::to_string(selected.size()) +
-                   (selected.size() == 1 ? " copy" : " copies") + " would be installed, nothing written\n");
-    return 0;
+                   " offered: " + std::to_string(upToDate) + " up to date, " + std::to_string(change) +
+                   " would change, " + std::to_string(fail) + " would fail; nothing written\n");
+    if (fail > 0)
+        return kCopyFailed;
+    return change > 0 ? kExitDryRunWouldChange : 0;
 }
 
 // Installs every selected copy, in list order, through the install
@@ -259,7 +291,7 @@ int RunUnattended(int argc, const char* const* argv, std::FILE* out, std::FILE* 
     }
 
     if (options.dryRun)
-        return PrintDryRun(packageFolder, selected, out);
+        return PrintDryRun(packageFolder, selected, options, out);
     return finish(InstallCopies(packageFolder, selected, options, out, err));
 }
 
@@ -310,7 +342,8 @@ std::string UsageText() {
            "  --overwrite-newer   replace files that are newer in a copy (by default they are kept)\n"
            "  --only FOLDER       install only into the offered copy with this install folder\n"
            "                      (repeatable; a folder that is not offered is an error)\n"
-           "  --dry-run           list the copies that would be installed; write nothing\n"
+           "  --dry-run           say per copy whether it is up to date, would change (how many\n"
+           "                      files) or would fail (why); write nothing\n"
            "\n"
            "Any other argument that begins with - is a usage error: this text on standard error, exit code "
            "1.\n"
@@ -319,6 +352,8 @@ std::string UsageText() {
            "4 a driver-database update failed (the files stay), 5 another instance is running,\n"
            "6 no copy to install (none offered, or an --only folder not offered),\n"
            "7 no Install.INI beside the installer.\n"
+           "With --dry-run: 0 every copy up to date, 2 a copy would change (none would fail),\n"
+           "3 a copy would fail; 1, 5, 6 and 7 as above.\n"
            "QUARNEL_LOG=FILE appends a JSON line per event to FILE.\n";
 }
 

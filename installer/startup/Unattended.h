@@ -21,10 +21,13 @@
 // driver-database update failed (the files stay), 5 another instance runs.
 constexpr int kExitNoCopyFound = 6;    // nothing offered, or an --only folder not offered
 constexpr int kExitPackageMissing = 7; // no Install.INI beside the installer
+// --dry-run: a copy would change (and none would fail); 0 means nothing to
+// do, 3 (kCopyFailed) that a copy would fail.
+constexpr int kExitDryRunWouldChange = 2;
 
 struct UnattendedOptions {
     bool overwriteNewer = false;   // Yes to the questions about newer files
-    bool dryRun = false;           // discovery only: list, write nothing
+    bool dryRun = false;           // the verdict per copy, nothing written
     std::vector<std::string> only; // install only the offered copies in these folders
 };
 

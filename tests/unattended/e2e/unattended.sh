@@ -69,23 +69,23 @@ for args in "--unattended --bogus" "--unattended --only" "--unattended --help" "
   [ -z "$out" ] || fail "$args: standard output not empty: $out"
 done
 
-# --dry-run lists the copies that would be installed and writes nothing, not
-# even the log.
+# --dry-run says per copy what the install would do, ends with 2 (would
+# change) and writes nothing, not even the log.
 export QUARNEL_LOG=$work/dry.log
 run --unattended --dry-run
 unset QUARNEL_LOG
-expect_rc 0 "--dry-run"
-expected="$t2	Tavorin Editor 2	would install SRC/V2 (2 files)
-$t3	Tavorin Editor 3	would install SRC/V3 (2 files)
-summary: dry run, 2 copies would be installed, nothing written"
+expect_rc 2 "--dry-run"
+expected="$t2	Tavorin Editor 2	would change 2 files (SRC/V2)
+$t3	Tavorin Editor 3	would change 2 files (SRC/V3)
+summary: dry run, 2 offered: 0 up to date, 2 would change, 0 would fail; nothing written"
 [ "$out" = "$expected" ] || fail "--dry-run printed:
 $out"
 [ ! -e "$work/dry.log" ] || fail "--dry-run wrote the log"
 
 # --only compares as the platform does: a trailing separator, doubled ones.
 run --unattended --dry-run --only "$demo/targets//Tavorin-Editor-3/"
-expect_rc 0 "--only with separators"
-[ "$(printf '%s\n' "$out" | head -1)" = "$t3	Tavorin Editor 3	would install SRC/V3 (2 files)" ] || fail "--only T3 printed: $out"
+expect_rc 2 "--only with separators"
+[ "$(printf '%s\n' "$out" | head -1)" = "$t3	Tavorin Editor 3	would change 2 files (SRC/V3)" ] || fail "--only T3 printed: $out"
 [ "$(printf '%s\n' "$out" | wc -l)" = 2 ] || fail "--only T3 printed more than one copy: $out"
 
 # A named folder that is not offered: 6, named on standard error; the too-old
@@ -148,6 +148,13 @@ grep -q '"event":"start","mode":"unattended"' "$work/first.log" || fail "log: no
 [ "$(count '"status":"installed"' "$work/first.log")" = 2 ] || fail "log: not two installed targets"
 grep -q '"event":"end","exitCode":0,"result":"succeeded"' "$work/first.log" || fail "log: no successful end"
 
+# Now every copy is up to date, and the dry run says so with 0.
+run --unattended --dry-run
+expect_rc 0 "--dry-run, up to date"
+[ "$out" = "$t2	Tavorin Editor 2	up to date (SRC/V2)
+$t3	Tavorin Editor 3	up to date (SRC/V3)
+summary: dry run, 2 offered: 2 up to date, 0 would change, 0 would fail; nothing written" ] || fail "--dry-run, up to date: $out"
+
 # A second run writes no file: every destination is already the same.
 export QUARNEL_LOG=$work/second.log
 run --unattended
@@ -183,6 +190,14 @@ printf 'old\n' > "$t3/Protocol/ZORVA/ZORVA.txt"
 touch -d '2001-01-01' "$t3/Protocol/ZORVA/ZORVA.txt"
 chmod 0444 "$t3/Protocol/ZORVA/ZORVA.txt"
 unset QUARNEL_LOG
+# The dry run tells the failure before it happens (3); the other copy is
+# up to date.
+run --unattended --dry-run
+expect_rc 3 "--dry-run, a copy would fail"
+[[ $out == *"$t3	Tavorin Editor 3	would fail: $t3/Protocol/ZORVA/ZORVA.txt: "* ]] || fail "--dry-run, would fail: $out"
+[[ $out == "$t2	Tavorin Editor 2	up to date (SRC/V2)"$'\n'* ]] || fail "--dry-run, up to date beside would fail: $out"
+[[ $out == *"summary: dry run, 2 offered: 1 up to date, 0 would change, 1 would fail; nothing written" ]] || fail "--dry-run, would fail summary: $out"
+[ "$(cat "$t3/Protocol/ZORVA/ZORVA.txt")" = old ] || fail "the dry run wrote"
 run --unattended
 expect_rc 3 "read-only file"
 [[ $out == "$t2	Tavorin Editor 2	$completed"$'\n'"$t3	Tavorin Editor 3	$copy_failed"$'\n'"summary: The error occurred while installing (2 offered, 1 installed, 1 copy failed, 0 database update failed, 0 kept as newer)" ]] || fail "read-only file printed: $out"
@@ -221,8 +236,7 @@ sed 's/^"DisplayName"="Tavorin Editor 3"$/"DisplayName"="Tavorin Editor 3\x1b[2J
   "$demo/registry.reg" > "$work/controls.reg"
 grep -q "$esc" "$work/controls.reg" || fail "the fixture has no escape character"
 QUARNEL_REGISTRY=$work/controls.reg run --unattended --dry-run
-expect_rc 0 "--dry-run, control characters"
-[[ $out == *"$t3	Tavorin Editor 3\x1B[2J\x09\xC2\x9B	would install SRC/V3 (2 files)"* ]] || fail "--dry-run, control characters: $out"
+[[ $out == *"$t3	Tavorin Editor 3\x1B[2J\x09\xC2\x9B	"* ]] || fail "--dry-run, control characters: $out"
 QUARNEL_REGISTRY=$work/controls.reg run --unattended --only "$t3"
 expect_rc 0 "install, control characters"
 [[ $out == *"$t3	Tavorin Editor 3\x1B[2J\x09\xC2\x9B	$completed"* ]] || fail "install, control characters: $out"

@@ -170,6 +170,13 @@ int PrintDryRun(const std::string& packageFolder, const TargetList& selected,
     return change > 0 ? kExitDryRunWouldChange : 0;
 }
 
+// For a file of the shared simulator data, which copy it was copied for:
+// the shared folder names no copy of its own.
+std::string OfSimulatorData(const FileRecord& file, const TargetInfo& target) {
+    return file.share ? " (simulator data for " + target.installFolder + ", " + target.displayName + ")"
+                      : std::string();
+}
+
 // Installs every selected copy, in list order, through the install
 // operation; newer files and units are kept unless --overwrite-newer. One
 // line per copy on `out` (folder, display name, the Status column's text),
@@ -203,10 +210,12 @@ int InstallCopies(const std::string& packageFolder, const TargetList& selected,
                 Print(out, "  kept, newer than the package's: " + Field(file.destination) + "\n");
             } else if (file.result == FileResult::Failed) {
                 ++namedFailures;
-                PrintError(err, file.destination + ": " + (file.error.empty() ? "not written" : file.error));
+                PrintError(err, file.destination + ": " + (file.error.empty() ? "not written" : file.error) +
+                                    OfSimulatorData(file, target));
             } else if (file.result == FileResult::NotAttempted) {
                 ++namedFailures;
-                PrintError(err, file.destination + ": not attempted after an earlier failure in its folder");
+                PrintError(err, file.destination + ": not attempted after an earlier failure in its folder" +
+                                    OfSimulatorData(file, target));
             }
         }
         for (const FolderRecord& folder : record.folders) {

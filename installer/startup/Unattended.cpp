@@ -222,6 +222,12 @@ int InstallCopies(const std::string& packageFolder, const TargetList& selected,
             ++namedFailures;
             PrintError(err, folder.folder + ": " + folder.error);
         }
+        // The shared folder names no copy: the copy's own line says whose
+        // simulator data failed (its status stays: the files are installed).
+        if (record.simulator.state == StepState::Failed)
+            PrintError(err, target.installFolder + " (" + target.displayName +
+                                "): the simulator data was not copied" +
+                                (record.simulator.why.empty() ? "" : " (" + record.simulator.why + ")"));
         if (record.status != TargetStatus::Installed) {
             // Why, unless the failed files above already say it.
             const std::string reason =

@@ -221,6 +221,16 @@ expect_rc 3 "failed copy and failed database update"
 chmod 0644 "$t3/Protocol/ZORVA/ZORVA.txt"
 cp "$work/Kelvost.good" "$t2/Kelvost.exe"
 
+# Simulator data that cannot be copied (a file stands where its folder
+# goes): the line on standard error names the copy it was copied for.
+sim=$demo/shared/documents/Tavorin/Simulator
+mv "$sim" "$work/simulator.away"
+printf 'not a folder\n' > "$sim"
+run --unattended --only "$t2"
+[[ $err == *"quarnel: $t2 (Tavorin Editor 2): the simulator data was not copied"* ]] || fail "simulator failure names no copy: $err"
+rm "$sim"
+mv "$work/simulator.away" "$sim"
+
 # The status texts come from the string table in the interface language.
 if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   LANG=ja_JP.UTF-8 run --unattended

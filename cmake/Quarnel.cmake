@@ -61,3 +61,25 @@ else()
     add_link_options(-Wl,--no-insert-timestamp)
   endif()
 endif()
+
+# Hardening. The Linux programs run as root: they are built as Debian builds
+# its programs, with fortified C library calls (which need the optimiser, so
+# not in the Debug builds of the sanitizers and the fuzzer), a stack
+# protector, as position-independent executables, and with the relocations
+# resolved at start and then read-only. The Windows programs ask for address
+# space randomisation (with high entropy on x64) and a non-executable data
+# area; mingw-w64's linker does so by default today, said here so that an
+# older one cannot drop it. scripts/check-hardening reads the results.
+if(NOT WIN32)
+  include(CheckPIESupported)
+  check_pie_supported(LANGUAGES CXX)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  add_compile_options(-fstack-protector-strong "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE>"
+                      "$<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>")
+  add_link_options(-Wl,-z,relro,-z,now)
+elseif(NOT MSVC)
+  add_link_options(-Wl,--dynamicbase -Wl,--nxcompat)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    add_link_options(-Wl,--high-entropy-va)
+  endif()
+endif()

@@ -9,6 +9,7 @@
 #   P/share/quarnel/package-template/ Install.INI, Extend.INI, InstallList.txt
 #   P/share/man/man1/                 quarnel.1.gz, quarnel-check.1.gz, iodhost.1.gz
 #   P/share/doc/quarnel/              README.md, README.driver.md, copyright, changelog.gz
+#   P/share/lintian/overrides/quarnel
 # packed as a .deb (with P=/usr) and a .tar.gz.
 #
 # Windows: the install folder is a ready driver package, packed as a .zip:
@@ -106,6 +107,9 @@ else()
   install(FILES ${quarnel_templates} ${PROJECT_SOURCE_DIR}/packaging/InstallList.txt
           DESTINATION share/quarnel/package-template)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/quarnel)
+  # What lintian is told about the driver module (the file says why).
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides DESTINATION share/lintian/overrides
+          RENAME quarnel)
   install(FILES ${PROJECT_SOURCE_DIR}/driver/README.md DESTINATION share/doc/quarnel
           RENAME README.driver.md)
 
@@ -123,7 +127,9 @@ else()
       DEPENDS ${text})
     list(APPEND compressed ${text}.gz)
   endforeach()
-  add_custom_target(quarnel_compressed_docs DEPENDS ${compressed})
+  # Built by the default target too: `cmake --build B && cmake --install B`
+  # installs everything.
+  add_custom_target(quarnel_compressed_docs ALL DEPENDS ${compressed})
   add_dependencies(quarnel_dist quarnel_compressed_docs)
   list(FILTER compressed INCLUDE REGEX "\\.1\\.gz$")
   install(FILES ${compressed} DESTINATION share/man/man1)

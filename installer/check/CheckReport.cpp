@@ -107,25 +107,7 @@ void CheckReport::Warning(std::string code, std::string file, std::optional<std:
 }
 
 std::string ShownText(const std::string& text) {
-    static const char hex[] = "0123456789ABCDEF";
-    const bool utf8 = platform::ActiveCodePage() == 65001;
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        // U+0080 to U+009F in UTF-8: C2 80 to C2 9F.
-        const bool c1 = utf8 && c == 0xC2 && i + 1 < text.size() &&
-                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-        if (c < 0x20 || c == 0x7F) {
-            out += std::string("\\x") + hex[c >> 4] + hex[c & 15];
-        } else if (c1) {
-            const auto next = static_cast<unsigned char>(text[++i]);
-            out += std::string("\\xC2\\x") + hex[next >> 4] + hex[next & 15];
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
+    return platform::ShownText(text);
 }
 
 std::string FormatHuman(const CheckReport& report) {

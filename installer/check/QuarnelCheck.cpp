@@ -15,10 +15,13 @@ namespace {
 
 const char kUsage[] =
     "usage: quarnel-check [--json] [--] [PACKAGE_FOLDER]\n"
+    "       quarnel-check --new-package FOLDER\n"
     "       quarnel-check --help | --version\n"
     "Checks the package in PACKAGE_FOLDER (default: the current folder) and shows which\n"
     "installed copies the installer would offer. --json writes the report as one JSON line;\n"
     "-- ends the options (for a folder whose name starts with '-').\n"
+    "--new-package FOLDER makes FOLDER a package to start from: the installed templates,\n"
+    "the installer and the driver module.\n"
     "Exit code 0: no error (warnings allowed); 1: an error was found; 2: the command line\n"
     "was not understood, or the report could not be written.\n";
 
@@ -44,6 +47,14 @@ const char* CheckVersion() {
 }
 
 int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    if (arguments.size() == 2 && arguments[0] == "--new-package" && !arguments[1].empty()) {
+        const std::string program = platform::ExecutablePath();
+        if (program.empty()) {
+            err << "quarnel-check: this program's own folder cannot be found\n";
+            return kCheckUsage;
+        }
+        return MakeNewPackage(std::filesystem::path(program).parent_path().string(), arguments[1], out, err);
+    }
     bool json = false;
     bool options = true;
     std::string folder;
@@ -55,6 +66,10 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
             json = true;
         } else if (options && (argument == "--help" || argument == "-h")) {
             return WriteOrFail(out, err, kUsage, kCheckClean);
+        } else if (options && argument == "--new-package") {
+            // Only as the whole command line (handled above).
+            err << "quarnel-check: --new-package takes one folder and nothing else\n" << kUsage;
+            return kCheckUsage;
         } else if (options && argument == "--version") {
             return WriteOrFail(out, err, std::string("quarnel-check ") + CheckVersion() + "\n", kCheckClean);
         } else if (options && !argument.empty() && argument[0] == '-' && argument != "-") {

@@ -62,14 +62,13 @@ bool FolderFound(const std::string& folder) {
     return listing.Open(folder);
 }
 
-// A target holds a manual when it has Manual/device or Manual/ja/device.
+} // namespace
+
 bool HasInstalledManual(const std::string& manualFolder) {
     const char sep = platform::Separator();
     return FolderFound(manualFolder + sep + "device" + sep) ||
            FolderFound(manualFolder + sep + "ja" + sep + "device" + sep);
 }
-
-} // namespace
 
 CInstallJob::CInstallJob(std::string installer, std::string source, std::string target, JobOwner* owner,
                          bool allow)

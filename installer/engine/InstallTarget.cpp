@@ -57,6 +57,10 @@ void Skip(TargetRecord& record, const std::string& why) {
 
 } // namespace
 
+std::string InstallRefusal(const InstallRequest& request) {
+    return Refusal(request, request.packageFolder + request.sourceFolder);
+}
+
 TargetRecord InstallTarget(const InstallRequest& request, JobOwner& owner) {
     TargetRecord record = NewRecord(request);
     const std::string sourceRoot = request.packageFolder + request.sourceFolder;

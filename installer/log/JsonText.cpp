@@ -36,6 +36,12 @@ std::string JsonString(const std::string& text) {
             const std::size_t length = platform::Utf8SequenceLength(text, i);
             if (length == 0) {
                 Escape(out, c);
+            } else if (length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+                // U+0080 to U+009F, the C1 controls: escaped like the C0 ones,
+                // so a log shown on a terminal cannot drive it.
+                Escape(out, static_cast<unsigned char>(text[i + 1]));
+                i += 2;
+                continue;
             } else {
                 out.append(text, i, length);
                 i += length;

@@ -10,6 +10,7 @@
 #include "installer/log/JsonText.h"
 #include "platform/AppendFile.h"
 #include "platform/ProcessInfo.h"
+#include "platform/Text.h"
 
 namespace runlog {
 
@@ -94,7 +95,8 @@ bool OpenFromEnvironment() {
     if (!file->Open(path)) {
         // The one place that says why the log asked for is missing; the run
         // itself goes on as without a log.
-        std::fprintf(stderr, "quarnel: no run log: QUARNEL_LOG=%s: %s\n", path, file->Error().c_str());
+        std::fprintf(stderr, "quarnel: no run log: QUARNEL_LOG=%s: %s\n", platform::ShownText(path).c_str(),
+                     platform::ShownText(file->Error()).c_str());
         std::fflush(stderr);
         return false;
     }

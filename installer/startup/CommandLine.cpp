@@ -2,11 +2,32 @@
 
 #include <cstring>
 
+#include "platform/Console.h"
+
+namespace {
+
+bool IsUnattendedOption(const std::string& argument) {
+    return argument == kOverwriteNewer || argument == kDryRun || argument == kOnly ||
+           argument.compare(0, std::strlen(kOnlyAssign), kOnlyAssign) == 0;
+}
+
+bool LooksLikeOption(const char* argument) {
+    return argument && argument[0] == '-';
+}
+
+} // namespace
+
 RunChoice ChooseRunMode(int argc, const char* const* argv) {
     RunChoice choice;
     if (argc < 2 || !argv[1])
         return choice;
     const std::string first = argv[1];
+    // "/?" and "-?" where they are the system's custom: the usage, never a
+    // window and never a rejected "/" argument.
+    if (platform::IsSystemHelpRequest(argv[1])) {
+        choice.mode = RunMode::Help;
+        return choice;
+    }
     const bool secondIsP = first.size() >= 2 && first[1] == 'p';
     if (!first.empty() && first[0] == '/') {
         if (!secondIsP || argc > 2) {
@@ -17,6 +38,19 @@ RunChoice ChooseRunMode(int argc, const char* const* argv) {
         }
     } else if (!secondIsP) {
         choice.mode = ChooseConsoleMode(first);
+        if (choice.mode == RunMode::UsageError) {
+            choice.why = IsUnattendedOption(first) ? "\"" + first + "\" belongs after --unattended"
+                                                   : "unknown option \"" + first + "\"";
+            return choice;
+        }
+        // Dialog mode takes no options: one given after its first argument
+        // is a mistyped command line, not a request for a window that waits.
+        for (int i = 2; choice.mode == RunMode::Dialog && i < argc; ++i) {
+            if (LooksLikeOption(argv[i])) {
+                choice.mode = RunMode::UsageError;
+                choice.why = std::string("unknown option \"") + argv[i] + "\"";
+            }
+        }
         return choice;
     }
     choice.folder = first.substr(2);
@@ -33,8 +67,7 @@ RunMode ChooseConsoleMode(const std::string& first) {
         return RunMode::Version;
     if (first == "--unattended")
         return RunMode::Unattended;
-    if (first == kOverwriteNewer || first == kDryRun || first == kOnly ||
-        first.compare(0, std::strlen(kOnlyAssign), kOnlyAssign) == 0)
+    if (LooksLikeOption(first.c_str()))
         return RunMode::UsageError;
     return RunMode::Dialog;
 }

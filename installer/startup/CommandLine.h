@@ -12,13 +12,13 @@ enum class RunMode {
     Help,       // "--help" or "-h": the usage on standard output, exit code 0
     Version,    // "--version": the program's version, exit code 0
     Unattended, // "--unattended [options]": dialog mode's install with no window
-    UsageError, // an unattended option given first: the usage on standard error, exit code 1
+    UsageError, // an unknown option: the usage on standard error, exit code 1
 };
 
 struct RunChoice {
     RunMode mode = RunMode::Dialog;
     std::string folder; // SilentInstall only: the text after "/p", unchanged
-    std::string why;    // Rejected only: the cause, for one line on standard error
+    std::string why;    // Rejected and UsageError: the cause, for one line on standard error
 };
 
 // Only the first argument counts. "/p<folder>" alone, or any first argument
@@ -28,10 +28,12 @@ struct RunChoice {
 // SilentInstall with an empty folder text is Rejected as well: it would copy
 // into the root of the current drive.
 // A first argument that is exactly "--help", "-h", "--version" or
-// "--unattended" selects Help, Version or Unattended, and one of the
-// unattended mode's options ("--overwrite-newer", "--only", "--dry-run")
-// given first is a UsageError rather than a dialog one key away from an
-// install; the other arguments are left to the mode (Unattended.h).
+// "--unattended" selects Help, Version or Unattended; the other arguments are
+// left to the mode (Unattended.h). Where the system has the custom ("/?" and
+// "-?" on Windows) they select Help too. Any other argument that begins with
+// '-' and would have chosen the dialog (first, or after a dialog-mode first
+// argument) is a UsageError: a mistyped option never opens a window that
+// waits for someone.
 RunChoice ChooseRunMode(int argc, const char* const* argv);
 
 // The unattended mode's options.
@@ -41,6 +43,6 @@ inline constexpr const char* kOnly = "--only";
 inline constexpr const char* kOnlyAssign = "--only=";
 
 // The mode of a first argument that does not begin with '/' and whose second
-// byte is not 'p': Help, Version, Unattended, UsageError for an unattended
-// option given first, Dialog for everything else.
+// byte is not 'p': Help, Version, Unattended, UsageError for any other text
+// that begins with '-', Dialog for everything else.
 RunMode ChooseConsoleMode(const std::string& first);

@@ -53,9 +53,11 @@ std::string SilentInstallFolder(std::string folder) {
 
 namespace {
 
-// One line on standard error, for whoever started the run: no window is involved.
+// One line on standard error, for whoever started the run: no window is
+// involved. The folder in it comes from the command line: control characters
+// are shown escaped.
 void SayWhy(const std::string& text) {
-    std::fprintf(stderr, "quarnel: %s\n", text.c_str());
+    std::fprintf(stderr, "quarnel: %s\n", platform::ShownText(text).c_str());
     std::fflush(stderr);
 }
 
@@ -238,7 +240,7 @@ int QuarnelMain(int argc, char** argv) {
         case RunMode::Version:
         case RunMode::Unattended:
         case RunMode::UsageError:
-            return RunConsoleMode(choice.mode, argc, argv);
+            return RunConsoleMode(choice, argc, argv);
         case RunMode::Rejected:
             SayWhy(choice.why);
             return kExitRejected;

@@ -7,6 +7,8 @@
 #include "installer/discovery/SearchProgress.h"
 #include "installer/discovery/TargetSearch.h"
 #include "installer/engine/EngineHelpers.h"
+#include "installer/engine/InstallJob.h"
+#include "installer/engine/InstallPreview.h"
 #include "installer/engine/InstallTarget.h"
 #include "installer/engine/InstallerFolder.h"
 #include "installer/engine/JobOwner.h"
@@ -19,6 +21,7 @@
 #include "platform/Paths.h"
 #include "platform/Resources.h"
 #include "platform/SamePath.h"
+#include "platform/Text.h"
 
 #ifndef QUARNEL_PROGRAM_VERSION
 #error "QUARNEL_PROGRAM_VERSION must name the program's version"
@@ -44,8 +47,17 @@ void Print(std::FILE* stream, const std::string& text) {
     std::fputs(text.c_str(), stream);
 }
 
+// One line on standard error. Names and paths in it come from outside (the
+// registry, the package, the command line): its control characters are
+// shown escaped, so no line can drive the terminal or forge another line.
 void PrintError(std::FILE* err, const std::string& text) {
-    Print(err, "quarnel: " + text + "\n");
+    Print(err, "quarnel: " + platform::ShownText(text) + "\n");
+}
+
+// A field of a line on standard output, escaped as PrintError escapes: a
+// tab or line break inside a name cannot shift the columns or add a line.
+std::string Field(const std::string& text) {
+    return platform::ShownText(text);
 }
 
 // The run log's "target" lines for the copies that discovery offered or left
@@ -114,17 +126,55 @@ TargetList SelectCopies(const TargetList& offered, const std::vector<std::string
     return selected;
 }
 
-int PrintDryRun(const std::string& packageFolder, const TargetList& selected, std::FILE* out) {
+// The dry run: per selected copy the verdict of its install (InstallPreview.h)
+// with the same request and answers as the real run, on one line: "up to
+// date", "would change N files" (and the newer files kept), or "would fail:
+// why"; then a summary. 0 when every copy is up to date, 2 when some would
+// change and none would fail, 3 when one would fail.
+int PrintDryRun(const std::string& packageFolder, const TargetList& selected,
+                const UnattendedOptions& options, std::FILE* out) {
+    int upToDate = 0;
+    int change = 0;
+    int fail = 0;
     for (const TargetInfo& target : selected) {
-        const std::string source = target.sourceFolder.empty() ? "(no source folder)" : target.sourceFolder;
-        const std::int32_t files =
-            target.sourceFolder.empty() ? 0 : CountFiles(packageFolder + target.sourceFolder);
-        Print(out, target.installFolder + "\t" + target.displayName + "\twould install " + source + " (" +
-                       std::to_string(files) + (files == 1 ? " file" : " files") + ")\n");
+        const TargetPreview preview =
+            PreviewTarget(RowRequest(packageFolder, target), options.overwriteNewer);
+        std::string verdict;
+        switch (preview.verdict) {
+        case TargetPreview::Verdict::UpToDate:
+            ++upToDate;
+            verdict = "up to date";
+            break;
+        case TargetPreview::Verdict::WouldChange:
+            ++change;
+            verdict =
+                "would change " + std::to_string(preview.files) + (preview.files == 1 ? " file" : " files");
+            break;
+        case TargetPreview::Verdict::WouldFail:
+            ++fail;
+            verdict = "would fail: " + preview.why;
+            break;
+        }
+        if (preview.kept > 0 && preview.verdict != TargetPreview::Verdict::WouldFail)
+            verdict += ", keeping " + std::to_string(preview.kept) + " newer";
+        if (!target.sourceFolder.empty() && preview.verdict != TargetPreview::Verdict::WouldFail)
+            verdict += " (" + target.sourceFolder + ")";
+        Print(out,
+              Field(target.installFolder) + "\t" + Field(target.displayName) + "\t" + Field(verdict) + "\n");
     }
     Print(out, "summary: dry run, " + std::to_string(selected.size()) +
-                   (selected.size() == 1 ? " copy" : " copies") + " would be installed, nothing written\n");
-    return 0;
+                   " offered: " + std::to_string(upToDate) + " up to date, " + std::to_string(change) +
+                   " would change, " + std::to_string(fail) + " would fail; nothing written\n");
+    if (fail > 0)
+        return kCopyFailed;
+    return change > 0 ? kExitDryRunWouldChange : 0;
+}
+
+// For a file of the shared simulator data, which copy it was copied for:
+// the shared folder names no copy of its own.
+std::string OfSimulatorData(const FileRecord& file, const TargetInfo& target) {
+    return file.share ? " (simulator data for " + target.installFolder + ", " + target.displayName + ")"
+                      : std::string();
 }
 
 // Installs every selected copy, in list order, through the install
@@ -151,25 +201,33 @@ int InstallCopies(const std::string& packageFolder, const TargetList& selected,
             ++databaseFailed;
         else
             ++copyFailed;
-        Print(out, target.installFolder + "\t" + target.displayName + "\t" +
+        Print(out, Field(target.installFolder) + "\t" + Field(target.displayName) + "\t" +
                        OneLine(platform::LoadText(StatusText(record.status))) + "\n");
         int namedFailures = 0; // files and folders named on standard error
         for (const FileRecord& file : record.files) {
             if (file.result == FileResult::Kept) {
                 ++kept;
-                Print(out, "  kept, newer than the package's: " + file.destination + "\n");
+                Print(out, "  kept, newer than the package's: " + Field(file.destination) + "\n");
             } else if (file.result == FileResult::Failed) {
                 ++namedFailures;
-                PrintError(err, file.destination + ": " + (file.error.empty() ? "not written" : file.error));
+                PrintError(err, file.destination + ": " + (file.error.empty() ? "not written" : file.error) +
+                                    OfSimulatorData(file, target));
             } else if (file.result == FileResult::NotAttempted) {
                 ++namedFailures;
-                PrintError(err, file.destination + ": not attempted after an earlier failure in its folder");
+                PrintError(err, file.destination + ": not attempted after an earlier failure in its folder" +
+                                    OfSimulatorData(file, target));
             }
         }
         for (const FolderRecord& folder : record.folders) {
             ++namedFailures;
             PrintError(err, folder.folder + ": " + folder.error);
         }
+        // The shared folder names no copy: the copy's own line says whose
+        // simulator data failed (its status stays: the files are installed).
+        if (record.simulator.state == StepState::Failed)
+            PrintError(err, target.installFolder + " (" + target.displayName +
+                                "): the simulator data was not copied" +
+                                (record.simulator.why.empty() ? "" : " (" + record.simulator.why + ")"));
         if (record.status != TargetStatus::Installed) {
             // Why, unless the failed files above already say it.
             const std::string reason =
@@ -243,12 +301,12 @@ int RunUnattended(int argc, const char* const* argv, std::FILE* out, std::FILE* 
             PrintError(err, "--only " + folder + ": no offered copy is installed in this folder");
         Print(err, "offered copies:\n");
         for (const TargetInfo& target : offered)
-            Print(err, "  " + target.installFolder + "\t" + target.displayName + "\n");
+            Print(err, "  " + Field(target.installFolder) + "\t" + Field(target.displayName) + "\n");
         return finish(kExitNoCopyFound);
     }
 
     if (options.dryRun)
-        return PrintDryRun(packageFolder, selected, out);
+        return PrintDryRun(packageFolder, selected, options, out);
     return finish(InstallCopies(packageFolder, selected, options, out, err));
 }
 
@@ -292,19 +350,25 @@ std::string UsageText() {
            "  quarnel /pFOLDER            install the package tree SRC/Tavorin into FOLDER, no window\n"
            "  quarnel --unattended [--overwrite-newer] [--only FOLDER]... [--dry-run]\n"
            "                              install into every copy that the dialog offers, no window\n"
-           "  quarnel --help | -h         this text\n"
+           "  quarnel --help | -h         this text (on Windows also /? and -?)\n"
            "  quarnel --version           the installer's version and the package's\n"
            "\n"
            "Options of --unattended:\n"
            "  --overwrite-newer   replace files that are newer in a copy (by default they are kept)\n"
            "  --only FOLDER       install only into the offered copy with this install folder\n"
            "                      (repeatable; a folder that is not offered is an error)\n"
-           "  --dry-run           list the copies that would be installed; write nothing\n"
+           "  --dry-run           say per copy whether it is up to date, would change (how many\n"
+           "                      files) or would fail (why); write nothing\n"
+           "\n"
+           "Any other argument that begins with - is a usage error: this text on standard error, exit code "
+           "1.\n"
            "\n"
            "Exit codes of --unattended: 0 every copy installed, 1 usage error, 3 a copy failed,\n"
            "4 a driver-database update failed (the files stay), 5 another instance is running,\n"
            "6 no copy to install (none offered, or an --only folder not offered),\n"
            "7 no Install.INI beside the installer.\n"
+           "With --dry-run: 0 every copy up to date, 2 a copy would change (none would fail),\n"
+           "3 a copy would fail; 1, 5, 6 and 7 as above.\n"
            "QUARNEL_LOG=FILE appends a JSON line per event to FILE.\n";
 }
 
@@ -313,8 +377,9 @@ bool IsConsoleMode(RunMode mode) {
            mode == RunMode::UsageError;
 }
 
-int RunConsoleMode(RunMode mode, int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
-    switch (mode) {
+int RunConsoleMode(const RunChoice& choice, int argc, const char* const* argv, std::FILE* out,
+                   std::FILE* err) {
+    switch (choice.mode) {
     case RunMode::Help:
         Print(out, UsageText());
         return 0;
@@ -326,14 +391,14 @@ int RunConsoleMode(RunMode mode, int argc, const char* const* argv, std::FILE* o
         if (LocateInstallIni(settings, packageFolder)) {
             std::string caption = ReadPackageCaption(settings);
             caption.erase(0, caption.find_first_not_of(' '));
-            Print(out, "Package: " + caption + "\n");
+            Print(out, "Package: " + Field(caption) + "\n");
         }
         return 0;
     }
     case RunMode::Unattended:
         return RunUnattended(argc, argv, out, err);
     case RunMode::UsageError:
-        PrintError(err, std::string("\"") + argv[1] + "\" belongs after --unattended");
+        PrintError(err, choice.why);
         Print(err, UsageText());
         return kExitRejected;
     default:

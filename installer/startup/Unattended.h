@@ -21,10 +21,13 @@
 // driver-database update failed (the files stay), 5 another instance runs.
 constexpr int kExitNoCopyFound = 6;    // nothing offered, or an --only folder not offered
 constexpr int kExitPackageMissing = 7; // no Install.INI beside the installer
+// --dry-run: a copy would change (and none would fail); 0 means nothing to
+// do, 3 (kCopyFailed) that a copy would fail.
+constexpr int kExitDryRunWouldChange = 2;
 
 struct UnattendedOptions {
     bool overwriteNewer = false;   // Yes to the questions about newer files
-    bool dryRun = false;           // discovery only: list, write nothing
+    bool dryRun = false;           // the verdict per copy, nothing written
     std::vector<std::string> only; // install only the offered copies in these folders
 };
 
@@ -40,8 +43,8 @@ std::string UsageText();
 
 // Runs a console form chosen by ChooseRunMode (Help, Version, Unattended,
 // UsageError) and returns the exit code. Output goes to `out`, errors and
-// the usage after a usage error to `err`.
-int RunConsoleMode(RunMode mode, int argc, const char* const* argv, std::FILE* out = stdout,
+// the usage after a usage error (`choice.why` first) to `err`.
+int RunConsoleMode(const RunChoice& choice, int argc, const char* const* argv, std::FILE* out = stdout,
                    std::FILE* err = stderr);
 
 // True for the modes that RunConsoleMode runs: the console they write to

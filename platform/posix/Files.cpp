@@ -672,6 +672,14 @@ bool DurableBatch::Commit() {
     return impl->CommitPending();
 }
 
+bool CanReplaceFile(const std::string& destination) {
+    const std::string folderPath = FolderOf(destination);
+    const Fd folder = OpenFolder(folderPath);
+    // A folder that cannot be opened holds nothing this could be told of:
+    // the copy itself says what stands in its way.
+    return !folder.valid() || MayReplace(folder.get(), destination.substr(folderPath.size()), true);
+}
+
 bool CopyFileOverwrite(const std::string& source, const std::string& destination) {
     struct stat sourceStat {};
     Fd from = OpenSource(source, sourceStat);

@@ -67,8 +67,8 @@ bool TrustedWhenRoot(const char* path) {
     if (absolute[0] != '/') {
         char* folder = getcwd(nullptr, 0);
         if (!folder) {
-            std::fprintf(stderr, "Quarnel: the registry file %s is not read: %s\n", path,
-                         std::strerror(errno));
+            std::fprintf(stderr, "quarnel: the registry file %s is not read: %s\n",
+                         platform::ShownText(path).c_str(), std::strerror(errno));
             return false;
         }
         absolute = std::string(folder) + "/" + absolute;
@@ -77,7 +77,8 @@ bool TrustedWhenRoot(const char* path) {
     std::string why;
     if (IsTrustedFile(absolute, why))
         return true;
-    std::fprintf(stderr, "Quarnel: the registry file %s is not read: %s\n", path, why.c_str());
+    std::fprintf(stderr, "quarnel: the registry file %s is not read: %s\n", platform::ShownText(path).c_str(),
+                 platform::ShownText(why).c_str());
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/Console.h"
 
+#include <cstring>
+
 #include <windows.h>
 
 namespace platform {
@@ -15,6 +17,10 @@ void HideConsoleWindow() {
     SetConsoleTitleA(savedTitle);
     if (console)
         ShowWindow(console, SW_HIDE);
+}
+
+bool IsSystemHelpRequest(const char* argument) {
+    return argument && (std::strcmp(argument, "/?") == 0 || std::strcmp(argument, "-?") == 0);
 }
 
 } // namespace platform

@@ -297,6 +297,18 @@ bool ReplaceLinkAt(const std::string& destination, bool replaceLinks) {
 //
 // Windows refuses to replace a read-only file. Wine started by root would
 // replace it, so the attribute is checked first to give the same answer.
+bool CanReplaceFile(const std::string& destination) {
+    const DWORD attributes = GetFileAttributesA(destination.c_str());
+    // Nothing there, or a link or reparse point, which the copy replaces itself.
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return true;
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return true;
+}
+
 bool CopyFileOverwrite(const std::string& source, const std::string& destination) {
     if (!ReplaceLinkAt(destination, true))
         return false;

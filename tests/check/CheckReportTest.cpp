@@ -70,6 +70,11 @@ TEST(JsonString, EscapesWhatJsonNeedsAndKeepsEveryOtherByteRecoverable) {
         {"named control characters", "a\nb\rc\td", "\"a\\nb\\rc\\td\""},
         {"other control characters and DEL", std::string("\x01\x1F\x7F", 3), "\"\\u0001\\u001F\\u007F\""},
         {"NUL", std::string("a\0b", 3), "\"a\\u0000b\""},
+        // C1 controls (CSI is U+009B) drive some terminals as ESC [ does.
+        {"C1 control characters",
+         "a\xC2\x9B"
+         "2J\xC2\x80\xC2\xA0",
+         "\"a\\u009B2J\\u0080\xC2\xA0\""},
         {"valid UTF-8 of two, three and four bytes", u8"\u00E9\u8868\U0001F600",
          u8"\"\u00E9\u8868\U0001F600\""},
         // Shift-JIS 表 is 0x95 0x5C: its trail byte is a backslash.

@@ -5,7 +5,8 @@
 // read past its end) or when a choice contradicts the table: only a first
 // argument whose second byte is 'p' can select the silent install, whose
 // folder is then that argument from its third byte on; a first argument
-// beginning with '/' never selects the dialog.
+// beginning with '/' never selects the dialog, nor does any argument that
+// begins with '-'.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "installer/startup/CommandLine.h"
+#include "platform/Console.h"
 #include "tests/fuzz/FuzzContract.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -56,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case RunMode::Dialog:
         if (slash)
             Fail("a first argument beginning with '/' chose the dialog");
+        for (int i = 1; i < argc; ++i)
+            if (argv[i][0] == '-')
+                Fail("an option chose the dialog");
         if (secondIsP && first.size() > 2)
             Fail("\"-p<folder>\" chose the dialog");
         break;
@@ -69,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case RunMode::UsageError:
         // The console forms are taken only from what the table gives to
         // dialog mode.
-        if (slash || secondIsP)
+        if ((slash || secondIsP) && !platform::IsSystemHelpRequest(argv[1]))
             Fail("a console form was taken from a '/' or /p argument");
         break;
     }

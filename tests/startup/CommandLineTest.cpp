@@ -33,7 +33,8 @@ TEST(CommandLine, FirstArgumentChoosesTheMode) {
         {{"x"}, RunMode::Dialog, ""},
         {{""}, RunMode::Dialog, ""},
         {{"ab"}, RunMode::Dialog, ""},
-        {{"-P"}, RunMode::Dialog, ""},
+        {{"-P"}, RunMode::UsageError, ""}, // an unknown option, not a /p
+        {{"x", "-P"}, RunMode::UsageError, ""},
         {{"x", "/p"}, RunMode::Dialog, ""},
     };
     for (const auto& c : cases) {

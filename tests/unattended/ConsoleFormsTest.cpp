@@ -6,6 +6,7 @@
 
 #include "installer/startup/CommandLine.h"
 #include "installer/startup/Unattended.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -41,18 +42,27 @@ TEST(ConsoleForms, OnlyTheirExactFirstArgumentsChooseThem) {
         {{"--overwrite-newer"}, RunMode::UsageError},
         {{"--only", "X"}, RunMode::UsageError},
         {{"--only=X"}, RunMode::UsageError},
+        // Any other option is a usage error too, never a dialog that waits:
+        // the near misses an administrator types.
+        {{"--HELP"}, RunMode::UsageError},
+        {{"-H"}, RunMode::UsageError},
+        {{"-help"}, RunMode::UsageError},
+        {{"--quiet"}, RunMode::UsageError},
+        {{"-s"}, RunMode::UsageError},
+        {{"-unattended"}, RunMode::UsageError},
+        {{"--unattend"}, RunMode::UsageError},
+        {{"--unattended-x"}, RunMode::UsageError},
+        {{"--"}, RunMode::UsageError},
+        {{"-"}, RunMode::UsageError},
+        {{"x", "--help"}, RunMode::UsageError},
+        {{"x", "y", "-s"}, RunMode::UsageError},
         // Everything else keeps the meaning the command-line table gives it.
-        {{"--HELP"}, RunMode::Dialog},
-        {{"-H"}, RunMode::Dialog},
-        {{"-help"}, RunMode::Dialog},
-        {{"--unattended-x"}, RunMode::Dialog},
-        {{"--"}, RunMode::Dialog},
-        {{"x", "--help"}, RunMode::Dialog},
-        {{"x", "--unattended"}, RunMode::Dialog},
+        {{"x"}, RunMode::Dialog},
+        {{"x", "y"}, RunMode::Dialog},
+        {{""}, RunMode::Dialog},
         {{"-pX", "--help"}, RunMode::SilentInstall},
         {{"/p--unattended"}, RunMode::SilentInstall},
         {{"/h"}, RunMode::Rejected},
-        {{"/?"}, RunMode::Rejected},
         {{"/pX", "--help"}, RunMode::Rejected},
     };
     for (const auto& c : cases) {
@@ -61,6 +71,22 @@ TEST(ConsoleForms, OnlyTheirExactFirstArgumentsChooseThem) {
         EXPECT_EQ(IsConsoleMode(c.mode), c.mode != RunMode::Dialog && c.mode != RunMode::SilentInstall &&
                                              c.mode != RunMode::Rejected);
     }
+}
+
+TEST(ConsoleForms, QuestionMarkAsksForTheUsageOnlyWhereThatIsTheCustom) {
+    const bool windows = platform::Separator() == '\\';
+    EXPECT_EQ(Choose({"/?"}).mode, windows ? RunMode::Help : RunMode::Rejected);
+    EXPECT_EQ(Choose({"-?"}).mode, windows ? RunMode::Help : RunMode::UsageError);
+    EXPECT_EQ(Choose({"/?", "x"}).mode, windows ? RunMode::Help : RunMode::Rejected);
+    // Only the exact forms: these are near misses on both systems.
+    EXPECT_EQ(Choose({"/??"}).mode, RunMode::Rejected);
+    EXPECT_EQ(Choose({"-?x"}).mode, RunMode::UsageError);
+}
+
+TEST(ConsoleForms, AUsageErrorNamesTheArgument) {
+    EXPECT_EQ(Choose({"--unattend"}).why, "unknown option \"--unattend\"");
+    EXPECT_EQ(Choose({"x", "--quiet"}).why, "unknown option \"--quiet\"");
+    EXPECT_EQ(Choose({"--dry-run", "--unattended"}).why, "\"--dry-run\" belongs after --unattended");
 }
 
 TEST(ConsoleForms, UnattendedOptionsAreReadOrRefused) {

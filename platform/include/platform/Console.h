@@ -9,4 +9,8 @@ namespace platform {
 // POSIX: nothing to do.
 void HideConsoleWindow();
 
+// True for an argument that asks for the usage in the system's own manner:
+// "/?" and "-?" on Windows; none on POSIX, where "--help" is the custom.
+bool IsSystemHelpRequest(const char* argument);
+
 } // namespace platform

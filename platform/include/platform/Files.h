@@ -107,6 +107,14 @@ bool IsNewerThan(const std::string& first, const std::string& second);
 // (ErrorText.h) says why.
 bool CopyFileOverwrite(const std::string& source, const std::string& destination);
 
+// Whether CopyFileOverwrite could replace what is at `destination`, told
+// without writing anything: true when nothing is there, or a file that it
+// replaces; false for a folder and for a read-only file (the write bits as
+// well as access(), which grants root everything; on Windows the read-only
+// attribute), with LastErrorText() saying why. Only the destination itself
+// is looked at.
+bool CanReplaceFile(const std::string& destination);
+
 // Copies made durable together, cheaper than one sync per file (the way
 // dpkg unpacks). While a batch is open on a thread, CopyFileOverwrite and
 // GuardedFolder::CopyFileInto on that thread write each file's data into a

@@ -62,4 +62,9 @@ long ReadDecimal(const std::string& text);
 // return): what a settings file's lines, names and values are trimmed of.
 std::string_view TrimSpaces(std::string_view text);
 
+// `text` with its control characters (C0, DEL, and under UTF-8 the C1
+// characters) written as \xHH: a name or path from outside, shown on a
+// terminal or in a file someone reads, that cannot drive the terminal.
+std::string ShownText(const std::string& text);
+
 } // namespace platform

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/ResourceTables.h"
+#include "platform/Text.h"
 #include "window/Native.h"
 #include "window/Operator.h"
 #include "window/terminal/WindowSystem.h"
@@ -12,7 +13,7 @@ namespace window {
 namespace {
 
 void Refuse(const std::string& why) {
-    std::fprintf(stderr, "Quarnel: the dialog cannot be shown: %s\n", why.c_str());
+    std::fprintf(stderr, "quarnel: the dialog cannot be shown: %s\n", platform::ShownText(why).c_str());
 }
 
 // A person at the terminal: the curses screen, started with the first

@@ -1,6 +1,9 @@
 // Run as root, the registry file decides which folders the installer writes
 // into and which tools it runs: one that another user owns or could change
 // or replace is not read, and standard error says why.
+#include <cerrno>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -70,7 +73,8 @@ TEST(RegistryOwner, AsRootAFileThatOthersCanChangeIsNotRead) {
         {"root's file in nobody's folder (nobody may replace it)",
          [](testsupport::TempFolder& t) {
              testsupport::WriteFile(t / "home/system.reg", kRegistry);
-             chown((t / "home").c_str(), testsupport::kNobodyUid, testsupport::kNobodyGid);
+             EXPECT_EQ(chown((t / "home").c_str(), testsupport::kNobodyUid, testsupport::kNobodyGid), 0)
+                 << std::strerror(errno);
              return t / "home/system.reg";
          },
          "home belongs to nobody"},
@@ -86,7 +90,7 @@ TEST(RegistryOwner, AsRootAFileThatOthersCanChangeIsNotRead) {
             continue;
         }
         EXPECT_FALSE(OpensUninstall(path, errors)) << "the discovery finds nothing";
-        EXPECT_NE(errors.find("Quarnel: the registry file " + path + " is not read: "), std::string::npos)
+        EXPECT_NE(errors.find("quarnel: the registry file " + path + " is not read: "), std::string::npos)
             << errors;
         EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
     }

@@ -4,9 +4,16 @@
 # each with its own folder tree (registry file, editor copies, shared folders,
 # single-instance folder) through host variables; ansible-playbook -f 4.
 #   1st run: three hosts installed and changed; one host, with a read-only
-#            file in a copy, failed with that file named; the others unaffected
+#            file in a copy, failed with that file named; the others unaffected;
+#            each run's own host folder is gone afterwards (h4 keeps a named one)
 #   2nd run: nothing changed (the read-only file fails again)
-#   --check: nothing written anywhere (hosts' trees, controller's log folder)
+#   refusals: a named host folder that another user made first, or that lies
+#            in a folder others may write, fails the host and nothing in it runs
+#   messages: a package with an error fails with the check's line quoted; a
+#            failed database update with its reason
+#   --check: changed exactly for the host whose copy is out of date, failed
+#            for the one whose copy would fail, ok for the two up to date;
+#            nothing written anywhere (hosts' trees, controller's log folder)
 #   ansible-lint passes on the role and the example playbook.
 # The sshds are this test's own and stopped by it, whatever happens.
 # Usage: fleet.sh QUARNEL QUARNEL_CHECK SCRIPTS_DIR DEPLOY_DIR
@@ -44,6 +51,8 @@ for h in 1 2 3 4; do
   "$scripts/make-demo-package" "$work/hosts/h$h" "$binary"
   rm -rf "$work/hosts/h$h/package"
   mkdir -m 700 "$work/hosts/h$h/run"
+  # Where each run makes its own host folder, outside the trees compared.
+  mkdir -p -m 700 "$work/remote-tmp/h$h"
 done
 # Host 3: a read-only file in the copy of Editor 3, older than the package's.
 readonly_file=$work/hosts/h3/targets/Tavorin-Editor-3/Protocol/ZORVA/ZORVA.xml
@@ -112,7 +121,10 @@ export ANSIBLE_CONFIG=$work/ansible.cfg ANSIBLE_FORCE_COLOR=0 ANSIBLE_NOCOLOR=1
     echo "    h$h:"
     echo "      ansible_port: ${port[$((h - 1))]}"
     echo "      host_root: $work/hosts/h$h"
-    [ "$h" != 4 ] || echo "      quarnel_package: $work/package.tar.gz"
+    echo "      quarnel_temp_parent: $work/remote-tmp/h$h"
+    # h4 keeps a named host folder between runs; the others take the
+    # default, a new folder per run.
+    [ "$h" != 4 ] || printf '      quarnel_package: %s\n      quarnel_host_dir: "{{ host_root }}/quarnel"\n' "$work/package.tar.gz"
   done
   cat <<INV
   vars:
@@ -120,7 +132,6 @@ export ANSIBLE_CONFIG=$work/ansible.cfg ANSIBLE_FORCE_COLOR=0 ANSIBLE_NOCOLOR=1
     ansible_user: $(id -un)
     quarnel_package: $work/demo/package
     quarnel_log_dir: $work/controller-logs
-    quarnel_host_dir: "{{ host_root }}/quarnel"
     quarnel_environment:
       QUARNEL_REGISTRY: "{{ host_root }}/registry.reg"
       QUARNEL_COMMON_DOCUMENTS: "{{ host_root }}/shared/documents"
@@ -188,6 +199,11 @@ grep -q "h3.*copyFailed.*$readonly_file" "$work/first.out" || fail "first run: h
 installed h3 Tavorin-Editor-2 V2 || fail "first run: h3's other copy was not installed"
 [ "$(cat "$readonly_file")" = old ] || fail "first run: the read-only file changed"
 
+for h in h1 h2 h3 h4; do
+  [ -z "$(ls -A "$work/remote-tmp/$h")" ] || fail "first run: $h's own host folder was left: $(ls -A "$work/remote-tmp/$h")"
+done
+[ -d "$work/hosts/h4/quarnel/logs" ] || fail "first run: h4's named host folder was not made"
+
 # 2nd run: nothing changes.
 play second
 out_file=$work/second.out
@@ -199,14 +215,72 @@ done
 for h in h1 h2 h4; do [ "$(recap $h failed)" = 0 ] || fail "second run: $h failed"; done
 [ "$(recap h3 failed)" = 1 ] || fail "second run: h3 (read-only file) did not fail again"
 
-# --check: nothing written anywhere.
+# A named host folder that an ordinary user made first (with her programs
+# in it), or that lies in a folder others may write: refused, the host
+# fails, and nothing of hers runs.
+planted=$work/hosts/h1/planted
+mkdir -p "$planted/package" "$planted/tools"
+for program in "$planted/package/quarnel" "$planted/tools/quarnel-check"; do
+  printf '#!/bin/sh\ntouch %s/ran\n' "$work" > "$program"
+  chmod 0755 "$program"
+done
+chmod 0777 "$planted"
+# As root the folder is hers as well (nobody's); the mode alone refuses it otherwise.
+[ "$(id -u)" -ne 0 ] || chown -R 65534:65534 "$planted"
+mkdir -m 0777 "$work/hosts/h1/open"
+for dir in "$planted" "$work/hosts/h1/open/quarnel"; do
+  play refused -l h1 -e "quarnel_host_dir=$dir"
+  out_file=$work/refused.out
+  [ "$(recap h1 failed)" = 1 ] || fail "refused: h1 did not fail with the host folder $dir"
+  grep -q "The host folder $dir is not used: " "$out_file" || fail "refused: no reason for $dir: $(grep -m1 'msg' "$out_file")"
+done
+grep -q "$work/hosts/h1/open can be written by others" "$out_file" || fail "refused: the open parent folder is not named"
+[ ! -e "$work/ran" ] || fail "refused: a program of the planted folder ran"
+[ ! -e "$work/hosts/h1/open/quarnel" ] || fail "refused: the folder in the open folder was made"
+
+# The role says what went wrong: the check's error lines of a bad package,
+# the reason of a failed database update.
+mkdir -p "$work/bad"
+cp -a "$work/demo/package" "$work/bad/"
+printf '[Install]\nAppCount=0\n' > "$work/bad/package/Install.INI"
+play badpackage -l h1 -e "quarnel_package=$work/bad/package"
+out_file=$work/badpackage.out
+[ "$(recap h1 failed)" = 1 ] || fail "bad package: h1 did not fail"
+grep -q 'Install.INI:2: \[Install\] AppCount: .*(no-applications)' "$out_file" \
+  || fail "bad package: the check's error is not quoted: $(grep -m3 'quarnel-check' "$out_file")"
+kelvost=$work/hosts/h2/targets/Tavorin-Editor-2/Kelvost.exe
+cp -p "$kelvost" "$work/Kelvost.good"
+printf '#!/bin/sh\nexit 2\n' > "$kelvost"
+play database -l h2
+out_file=$work/database.out
+[ "$(recap h2 failed)" = 1 ] || fail "database: h2 did not fail"
+grep -q 'Tavorin-Editor-2 (Tavorin Editor 2): databaseFailed; the files stay, the driver database was not updated: .' "$out_file" \
+  || fail "database: no reason for the failed update: $(grep -m3 'databaseFailed' "$out_file")"
+cp -p "$work/Kelvost.good" "$kelvost"
+
+# --check: h2's copy of Editor 2 made older than the package's: changed;
+# h3 would fail on its read-only file; h1 and h4 are up to date. Nothing is
+# written anywhere.
+old_file=$work/hosts/h2/targets/Tavorin-Editor-2/Protocol/ZORVA/ZORVA.txt
+printf 'old\n' > "$old_file"
+touch -d '2001-01-01' "$old_file"
 before=$(snapshot)
 play check --check
 out_file=$work/check.out
 check_counts=$(counts)
-[ "$play_rc" = 0 ] || fail "check run: ansible-playbook ended with $play_rc"
+[ "$play_rc" = 2 ] || fail "check run: ansible-playbook ended with $play_rc, expected 2 (h3 would fail)"
 [ "$(snapshot)" = "$before" ] || fail "check run: something was written"
-grep -q "would install SRC/V3" "$work/check.out" || fail "check run: does not say what would be installed"
+for h in h1 h4; do
+  [ "$(recap $h changed)" = 0 ] && [ "$(recap $h failed)" = 0 ] || fail "check run: up-to-date $h was not ok"
+done
+[ "$(recap h2 changed)" = 1 ] && [ "$(recap h2 failed)" = 0 ] || fail "check run: out-of-date h2 was not changed"
+[ "$(recap h3 failed)" = 1 ] || fail "check run: h3 (would fail) did not fail"
+grep -q "Tavorin-Editor-2	Tavorin Editor 2	would change 1 file" "$work/check.out" \
+  || grep -q 'Tavorin-Editor-2\\tTavorin Editor 2\\twould change 1 file' "$work/check.out" \
+  || fail "check run: does not say what would change"
+for h in h1 h2 h3 h4; do
+  [ -z "$(ls -A "$work/remote-tmp/$h")" ] || fail "check run: $h's own host folder was left"
+done
 
 # ansible-lint on the role and the example playbook.
 (cd "$deploy" && ansible-lint --offline -q site.yml roles/quarnel_driver) >"$work/lint.out" 2>&1 || fail "ansible-lint: $(cat "$work/lint.out")"

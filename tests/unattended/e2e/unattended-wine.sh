@@ -38,23 +38,35 @@ expect_rc 0 "-h"
 run --version
 expect_rc 0 "--version"
 [[ $out == "Quarnel "[0-9]*$'\n'"Package: Brellan ZORVA Serial 1.00" ]] || fail "--version printed: $out"
-run --unattended --bogus
-expect_rc 1 "usage error"
-[[ $err == *"Usage:"* ]] || fail "usage error: no usage on standard error"
+# The Windows custom: the usage on standard output, exit code 0.
+for form in "/?" "-?"; do
+  run "$form"
+  expect_rc 0 "$form"
+  [[ $out == Usage:* ]] || fail "$form printed: $out"
+done
+# Unknown options: the usage on standard error and 1, never a dialog (the
+# display is set: one would wait here until the time-out).
+for args in "--unattended --bogus" "--quiet" "-s" "-unattended" "--unattend" "x --quiet"; do
+  # shellcheck disable=SC2086
+  run $args
+  expect_rc 1 "$args"
+  [[ $err == *"Usage:"* ]] || fail "$args: no usage on standard error"
+  [ -z "$out" ] || fail "$args: standard output not empty: $out"
+done
 
 run --unattended --dry-run
-expect_rc 0 "--dry-run"
-[ "$out" = "$w2	Tavorin Editor $tag 2	would install SRC\\V2 (2 files)
-$w3	Tavorin Editor $tag 3	would install SRC\\V3 (2 files)
-summary: dry run, 2 copies would be installed, nothing written" ] || fail "--dry-run printed:
+expect_rc 2 "--dry-run"
+[ "$out" = "$w2	Tavorin Editor $tag 2	would change 2 files (SRC\\V2)
+$w3	Tavorin Editor $tag 3	would change 2 files (SRC\\V3)
+summary: dry run, 2 offered: 0 up to date, 2 would change, 0 would fail; nothing written" ] || fail "--dry-run printed:
 $out"
 [ ! -e "$demo/targets/Tavorin-Editor-2/Protocol/ZORVA" ] || fail "--dry-run wrote"
 
 # --only as Windows compares paths: letter case and '/' do not count.
 only=$(printf '%s' "$w3" | tr '[:upper:]' '[:lower:]' | sed 's|\\|/|g')/
 run --unattended --dry-run --only "$only"
-expect_rc 0 "--only in another spelling"
-[ "$(printf '%s\n' "$out" | head -1)" = "$w3	Tavorin Editor $tag 3	would install SRC\\V3 (2 files)" ] || fail "--only $only printed: $out"
+expect_rc 2 "--only in another spelling"
+[ "$(printf '%s\n' "$out" | head -1)" = "$w3	Tavorin Editor $tag 3	would change 2 files (SRC\\V3)" ] || fail "--only $only printed: $out"
 run --unattended --dry-run --only 'Z:\no\such\folder'
 expect_rc 6 "--only not offered"
 
@@ -73,6 +85,22 @@ done
 [ "$(grep -c '^arg2=-f\r\?$' "$work/record.txt")" = 2 ] || fail "the rebuild tool did not run twice with the list"
 [ -f "$public/Simulator/ZORVA/device.sim" ] || fail "no simulator data in the shared documents"
 grep -q '"mode":"unattended"' "$work/run.log" || fail "the log has no unattended start"
+
+# The dry run now finds both copies up to date (0); a read-only file that
+# differs would fail its copy (3).
+run --unattended --dry-run
+expect_rc 0 "--dry-run, up to date"
+[[ $out == *"summary: dry run, 2 offered: 2 up to date, 0 would change, 0 would fail; nothing written" ]] || fail "--dry-run, up to date: $out"
+zorva3=$demo/targets/Tavorin-Editor-3/Protocol/ZORVA/ZORVA.txt
+cp "$zorva3" "$work/zorva3.good"
+printf 'old\n' > "$zorva3"
+touch -d '2001-01-01' "$zorva3"
+chmod 0444 "$zorva3"
+run --unattended --dry-run
+expect_rc 3 "--dry-run, would fail"
+[[ $out == *"$w3	Tavorin Editor $tag 3	would fail: "* ]] || fail "--dry-run, would fail: $out"
+chmod 0644 "$zorva3"
+cp -p "$work/zorva3.good" "$zorva3"
 
 # A second run writes nothing new.
 QUARNEL_LOG=$(winpath "$work/second.log")

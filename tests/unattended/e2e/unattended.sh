@@ -53,10 +53,15 @@ expect_rc 0 --version
 [[ $out == "Quarnel "[0-9]*.[0-9]*.[0-9]*$'\n'"Package: Brellan ZORVA Serial 1.00" ]] || fail "--version printed: $out"
 
 before=$(snapshot)
+run "/?"
+expect_rc 1 "/?"
+[[ $err == *"is not /p followed by a folder"* ]] || fail "/?: $err"
 
 # Usage errors: 1, the usage on standard error, nothing on standard output.
+# Mistyped options are usage errors too, never the dialog; "/?" is a path
+# here and "-?" no custom.
 for args in "--unattended --bogus" "--unattended --only" "--unattended --help" "--dry-run --unattended" \
-            "--only $t2" "--overwrite-newer"; do
+            "--only $t2" "--overwrite-newer" "-?" "--quiet" "-s" "-unattended" "--unattend" "x --quiet"; do
   # shellcheck disable=SC2086
   run $args
   expect_rc 1 "$args"
@@ -64,23 +69,23 @@ for args in "--unattended --bogus" "--unattended --only" "--unattended --help" "
   [ -z "$out" ] || fail "$args: standard output not empty: $out"
 done
 
-# --dry-run lists the copies that would be installed and writes nothing, not
-# even the log.
+# --dry-run says per copy what the install would do, ends with 2 (would
+# change) and writes nothing, not even the log.
 export QUARNEL_LOG=$work/dry.log
 run --unattended --dry-run
 unset QUARNEL_LOG
-expect_rc 0 "--dry-run"
-expected="$t2	Tavorin Editor 2	would install SRC/V2 (2 files)
-$t3	Tavorin Editor 3	would install SRC/V3 (2 files)
-summary: dry run, 2 copies would be installed, nothing written"
+expect_rc 2 "--dry-run"
+expected="$t2	Tavorin Editor 2	would change 2 files (SRC/V2)
+$t3	Tavorin Editor 3	would change 2 files (SRC/V3)
+summary: dry run, 2 offered: 0 up to date, 2 would change, 0 would fail; nothing written"
 [ "$out" = "$expected" ] || fail "--dry-run printed:
 $out"
 [ ! -e "$work/dry.log" ] || fail "--dry-run wrote the log"
 
 # --only compares as the platform does: a trailing separator, doubled ones.
 run --unattended --dry-run --only "$demo/targets//Tavorin-Editor-3/"
-expect_rc 0 "--only with separators"
-[ "$(printf '%s\n' "$out" | head -1)" = "$t3	Tavorin Editor 3	would install SRC/V3 (2 files)" ] || fail "--only T3 printed: $out"
+expect_rc 2 "--only with separators"
+[ "$(printf '%s\n' "$out" | head -1)" = "$t3	Tavorin Editor 3	would change 2 files (SRC/V3)" ] || fail "--only T3 printed: $out"
 [ "$(printf '%s\n' "$out" | wc -l)" = 2 ] || fail "--only T3 printed more than one copy: $out"
 
 # A named folder that is not offered: 6, named on standard error; the too-old
@@ -143,6 +148,13 @@ grep -q '"event":"start","mode":"unattended"' "$work/first.log" || fail "log: no
 [ "$(count '"status":"installed"' "$work/first.log")" = 2 ] || fail "log: not two installed targets"
 grep -q '"event":"end","exitCode":0,"result":"succeeded"' "$work/first.log" || fail "log: no successful end"
 
+# Now every copy is up to date, and the dry run says so with 0.
+run --unattended --dry-run
+expect_rc 0 "--dry-run, up to date"
+[ "$out" = "$t2	Tavorin Editor 2	up to date (SRC/V2)
+$t3	Tavorin Editor 3	up to date (SRC/V3)
+summary: dry run, 2 offered: 2 up to date, 0 would change, 0 would fail; nothing written" ] || fail "--dry-run, up to date: $out"
+
 # A second run writes no file: every destination is already the same.
 export QUARNEL_LOG=$work/second.log
 run --unattended
@@ -178,6 +190,14 @@ printf 'old\n' > "$t3/Protocol/ZORVA/ZORVA.txt"
 touch -d '2001-01-01' "$t3/Protocol/ZORVA/ZORVA.txt"
 chmod 0444 "$t3/Protocol/ZORVA/ZORVA.txt"
 unset QUARNEL_LOG
+# The dry run tells the failure before it happens (3); the other copy is
+# up to date.
+run --unattended --dry-run
+expect_rc 3 "--dry-run, a copy would fail"
+[[ $out == *"$t3	Tavorin Editor 3	would fail: $t3/Protocol/ZORVA/ZORVA.txt: "* ]] || fail "--dry-run, would fail: $out"
+[[ $out == "$t2	Tavorin Editor 2	up to date (SRC/V2)"$'\n'* ]] || fail "--dry-run, up to date beside would fail: $out"
+[[ $out == *"summary: dry run, 2 offered: 1 up to date, 0 would change, 1 would fail; nothing written" ]] || fail "--dry-run, would fail summary: $out"
+[ "$(cat "$t3/Protocol/ZORVA/ZORVA.txt")" = old ] || fail "the dry run wrote"
 run --unattended
 expect_rc 3 "read-only file"
 [[ $out == "$t2	Tavorin Editor 2	$completed"$'\n'"$t3	Tavorin Editor 3	$copy_failed"$'\n'"summary: The error occurred while installing (2 offered, 1 installed, 1 copy failed, 0 database update failed, 0 kept as newer)" ]] || fail "read-only file printed: $out"
@@ -201,12 +221,46 @@ expect_rc 3 "failed copy and failed database update"
 chmod 0644 "$t3/Protocol/ZORVA/ZORVA.txt"
 cp "$work/Kelvost.good" "$t2/Kelvost.exe"
 
+# Simulator data that cannot be copied (a file stands where its folder
+# goes): the line on standard error names the copy it was copied for.
+sim=$demo/shared/documents/Tavorin/Simulator
+mv "$sim" "$work/simulator.away"
+printf 'not a folder\n' > "$sim"
+run --unattended --only "$t2"
+[[ $err == *"quarnel: $t2 (Tavorin Editor 2): the simulator data was not copied"* ]] || fail "simulator failure names no copy: $err"
+rm "$sim"
+mv "$work/simulator.away" "$sim"
+
 # The status texts come from the string table in the interface language.
 if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   LANG=ja_JP.UTF-8 run --unattended
   expect_rc 0 "Japanese"
   [[ $out == "$t2	Tavorin Editor 2	インストールが完了しました"$'\n'* ]] || fail "Japanese status text: $out"
 fi
+
+# Names and paths from outside reach the terminal escaped, never raw: a
+# display name with an escape sequence and a tab, an --only folder and a /p
+# folder with control characters.
+esc=$'\e'
+sed 's/^"DisplayName"="Tavorin Editor 3"$/"DisplayName"="Tavorin Editor 3\x1b[2J\t\xc2\x9b"/' \
+  "$demo/registry.reg" > "$work/controls.reg"
+grep -q "$esc" "$work/controls.reg" || fail "the fixture has no escape character"
+QUARNEL_REGISTRY=$work/controls.reg run --unattended --dry-run
+[[ $out == *"$t3	Tavorin Editor 3\x1B[2J\x09\xC2\x9B	"* ]] || fail "--dry-run, control characters: $out"
+QUARNEL_REGISTRY=$work/controls.reg run --unattended --only "$t3"
+expect_rc 0 "install, control characters"
+[[ $out == *"$t3	Tavorin Editor 3\x1B[2J\x09\xC2\x9B	$completed"* ]] || fail "install, control characters: $out"
+run --unattended --dry-run --only "/no/such${esc}]0;owned"$'\a'
+expect_rc 6 "--only, control characters"
+[[ $err == *'--only /no/such\x1B]0;owned\x07: no offered copy'* ]] || fail "--only, control characters: $err"
+run "/p/no/such${esc}[1m"
+expect_rc 3 "/p, control characters"
+[[ $err == *'/no/such\x1B[1m'* ]] || fail "/p, control characters: $err"
+for args in "--unattended --dry-run" "--unattended"; do
+  # shellcheck disable=SC2086
+  QUARNEL_REGISTRY=$work/controls.reg run $args
+  case "$out$err" in *"$esc"* | *$'\xc2\x9b'*) fail "$args: a raw control character reached the terminal" ;; esac
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

@@ -15,7 +15,18 @@ constexpr int kCheckUsage = 2;      // the command line was not understood, or t
 const char* CheckVersion();
 
 // `arguments` without the program name: [--json]... [--] [PACKAGE_FOLDER],
-// or --help, or --version. Options may repeat; "--" ends them. The report
+// or --help, or --version, or --new-package FOLDER (MakeNewPackage beside
+// the running program). Options may repeat; "--" ends them. The report
 // goes to `out`, usage errors to `err`; a report that cannot be written
 // whole gives kCheckUsage.
 int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+// Makes the new package folder `folder` (which must not exist; its parent
+// must) from the installed layout around `programFolder`: the settings
+// templates, the installer, and the driver module in SRC/Tavorin's
+// Protocol/ZORVA. Linux: bin/quarnel, share/quarnel/package-template/ and
+// lib/quarnel/ZORVA.so; Windows: the zip's package above tools/. 0 when
+// made; kCheckUsage, with the reason on `err` and nothing left behind, when
+// no layout is found, the folder exists, or a copy fails.
+int MakeNewPackage(const std::string& programFolder, const std::string& folder, std::ostream& out,
+                   std::ostream& err);

@@ -35,3 +35,8 @@ template <typename Visit> Listing ForEachEntry(std::string source, std::string d
     }
     return listing.Failed() ? Listing::Failed : Listing::Whole;
 }
+
+// Whether the Manual folder `manualFolder` of a target holds the host's
+// manual (Manual/device or Manual/ja/device): only then is the package's
+// Manual folder installed into it.
+bool HasInstalledManual(const std::string& manualFolder);

@@ -47,6 +47,10 @@ struct InstallRequest {
 // destination. The owner's StepProgress follows the package copy.
 TargetRecord InstallTarget(const InstallRequest& request, JobOwner& owner);
 
+// Step 1's refusal: why nothing at all would be installed for `request`, or
+// empty when its copy can start.
+std::string InstallRefusal(const InstallRequest& request);
+
 // The record of a row the user left unchecked: nothing ran for it. It is
 // logged (runlog::Outcome) and returned.
 TargetRecord SkipTarget(const InstallRequest& request, const std::string& why);

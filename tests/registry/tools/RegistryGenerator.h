@@ -159,8 +159,8 @@ private:
             utf16 += static_cast<char>(u & 0xFF);
             utf16 += static_cast<char>(u >> 8);
         }
-        return platform::codepage::Convert(utf16, platform::codepage::kUtf16Le,
-                                           platform::codepage::kShiftJis);
+        return platform::codepage::Convert(utf16, platform::codepage::kUtf16Le, platform::codepage::kShiftJis,
+                                           platform::codepage::Unconvertible::AsWindows);
     }
 
     std::u16string Quoted(const std::u16string& value) {

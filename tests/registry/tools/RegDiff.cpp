@@ -5,7 +5,7 @@
 // two read differently is shrunk, line by line, to the smallest file that
 // still shows the difference, and printed with both dumps.
 //
-//   regdiff generate SEED COUNT FOLDER
+//   regdiff generate SEED COUNT FOLDER [undecided]   undecided: also what Windows' answer is unknown for
 //   regdiff native FILE
 //   regdiff record RUNNER EXE FILE...      writes FILE's dump beside it (.dump)
 //   regdiff live RUNNER EXE WORK SEED COUNT
@@ -289,9 +289,10 @@ int Limits(const std::string& runner, const std::string& exe, const std::string&
 }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: regdiff generate SEED COUNT FOLDER | native FILE | record RUNNER EXE FILE... |"
-                 " live RUNNER EXE WORK SEED COUNT | limits RUNNER EXE WORK\n");
+    std::fprintf(
+        stderr,
+        "usage: regdiff generate SEED COUNT FOLDER [undecided] | native FILE | record RUNNER EXE FILE... |"
+        " live RUNNER EXE WORK SEED COUNT | limits RUNNER EXE WORK\n");
     return 2;
 }
 
@@ -301,11 +302,12 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
         return Usage();
-    if (args[0] == "generate" && args.size() == 4) {
+    if (args[0] == "generate" && (args.size() == 4 || (args.size() == 5 && args[4] == "undecided"))) {
         const unsigned seed = static_cast<unsigned>(std::stoul(args[1]));
         const int count = std::stoi(args[2]);
         for (int i = 0; i < count; ++i) {
-            const registrydiff::GeneratedFile file = registrydiff::Generate(seed, static_cast<unsigned>(i));
+            const registrydiff::GeneratedFile file =
+                registrydiff::Generate(seed, static_cast<unsigned>(i), args.size() == 5);
             char name[32];
             std::snprintf(name, sizeof name, "/gen-%u-%03d.reg", seed, i);
             if (!WriteFile(args[3] + name, file.bytes))

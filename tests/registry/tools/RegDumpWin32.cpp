@@ -251,6 +251,11 @@ bool DumpRoot(bool summary, std::string& out) {
 }
 
 void Clear() {
+    // Also what the files make outside the root: in the 64-bit view, beside
+    // the root, in another root.
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QuarnelDiff");
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Wow6432Node\\QuarnelDiffOther");
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuarnelDiff");
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Wow6432Node\\QuarnelDiff");
     HKEY software = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kView, &software) ==
@@ -312,7 +317,8 @@ int main(int argc, char** argv) {
             Clear();
             DWORD code = 0;
             if (!Import(argv[i], code)) {
-                std::fprintf(stderr, "regedit did not run for %s\n", argv[i]);
+                std::fprintf(stderr, "regedit did not run for %s (error %lu)\n", argv[i],
+                             static_cast<unsigned long>(GetLastError()));
                 return 2;
             }
             // regedit /s reports no fault of a file; a crash is the one

@@ -462,6 +462,7 @@ private:
     void BrokenKey() {
         const std::u16string path = Path();
         const std::u16string inside = u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\QuarnelDiff";
+        const std::u16string doubled = u"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\Wow6432Node\\QuarnelDiff\\";
         std::u16string line;
         // A line regedit cannot read as a key line at all (no root it
         // knows, no ']'): Wine's regedit sends the values after it to the
@@ -471,7 +472,7 @@ private:
         switch (Pick(undecided ? 12 : 11)) {
         case 0:
             Note("key line: doubled backslash after the root");
-            line = u"[HKEY_LOCAL_MACHINE\\\\SOFTWARE\\Wow6432Node\\QuarnelDiff\\" + path + u"]";
+            line = u"[" + doubled + path + u"]";
             break;
         case 1:
             Note("key line: doubled backslash inside");
@@ -513,7 +514,7 @@ private:
             Note("key deleted with a doubled backslash after the root");
             Line(u"[" + Root() + path + u"]");
             Value();
-            line = u"[-HKEY_LOCAL_MACHINE\\\\SOFTWARE\\Wow6432Node\\QuarnelDiff\\" + path + u"]";
+            line = u"[-" + doubled + path + u"]";
             break;
         case 10:
             Note("key line: text after ]");

@@ -20,6 +20,11 @@ bool IsLowSurrogate(unsigned unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+bool IsShiftJisName(const std::string& name) {
+    return strcasecmp(name.c_str(), kShiftJis) == 0 || strcasecmp(name.c_str(), "SHIFT_JIS") == 0 ||
+           strcasecmp(name.c_str(), "SJIS") == 0;
+}
+
 // Bytes of the one source character at the start of `bytes` (at least one,
 // at most bytes.size()): what a '?' stands for when iconv refuses it.
 std::size_t SourceCharLength(std::string_view bytes, const std::string& from) {
@@ -40,10 +45,61 @@ std::size_t SourceCharLength(std::string_view bytes, const std::string& from) {
         NextUtf8(bytes, offset);
         return offset;
     }
-    if (strcasecmp(name, kShiftJis) == 0 || strcasecmp(name, "SHIFT_JIS") == 0 ||
-        strcasecmp(name, "SJIS") == 0)
+    if (IsShiftJisName(from))
         return IsShiftJisLeadByte(static_cast<unsigned char>(bytes[0])) && bytes.size() >= 2 ? 2 : 1;
     return 1;
+}
+
+// Code page 932 as Windows reads it where iconv finds no character: the
+// single bytes 0x80, 0xA0 and 0xFD to 0xFF stand for U+0080 and private-use
+// characters (and are written back so), and a lead byte with a trail byte
+// that makes no character, or with none, is one U+30FB (KATAKANA MIDDLE DOT).
+char16_t ShiftJisFallback(unsigned char first) {
+    switch (first) {
+    case 0x80:
+        return 0x0080;
+    case 0xA0:
+        return 0xF8F0;
+    case 0xFD:
+        return 0xF8F1;
+    case 0xFE:
+        return 0xF8F2;
+    case 0xFF:
+        return 0xF8F3;
+    default:
+        return IsShiftJisLeadByte(first) ? 0x30FB : 0;
+    }
+}
+
+// The one byte that stands for `unit` in code page 932 by the mapping above,
+// or 0.
+unsigned char ShiftJisSingleByte(char32_t unit) {
+    switch (unit) {
+    case 0x0080:
+        return 0x80;
+    case 0xF8F0:
+        return 0xA0;
+    case 0xF8F1:
+        return 0xFD;
+    case 0xF8F2:
+        return 0xFE;
+    case 0xF8F3:
+        return 0xFF;
+    default:
+        return 0;
+    }
+}
+
+// The code point of the source character at the start of `bytes` when the
+// source is UTF-16 or UTF-8; 0 otherwise.
+char32_t SourceCodePoint(std::string_view bytes, const std::string& from) {
+    if (strcasecmp(from.c_str(), kUtf16Le) == 0 && bytes.size() >= 2)
+        return Utf16LeUnit(bytes, 0);
+    if (strcasecmp(from.c_str(), kUtf8) == 0 && !bytes.empty()) {
+        std::size_t offset = 0;
+        return NextUtf8(bytes, offset);
+    }
+    return 0;
 }
 
 } // namespace
@@ -52,7 +108,10 @@ const char* ActiveEncoding() {
     return ActiveCodePage() == 932 ? kShiftJis : kUtf8;
 }
 
-Converter::Converter(const char* from, const char* to) : cd(iconv_open(to, from)), from(from), to(to) {}
+Converter::Converter(const char* from, const char* to, Unconvertible unconvertible)
+    : cd(iconv_open(to, from)), from(from), to(to),
+      fromShiftJis(unconvertible == Unconvertible::AsWindows && IsShiftJisName(this->from)),
+      toShiftJis(unconvertible == Unconvertible::AsWindows && IsShiftJisName(this->to)) {}
 
 Converter::~Converter() {
     if (IsOpen())
@@ -84,6 +143,25 @@ const std::string& Converter::DefaultChar() {
     return defaultChar;
 }
 
+std::string Converter::Fallback(std::string_view rest) {
+    if (rest.empty())
+        return DefaultChar();
+    if (fromShiftJis) {
+        const char16_t unit = ShiftJisFallback(static_cast<unsigned char>(rest[0]));
+        if (unit != 0) {
+            const char utf16[] = {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+            const std::string encoded =
+                Convert(std::string_view(utf16, 2), kUtf16Le, to.c_str(), Unconvertible::AsWindows);
+            if (encoded != DefaultChar())
+                return encoded;
+        }
+    } else if (toShiftJis) {
+        if (const unsigned char byte = ShiftJisSingleByte(SourceCodePoint(rest, from)))
+            return std::string(1, static_cast<char>(byte));
+    }
+    return DefaultChar();
+}
+
 std::string Converter::operator()(std::string_view bytes) {
     std::string out;
     if (!IsOpen()) {
@@ -109,10 +187,12 @@ std::string Converter::operator()(std::string_view bytes) {
         // EILSEQ: a character the target lacks, or bytes invalid in the
         // source; one '?' for the character, then on with the next one.
         // EINVAL: a character cut off at the end; one '?' for what is left.
-        out += DefaultChar();
+        // Code page 932 has its own answers for some of both.
+        const std::string_view rest(in, inLeft);
+        out += Fallback(rest);
         if (error == EINVAL)
             break;
-        const std::size_t skip = SourceCharLength(std::string_view(in, inLeft), from);
+        const std::size_t skip = SourceCharLength(rest, from);
         in += skip;
         inLeft -= skip;
     }
@@ -124,8 +204,8 @@ std::string Converter::operator()(std::string_view bytes) {
     return out;
 }
 
-std::string Convert(std::string_view bytes, const char* from, const char* to) {
-    return Converter(from, to)(bytes);
+std::string Convert(std::string_view bytes, const char* from, const char* to, Unconvertible unconvertible) {
+    return Converter(from, to, unconvertible)(bytes);
 }
 
 void AppendUtf16Le(std::string_view bytes, std::u16string& out) {

@@ -8,6 +8,14 @@
 // character that the target cannot hold, and each byte sequence that is not
 // valid in the source, becomes one '?'. Nothing is dropped silently and a
 // conversion never fails as a whole.
+//
+// A converter made with Unconvertible::AsWindows (the registry-file reader,
+// which must read the bytes of a file as Windows' MultiByteToWideChar does)
+// reads code page 932 with Windows' characters for the bytes iconv refuses:
+// 0x80, 0xA0 and 0xFD to 0xFF are U+0080 and U+F8F0 to U+F8F3 (and those
+// characters are written back as the same bytes), and a lead byte whose trail
+// byte makes no character (or that ends the text) is one U+30FB with the byte
+// after it.
 #pragma once
 
 #include <cstddef>
@@ -32,11 +40,14 @@ constexpr char kDefaultChar = '?';
 // (ActiveCodePage in platform/Text.h): kShiftJis under 932, else kUtf8.
 const char* ActiveEncoding();
 
+// What a character without a counterpart becomes (see above).
+enum class Unconvertible { DefaultChar, AsWindows };
+
 // An iconv descriptor from one encoding to another, closed on destruction.
 // Reusable: each call converts a whole text from the initial shift state.
 class Converter {
 public:
-    Converter(const char* from, const char* to);
+    Converter(const char* from, const char* to, Unconvertible unconvertible = Unconvertible::DefaultChar);
     ~Converter();
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
@@ -51,15 +62,21 @@ public:
 
 private:
     const std::string& DefaultChar();
+    // What stands for the source character at the start of `rest`, which
+    // iconv could not convert.
+    std::string Fallback(std::string_view rest);
 
     void* cd; // iconv_t
     std::string from;
     std::string to;
+    bool fromShiftJis;
+    bool toShiftJis;
     std::string defaultChar; // kDefaultChar in the target encoding, once needed
 };
 
 // Convert(bytes, from, to) with a converter made for this one call.
-std::string Convert(std::string_view bytes, const char* from, const char* to);
+std::string Convert(std::string_view bytes, const char* from, const char* to,
+                    Unconvertible unconvertible = Unconvertible::DefaultChar);
 
 // UTF-8 itself is decoded and encoded in platform/Utf8.h; these names
 // stand for those functions here.

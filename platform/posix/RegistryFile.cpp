@@ -60,18 +60,21 @@ private:
         machineRelative = EqualsNoCase(r, "Machine");
     }
 
-    // Windows refuses a key name longer than this, in UTF-16 units.
+    // Windows refuses a key name longer than this, in UTF-16 units, and a
+    // key more levels below the root key than kMaxDepth.
     static constexpr std::size_t kMaxKeyName = 255;
+    static constexpr std::size_t kMaxDepth = 512;
 
     // The key at the path, made with the keys above it when missing. A name
-    // over Windows' limit makes no key (the keys above it stay made), so
-    // the values that follow belong nowhere.
+    // over Windows' limit, or a key too deep, makes no key (the keys above
+    // it stay made), so the values that follow belong nowhere.
     std::size_t AddPath(const std::vector<Units>& components) {
         std::size_t key = RegistryTree::root;
+        std::size_t depth = 0;
         for (const Units& component : components) {
             if (component.empty())
                 continue;
-            if (component.size() > kMaxKeyName)
+            if (component.size() > kMaxKeyName || ++depth > kMaxDepth)
                 return RegistryTree::npos;
             key = tree.AddSubkey(key, narrow(component));
             if (key == RegistryTree::npos)
@@ -101,7 +104,9 @@ private:
         if (remove)
             path.remove_prefix(1);
         std::vector<Units> parts = SplitPath(path);
-        if (!EqualsNoCase(parts[0], "HKEY_LOCAL_MACHINE"))
+        // A second backslash right after the root names no key: regedit
+        // refuses "[HKEY_LOCAL_MACHINE\\SOFTWARE]" (and its deletion).
+        if (!EqualsNoCase(parts[0], "HKEY_LOCAL_MACHINE") || (parts.size() > 2 && parts[1].empty()))
             return RegistryTree::npos;
         parts.erase(parts.begin());
         if (remove) {
@@ -139,6 +144,9 @@ private:
         return AddPath(SplitPath(path));
     }
 
+    // Windows refuses a value name longer than this, in UTF-16 units.
+    static constexpr std::size_t kMaxValueName = 16383;
+
     void ReadValue(UnitView line) {
         if (current == RegistryTree::npos)
             return;
@@ -149,7 +157,7 @@ private:
         std::size_t pos = 1;
         if (line[0] == u'"') {
             Units quoted;
-            if (!ReadQuoted(line, pos, u'"', wineEscapes, quoted))
+            if (!ReadQuoted(line, pos, u'"', wineEscapes, quoted) || quoted.size() > kMaxValueName)
                 return;
             name = narrow(quoted);
         }
@@ -262,7 +270,9 @@ private:
         else if (IsValidUtf8(bytes))
             DecodeUtf8(bytes, units);
         else
-            codepage::AppendUtf16Le(codepage::Convert(bytes, codepage::kShiftJis, codepage::kUtf16Le), units);
+            codepage::AppendUtf16Le(codepage::Convert(bytes, codepage::kShiftJis, codepage::kUtf16Le,
+                                                      codepage::Unconvertible::AsWindows),
+                                    units);
         // regedit ends a text that lacks its terminator with one; Wine's
         // own files hold the values as they were set.
         if (format != Format::Wine && !units.empty() && units.back() != 0)
@@ -279,8 +289,12 @@ private:
     bool machineRelative = true;
 };
 
+// The first line names the format exactly: blanks may come before it, no
+// other text after it ("REGEDIT4 " imports nothing).
 bool HeaderFormat(UnitView firstLine, Format& format) {
-    UnitView header = TrimBlanks(firstLine);
+    UnitView header = firstLine;
+    while (!header.empty() && IsBlank(header.front()))
+        header.remove_prefix(1);
     if (header == u"REGEDIT4")
         format = Format::Regedit4;
     else if (header == u"Windows Registry Editor Version 5.00")

@@ -17,7 +17,11 @@
 // UTF-8; they are converted too when the code page differs. Each line is
 // decoded before it is split, so the trail byte of a double-byte character
 // (0x5C in ソ, 表, 能) is never taken for a backslash or an escape.
-// Characters the code page lacks become '?', as Windows makes them.
+// Characters the code page lacks become '?', as Windows makes them; Shift-JIS
+// bytes that make no character read as Windows reads them (U+30FB and the
+// like, CodePage.h). A NUL character ends the file, as it ends regedit's
+// reading. Key and value names over Windows' limits (255 and 16,383 UTF-16
+// units) and keys more than 512 levels below the root are not made.
 //
 // The reader is split by concern: RegistryLines (buffering and line
 // reading), RegistryText (the shared syntax and the decoders), and here the

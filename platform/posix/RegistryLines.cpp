@@ -3,6 +3,28 @@
 namespace platform::registryfile {
 
 bool RawLines::Next(std::string_view& raw) {
+    if (!NextUpToNul(raw))
+        return false;
+    // A NUL character ends the file: no name holds one, and regedit reads
+    // nothing after it (the line ends before it).
+    std::size_t nul = std::string_view::npos;
+    if (utf16) {
+        for (std::size_t at = 0; at + 1 < raw.size(); at += 2)
+            if (raw[at] == '\0' && raw[at + 1] == '\0') {
+                nul = at;
+                break;
+            }
+    } else {
+        nul = raw.find('\0');
+    }
+    if (nul != std::string_view::npos) {
+        raw = raw.substr(0, nul);
+        done = true;
+    }
+    return true;
+}
+
+bool RawLines::NextUpToNul(std::string_view& raw) {
     if (done)
         return false;
     const std::size_t unit = utf16 ? 2 : 1;
@@ -101,7 +123,8 @@ void LineReader::Decode(std::string_view raw, Units& line) {
     } else {
         // Shift-JIS bytes (a REGEDIT4 export from Japanese Windows): the
         // units of each character, so that a trail byte 0x5C is never
-        // taken for a backslash; bad bytes become '?'.
+        // taken for a backslash; bytes that make no character are read as
+        // Windows reads them (CodePage.h).
         codepage::AppendUtf16Le(fromSjis(raw), line);
     }
 }

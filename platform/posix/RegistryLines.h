@@ -58,13 +58,17 @@ public:
 
     // The next line into `raw`, valid until the next call; false after the
     // last one. The text after the last LF is a line of its own (possibly
-    // empty), as is an empty source.
+    // empty), as is an empty source. The first NUL character (a zero byte,
+    // in UTF-16 a zero unit) ends the line and the file.
     bool Next(std::string_view& raw);
 
     // Whether the source failed; the lines read are then not all there are.
     bool Failed() const { return failed; }
 
 private:
+    // Next without the NUL rule.
+    bool NextUpToNul(std::string_view& raw);
+
     // Reads one more piece behind what is left of the current line; false
     // at the end of the source or on an error.
     bool Fill();
@@ -86,7 +90,8 @@ private:
 class LineReader {
 public:
     LineReader(RawLines& lines, Encoding encoding)
-        : lines(lines), encoding(encoding), fromSjis(codepage::kShiftJis, codepage::kUtf16Le) {}
+        : lines(lines), encoding(encoding),
+          fromSjis(codepage::kShiftJis, codepage::kUtf16Le, codepage::Unconvertible::AsWindows) {}
 
     // The next line into `line`; false after the last one.
     bool Next(Units& line) {

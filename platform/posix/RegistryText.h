@@ -35,7 +35,8 @@ void DecodeUtf8(std::string_view bytes, Units& out);
 class NarrowConverter {
 public:
     explicit NarrowConverter(unsigned codePage)
-        : shiftJis(codePage == 932), toSjis(codepage::kUtf16Le, codepage::kShiftJis) {}
+        : shiftJis(codePage == 932),
+          toSjis(codepage::kUtf16Le, codepage::kShiftJis, codepage::Unconvertible::AsWindows) {}
 
     std::string operator()(UnitView units);
 

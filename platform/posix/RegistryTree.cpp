@@ -233,7 +233,9 @@ char16_t UpcaseAscii(unsigned char c) {
 void AppendCapitals(std::string_view name, unsigned codePage, Units& out) {
     const std::size_t from = out.size();
     if (codePage == 932) {
-        codepage::AppendUtf16Le(codepage::Convert(name, codepage::kShiftJis, codepage::kUtf16Le), out);
+        codepage::AppendUtf16Le(codepage::Convert(name, codepage::kShiftJis, codepage::kUtf16Le,
+                                                  codepage::Unconvertible::AsWindows),
+                                out);
     } else {
         for (std::size_t i = 0; i < name.size();)
             AppendUtf16(out, NextUtf8(name, i));

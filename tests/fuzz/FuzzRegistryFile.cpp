@@ -5,11 +5,16 @@
 // Besides memory errors and hangs (the reader promises time linear in the
 // size), a run fails when the tree does not hold together: a subkey index
 // out of range, a subkey or value that its own name does not find again, or
-// a refused file that left keys behind.
+// a refused file that left keys behind; or when it holds what Windows cannot:
+// a name with a NUL in it, a key name over 255 UTF-16 units, a value name
+// over 16,383, a key more than 512 levels below the root.
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "CodePage.h"
 #include "RegistryFile.h"
 #include "RegistryView.h"
 #include "tests/fuzz/FuzzContract.h"
@@ -26,6 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!known && (tree.KeyCount() != 1 || !tree.Key(platform::RegistryTree::root).values.empty()))
         Fail("a refused file left keys or values behind");
 
+    // A name's length in UTF-16 units, as Windows counts it.
+    auto units = [codePage](std::string_view name) {
+        using namespace platform::codepage;
+        return Convert(name, codePage == 932 ? kShiftJis : kUtf8, kUtf16Le, Unconvertible::AsWindows).size() /
+               2;
+    };
+    std::vector<std::size_t> depth(tree.KeyCount(), 0);
     for (std::size_t k = 0; k < tree.KeyCount(); ++k) {
         const platform::RegistryTree::KeyView key = tree.Key(k);
         for (std::size_t sub : key.subkeys) {
@@ -33,11 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 Fail("a subkey index out of range");
             if (tree.Subkey(k, tree.Key(sub).name) != sub)
                 Fail("a subkey is not found by its own name");
+            depth[sub] = depth[k] + 1;
+            if (depth[sub] > 512)
+                Fail("a key more than 512 levels below the root");
+            const std::string_view name = tree.Key(sub).name;
+            if (name.find('\0') != std::string_view::npos || units(name) > 255)
+                Fail("a key name Windows cannot hold");
         }
         for (const platform::RegistryValue value : key.values) {
             const std::optional<platform::RegistryValue> found = tree.Value(k, value.name);
             if (!found || found->data != value.data || found->type != value.type)
                 Fail("a value is not found by its own name");
+            if (value.name.find('\0') != std::string_view::npos || units(value.name) > 16383)
+                Fail("a value name Windows cannot hold");
         }
     }
 

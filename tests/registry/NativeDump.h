@@ -28,10 +28,11 @@ inline void DumpTreeKey(const platform::RegistryTree& tree, std::size_t key, con
 // Whether a name below `key` (UTF-8) holds a character code page 932 lacks.
 inline bool LossyNames(const platform::RegistryTree& tree, std::size_t key) {
     auto lossy = [](std::string_view name) {
+        using platform::codepage::Convert;
+        const auto windows = platform::codepage::Unconvertible::AsWindows;
         const std::string sjis =
-            platform::codepage::Convert(name, platform::codepage::kUtf8, platform::codepage::kShiftJis);
-        return platform::codepage::Convert(sjis, platform::codepage::kShiftJis, platform::codepage::kUtf8) !=
-               name;
+            Convert(name, platform::codepage::kUtf8, platform::codepage::kShiftJis, windows);
+        return Convert(sjis, platform::codepage::kShiftJis, platform::codepage::kUtf8, windows) != name;
     };
     const platform::RegistryTree::KeyView view = tree.Key(key);
     for (const platform::RegistryValue value : view.values)

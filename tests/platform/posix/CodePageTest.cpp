@@ -56,6 +56,45 @@ TEST(CodePage, ConvertsWithOneQuestionMarkPerBadCharacter) {
     }
 }
 
+// The registry-file reader's converters read code page 932 as Windows does
+// where iconv refuses the bytes, and write those characters back as the
+// same bytes; the default '?' rule stays for everyone else (above).
+TEST(CodePage, AsWindowsReadsUnmappedShiftJisAsWindowsDoes) {
+    const auto windows = cp::Unconvertible::AsWindows;
+    struct Case {
+        const char* name;
+        std::string sjis;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"0x80", "a\x80z", "a\xC2\x80z"},
+        {"0xA0", "a\xA0z", "a\xEF\xA3\xB0z"},
+        {"0xFD to 0xFF", "\xFD\xFE\xFF", "\xEF\xA3\xB1\xEF\xA3\xB2\xEF\xA3\xB3"},
+        // A lead byte takes the byte after it, whatever it is.
+        {"lead byte, bad trail byte", "\x81\x7Fz", "\xE3\x83\xBBz"},
+        {"lead byte, blank after it", "\x81 z", "\xE3\x83\xBBz"},
+        {"unused lead row", "\x85\x40z", "\xE3\x83\xBBz"},
+        {"lead byte at the end", "ab\x81", "ab\xE3\x83\xBB"},
+        {"valid pairs unchanged", kHyoSjis + "\xF0\x40", kHyoUtf8 + "\xEE\x80\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cp::Convert(c.sjis, cp::kShiftJis, cp::kUtf8, windows), c.utf8);
+    }
+    // Into UTF-16, and the single bytes back from UTF-8 and UTF-16; U+30FB
+    // is a character of its own (81 45).
+    EXPECT_EQ(cp::Convert("\xA0\x85\x40", cp::kShiftJis, cp::kUtf16Le, windows),
+              std::string("\xF0\xF8\xFB\x30", 4));
+    EXPECT_EQ(cp::Convert("\xC2\x80\xEF\xA3\xB0\xEF\xA3\xB3\xE3\x83\xBB", cp::kUtf8, cp::kShiftJis, windows),
+              "\x80\xA0\xFF\x81\x45");
+    EXPECT_EQ(cp::Convert(std::string("\xF1\xF8\x80\x00", 4), cp::kUtf16Le, cp::kShiftJis, windows),
+              "\xFD\x80");
+    // What Windows has no byte for either stays '?'.
+    EXPECT_EQ(cp::Convert("\xC3\xA9\xEF\xA3\xB4", cp::kUtf8, cp::kShiftJis, windows), "??");
+    // Without the option the same bytes follow the '?' rule.
+    EXPECT_EQ(cp::Convert("\x80\x85\x40", cp::kShiftJis, cp::kUtf8), "??");
+}
+
 TEST(CodePage, ConvertsTextsLongerThanOneBuffer) {
     std::string sjis;
     std::string utf8;

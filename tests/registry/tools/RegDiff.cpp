@@ -5,10 +5,11 @@
 // two read differently is shrunk, line by line, to the smallest file that
 // still shows the difference, and printed with both dumps.
 //
-//   regdiff generate SEED COUNT FOLDER
+//   regdiff generate SEED COUNT FOLDER [undecided]   undecided: also what Windows' answer is unknown for
 //   regdiff native FILE
 //   regdiff record RUNNER EXE FILE...      writes FILE's dump beside it (.dump)
 //   regdiff live RUNNER EXE WORK SEED COUNT
+//   regdiff limits RUNNER EXE WORK         regdump_win32 reads deep and big trees whole
 //
 // RUNNER runs a Windows program (cmake/wine-run), EXE is regdump_win32.exe.
 #include <sys/stat.h>
@@ -69,14 +70,15 @@ std::string Absolute(const std::string& path) {
 // Runs RUNNER EXE import-dump OUT FILES... and gives each file's dump in
 // order; false (with a message) when the run or a dump failed.
 bool WineDumps(const std::string& runner, const std::string& exe, const std::string& work,
-               const std::vector<std::string>& files, std::vector<std::string>& dumps) {
+               const std::vector<std::string>& files, std::vector<std::string>& dumps,
+               const char* mode = "import-dump") {
     dumps.clear();
     const std::string out = work + "/dumps";
     mkdir(out.c_str(), 0755);
     // A batch at a time: one Windows command line holds some hundred paths.
     const std::size_t kBatch = 100;
     for (std::size_t first = 0; first < files.size(); first += kBatch) {
-        std::vector<std::string> args = {runner, exe, "import-dump", WindowsPath(Absolute(out))};
+        std::vector<std::string> args = {runner, exe, mode, WindowsPath(Absolute(out))};
         const std::size_t end = std::min(files.size(), first + kBatch);
         for (std::size_t i = first; i < end; ++i)
             args.push_back(WindowsPath(Absolute(files[i])));
@@ -92,7 +94,7 @@ bool WineDumps(const std::string& runner, const std::string& exe, const std::str
         int status = 0;
         if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
             WEXITSTATUS(status) != 0) {
-            std::fprintf(stderr, "regdiff: %s import-dump failed (status %d)\n", runner.c_str(), status);
+            std::fprintf(stderr, "regdiff: %s %s failed (status %d)\n", runner.c_str(), mode, status);
             return false;
         }
         for (std::size_t i = first; i < end; ++i) {
@@ -244,10 +246,53 @@ int Live(const std::string& runner, const std::string& exe, const std::string& w
     return differences == 0 ? 0 : 1;
 }
 
+// Whether regdump_win32 reads back trees that its dumps cannot show whole:
+// a key 10,000 levels deep, a value over 1 MiB and a value name of 16,383
+// characters, each with a value after it. Wine makes what Windows would
+// refuse (the deep key), which is what is wanted here: the tool itself is
+// under test.
+int Limits(const std::string& runner, const std::string& exe, const std::string& work) {
+    mkdir(work.c_str(), 0755);
+    const std::string root = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\QuarnelDiff";
+    std::string deep = "REGEDIT4\r\n\r\n" + root;
+    for (int level = 0; level < 10000; ++level)
+        deep += "\\d";
+    deep += "]\r\n\"deepest\"=\"1\"\r\n";
+    std::string big = "REGEDIT4\r\n\r\n" + root + "\\Big]\r\n\"big\"=hex:";
+    for (int i = 0; i < (1 << 20) + 1; ++i)
+        big += i == 0 ? "ab" : ",ab";
+    big += "\r\n\"after big\"=\"1\"\r\n\"" + std::string(16383, 'n') + "\"=\"2\"\r\n\"after long\"=\"3\"\r\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {deep, "keys 10001, values 1, deepest 10000, longest value name 7, largest value 4\n"},
+        {big, "keys 2, values 4, deepest 1, longest value name 16383, largest value 1048577\n"}};
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        files.push_back(work + "/limits-" + std::to_string(i) + ".reg");
+        if (!WriteFile(files.back(), cases[i].first))
+            return 2;
+    }
+    std::vector<std::string> summaries;
+    if (!WineDumps(runner, exe, work, files, summaries, "import-summary"))
+        return 2;
+    int wrong = 0;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        // The summaries are files written in binary: no CR to strip.
+        if (summaries[i] == cases[i].second)
+            continue;
+        ++wrong;
+        std::cout << files[i] << ": read back as \"" << summaries[i] << "\", expected \"" << cases[i].second
+                  << "\"\n";
+    }
+    std::cout << cases.size() - static_cast<std::size_t>(wrong) << " of " << cases.size()
+              << " trees read back whole\n";
+    return wrong == 0 ? 0 : 1;
+}
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: regdiff generate SEED COUNT FOLDER | native FILE | record RUNNER EXE FILE... |"
-                 " live RUNNER EXE WORK SEED COUNT\n");
+    std::fprintf(
+        stderr,
+        "usage: regdiff generate SEED COUNT FOLDER [undecided] | native FILE | record RUNNER EXE FILE... |"
+        " live RUNNER EXE WORK SEED COUNT | limits RUNNER EXE WORK\n");
     return 2;
 }
 
@@ -257,11 +302,12 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
         return Usage();
-    if (args[0] == "generate" && args.size() == 4) {
+    if (args[0] == "generate" && (args.size() == 4 || (args.size() == 5 && args[4] == "undecided"))) {
         const unsigned seed = static_cast<unsigned>(std::stoul(args[1]));
         const int count = std::stoi(args[2]);
         for (int i = 0; i < count; ++i) {
-            const registrydiff::GeneratedFile file = registrydiff::Generate(seed, static_cast<unsigned>(i));
+            const registrydiff::GeneratedFile file =
+                registrydiff::Generate(seed, static_cast<unsigned>(i), args.size() == 5);
             char name[32];
             std::snprintf(name, sizeof name, "/gen-%u-%03d.reg", seed, i);
             if (!WriteFile(args[3] + name, file.bytes))
@@ -292,6 +338,8 @@ int main(int argc, char** argv) {
         rmdir(work.c_str());
         return 0;
     }
+    if (args[0] == "limits" && args.size() == 4)
+        return Limits(args[1], args[2], args[3]);
     if (args[0] == "live" && args.size() == 6)
         return Live(args[1], args[2], args[3], static_cast<unsigned>(std::stoul(args[4])),
                     std::stoi(args[5]));

@@ -4,6 +4,9 @@
 // removes them again.
 //
 //   regdump_win32 import-dump OUT FILE...   one regedit per file, dump to OUT/<n>.dump
+//   regdump_win32 import-summary OUT FILE... the same with counts instead of the dump
+//                                           (keys, values, the deepest key, the longest
+//                                           value name, the largest value)
 //   regdump_win32 dump                      the dump of what the view holds now
 //   regdump_win32 clear                     removes the root key
 //
@@ -14,6 +17,7 @@
 // (A 64-bit program reads the 32-bit view with KEY_WOW64_32KEY.)
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -50,56 +54,208 @@ bool IsText(DWORD type) {
     return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
 
-void DumpKey(HKEY key, const std::wstring& path, UINT codePage, registrydiff::Dump& dump) {
-    if (!path.empty())
-        dump.Key(Narrow(path.data(), path.size(), codePage, true));
-    std::vector<wchar_t> name(16384);
-    std::vector<BYTE> data(1 << 20);
-    for (DWORD i = 0;; ++i) {
+// What the walk below finds, one key or value at a time. `path` is relative
+// to the root ("" for the root itself), `depth` its number of levels below
+// the root.
+class Visitor {
+public:
+    virtual ~Visitor() = default;
+    virtual void Key(const std::wstring& path, std::size_t depth) = 0;
+    virtual void Value(const std::wstring& path, const wchar_t* name, DWORD nameLength, DWORD type,
+                       const BYTE* data, DWORD size) = 0;
+};
+
+// Reports a failure of the walk and makes it count: a key or value left out
+// would hide a difference.
+bool Failed(const char* what, LONG code, const std::wstring& path) {
+    std::fprintf(stderr, "regdump_win32: %s failed (%ld) at %ls\n", what, static_cast<long>(code),
+                 path.c_str());
+    return false;
+}
+
+// Every value of `key`, whatever the size of its name and data: the buffers
+// grow to what the key says its longest name and data are, and again when a
+// value is bigger than that (it changed in the meantime).
+bool WalkValues(HKEY key, const std::wstring& path, Visitor& visitor) {
+    DWORD longestName = 0;
+    DWORD longestData = 0;
+    LONG got = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                &longestName, &longestData, nullptr, nullptr);
+    if (got != ERROR_SUCCESS)
+        return Failed("RegQueryInfoKeyW", got, path);
+    std::vector<wchar_t> name(longestName + 1);
+    std::vector<BYTE> data(longestData + 1);
+    for (DWORD i = 0;;) {
         DWORD nameLength = static_cast<DWORD>(name.size());
         DWORD type = 0;
         DWORD size = static_cast<DWORD>(data.size());
-        const LONG got = RegEnumValueW(key, i, name.data(), &nameLength, nullptr, &type, data.data(), &size);
+        got = RegEnumValueW(key, i, name.data(), &nameLength, nullptr, &type, data.data(), &size);
+        if (got == ERROR_NO_MORE_ITEMS)
+            return true;
+        if (got == ERROR_MORE_DATA) {
+            name.resize(name.size() * 2);
+            data.resize(std::max<std::size_t>(data.size() * 2, size));
+            continue; // the same value again
+        }
         if (got != ERROR_SUCCESS)
-            break;
-        std::string bytes;
-        if (IsText(type))
-            bytes = Narrow(reinterpret_cast<const wchar_t*>(data.data()), size / 2, codePage);
-        else
-            bytes.assign(reinterpret_cast<const char*>(data.data()), size);
-        dump.Value(Narrow(path.data(), path.size(), codePage),
-                   Narrow(name.data(), nameLength, codePage, true), type, bytes);
-    }
-    for (DWORD i = 0;; ++i) {
-        DWORD nameLength = static_cast<DWORD>(name.size());
-        if (RegEnumKeyExW(key, i, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS)
-            break;
-        const std::wstring sub(name.data(), nameLength);
-        HKEY child = nullptr;
-        if (RegOpenKeyExW(key, sub.c_str(), 0, KEY_READ | kView, &child) != ERROR_SUCCESS)
-            continue;
-        DumpKey(child, path.empty() ? sub : path + L"\\" + sub, codePage, dump);
-        RegCloseKey(child);
+            return Failed("RegEnumValueW", got, path);
+        visitor.Value(path, name.data(), nameLength, type, data.data(), size);
+        ++i;
     }
 }
 
-std::string DumpRoot() {
-    std::string out;
+// The keys below `root` and their values, depth first, without recursion:
+// a tree of any depth takes one open key per level, not a stack frame.
+bool Walk(HKEY root, Visitor& visitor) {
+    struct Level {
+        HKEY key;
+        DWORD next;             // the index of the next subkey to visit
+        std::size_t pathLength; // of `path` while this key is visited
+        std::vector<wchar_t> name;
+    };
+    std::vector<Level> levels;
+    std::wstring path;
+    bool ok = true;
+    auto enter = [&](HKEY key) {
+        DWORD longestSubkey = 0;
+        const LONG got = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, &longestSubkey, nullptr,
+                                          nullptr, nullptr, nullptr, nullptr, nullptr);
+        if (got != ERROR_SUCCESS)
+            ok = Failed("RegQueryInfoKeyW", got, path);
+        visitor.Key(path, levels.size());
+        if (!WalkValues(key, path, visitor))
+            ok = false;
+        levels.push_back(Level{key, 0, path.size(), std::vector<wchar_t>(longestSubkey + 1)});
+    };
+    enter(root);
+    while (ok && !levels.empty()) {
+        Level& level = levels.back();
+        path.resize(level.pathLength);
+        DWORD nameLength = static_cast<DWORD>(level.name.size());
+        const LONG got = RegEnumKeyExW(level.key, level.next, level.name.data(), &nameLength, nullptr,
+                                       nullptr, nullptr, nullptr);
+        if (got == ERROR_MORE_DATA) {
+            level.name.resize(level.name.size() * 2);
+            continue;
+        }
+        if (got == ERROR_NO_MORE_ITEMS) {
+            if (levels.size() > 1)
+                RegCloseKey(level.key);
+            levels.pop_back();
+            continue;
+        }
+        if (got != ERROR_SUCCESS) {
+            ok = Failed("RegEnumKeyExW", got, path);
+            break;
+        }
+        ++level.next;
+        const std::wstring sub(level.name.data(), nameLength);
+        HKEY child = nullptr;
+        const LONG opened = RegOpenKeyExW(level.key, sub.c_str(), 0, KEY_READ | kView, &child);
+        if (!path.empty())
+            path += L'\\';
+        path += sub;
+        if (opened != ERROR_SUCCESS) {
+            ok = Failed("RegOpenKeyExW", opened, path);
+            break;
+        }
+        enter(child);
+    }
+    for (std::size_t i = 1; i < levels.size(); ++i)
+        RegCloseKey(levels[i].key);
+    return ok;
+}
+
+// The canonical dump of the walk in one code page.
+class DumpVisitor : public Visitor {
+public:
+    explicit DumpVisitor(UINT codePage) : codePage(codePage) {}
+
+    void Key(const std::wstring& path, std::size_t) override {
+        narrowPath = Narrow(path.data(), path.size(), codePage);
+        if (!path.empty())
+            dump.Key(Narrow(path.data(), path.size(), codePage, true));
+    }
+    void Value(const std::wstring&, const wchar_t* name, DWORD nameLength, DWORD type, const BYTE* data,
+               DWORD size) override {
+        std::string bytes;
+        if (IsText(type))
+            bytes = Narrow(reinterpret_cast<const wchar_t*>(data), size / 2, codePage);
+        else
+            bytes.assign(reinterpret_cast<const char*>(data), size);
+        dump.Value(narrowPath, Narrow(name, nameLength, codePage, true), type, bytes);
+    }
+
+    registrydiff::Dump dump;
+
+private:
+    UINT codePage;
+    std::string narrowPath;
+};
+
+// Counts of what the walk finds: what a tree too big to dump is checked by.
+class SummaryVisitor : public Visitor {
+public:
+    void Key(const std::wstring&, std::size_t depth) override {
+        ++keys;
+        deepest = std::max(deepest, depth);
+    }
+    void Value(const std::wstring&, const wchar_t*, DWORD nameLength, DWORD, const BYTE*,
+               DWORD size) override {
+        ++values;
+        longestName = std::max<std::size_t>(longestName, nameLength);
+        largest = std::max<std::size_t>(largest, size);
+    }
+    std::string Text() const {
+        return "keys " + std::to_string(keys) + ", values " + std::to_string(values) + ", deepest " +
+               std::to_string(deepest) + ", longest value name " + std::to_string(longestName) +
+               ", largest value " + std::to_string(largest) + "\n";
+    }
+
+private:
+    std::size_t keys = 0;
+    std::size_t values = 0;
+    std::size_t deepest = 0;
+    std::size_t longestName = 0;
+    std::size_t largest = 0;
+};
+
+// The dump of the root in both code pages, or the summary; false when the
+// walk failed.
+bool DumpRoot(bool summary, std::string& out) {
+    out.clear();
     HKEY root = nullptr;
+    if (summary) {
+        SummaryVisitor counts;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRoot, 0, KEY_READ | kView, &root) == ERROR_SUCCESS) {
+            const bool ok = Walk(root, counts);
+            RegCloseKey(root);
+            if (!ok)
+                return false;
+        }
+        out = counts.Text();
+        return true;
+    }
     for (UINT codePage : {65001u, 932u}) {
-        registrydiff::Dump dump;
+        DumpVisitor visitor(codePage);
         lossyName = false;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRoot, 0, KEY_READ | kView, &root) == ERROR_SUCCESS) {
-            DumpKey(root, L"", codePage, dump);
+            const bool ok = Walk(root, visitor);
             RegCloseKey(root);
+            if (!ok)
+                return false;
         }
-        out += lossyName ? registrydiff::kLossyNames : dump.Text(codePage);
+        out += lossyName ? registrydiff::kLossyNames : visitor.dump.Text(codePage);
     }
-    return out;
+    return true;
 }
 
 void Clear() {
+    // Also what the files make outside the root: in the 64-bit view, beside
+    // the root, in another root.
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\QuarnelDiff");
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Wow6432Node\\QuarnelDiffOther");
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuarnelDiff");
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Wow6432Node\\QuarnelDiff");
     HKEY software = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kView, &software) ==
@@ -148,17 +304,21 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (mode == "dump" && argc == 2) {
-        const std::string text = DumpRoot();
+        std::string text;
+        if (!DumpRoot(false, text))
+            return 2;
         std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
     }
-    if (mode == "import-dump" && argc >= 3) {
+    const bool summary = mode == "import-summary";
+    if ((mode == "import-dump" || summary) && argc >= 3) {
         const std::string out = argv[2];
         for (int i = 3; i < argc; ++i) {
             Clear();
             DWORD code = 0;
             if (!Import(argv[i], code)) {
-                std::fprintf(stderr, "regedit did not run for %s\n", argv[i]);
+                std::fprintf(stderr, "regedit did not run for %s (error %lu)\n", argv[i],
+                             static_cast<unsigned long>(GetLastError()));
                 return 2;
             }
             // regedit /s reports no fault of a file; a crash is the one
@@ -166,7 +326,12 @@ int main(int argc, char** argv) {
             if (code != 0)
                 std::fprintf(stderr, "regedit exited with 0x%lx on %s\n", static_cast<unsigned long>(code),
                              argv[i]);
-            if (!WriteFile(out + "\\" + std::to_string(i - 3) + ".dump", DumpRoot())) {
+            std::string text;
+            if (!DumpRoot(summary, text)) {
+                std::fprintf(stderr, "cannot read back what %s made\n", argv[i]);
+                return 2;
+            }
+            if (!WriteFile(out + "\\" + std::to_string(i - 3) + ".dump", text)) {
                 std::fprintf(stderr, "cannot write the dump of %s\n", argv[i]);
                 return 2;
             }
@@ -174,6 +339,6 @@ int main(int argc, char** argv) {
         Clear();
         return 0;
     }
-    std::fprintf(stderr, "usage: regdump_win32 import-dump OUT FILE... | dump | clear\n");
+    std::fprintf(stderr, "usage: regdump_win32 import-dump|import-summary OUT FILE... | dump | clear\n");
     return 2;
 }

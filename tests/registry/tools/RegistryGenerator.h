@@ -4,21 +4,33 @@
 // part ways mixed in: deletions, names that differ in case beyond ASCII,
 // line ends, hex continuations with blank and comment lines, comments and
 // text after values, Wine's str(n), texts without their terminator,
-// Shift-JIS hex(2) bytes in REGEDIT4, long names and values.
+// Shift-JIS hex(2) bytes in REGEDIT4, long names and values; header
+// variants and byte order marks, NUL bytes, escapes, broken key lines, keys
+// outside Wow6432Node (the 64-bit view, other roots), value names at the
+// 16,383-unit limit, keys at the 512-level limit, and Shift-JIS bytes that
+// make no character.
 //
 // Left out, because regedit under Wine departs from Windows there (the
 // recorded cases in tests/data/registry-diff hold them with Windows'
 // answer): hex(1), hex(2) and hex(7) of fewer than four bytes in a UTF-16
-// file (Wine's regedit crashes), key names over 255 characters (Wine takes
-// them). Also left out: REGEDIT4 texts that are valid UTF-8 beyond ASCII
-// (read as UTF-8 here, in the ANSI code page by regedit: the file tells
-// nothing of which is meant), and "\n" in a quoted text.
+// file (Wine's regedit crashes), key names over 255 characters and keys more
+// than 512 levels deep (Wine takes them). Also left out: REGEDIT4 texts that
+// are valid UTF-8 beyond ASCII (read as UTF-8 here, in the ANSI code page by
+// regedit: the file tells nothing of which is meant).
+//
+// Written only when asked for (`undecided`), because Windows' answer is not
+// known and Wine's differs from the product's (tests/data/registry-diff/
+// README.md): escapes other than \\ and \" (\n, \r, \0, \t, \q, \x41), a
+// UTF-8 byte order mark or FF FE twice, a REGEDIT4 header in a UTF-16 file,
+// and values after a line regedit cannot read as a key line (no ']', a root
+// it does not know).
 #pragma once
 
 #include <cstdint>
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/posix/CodePage.h"
@@ -44,9 +56,15 @@ const char16_t* const kUnicodeNames[] = {u"Éclair", u"éclair", u"ÄÖÜ", u"ä
                                          u"ß",      u"ẞ",      u"ıd",  u"ID",  u"µ", u"Μ", u"ς",
                                          u"Σ",      u"σ",      u"ſ",   u"S",   u"Ω", u"ω"};
 
+// Stands in the text of a REGEDIT4 file for a Shift-JIS lead byte with a
+// trail byte that makes no character; Encode puts the bytes in.
+constexpr char16_t kBadPair = u'\x01';
+const char* const kBadPairs[] = {"\x81\x7f", "\x85\x40", "\xeb\x40", "\x81\x20", "\x81\xfd"};
+
 class Writer {
 public:
-    Writer(unsigned seed, unsigned index) : random(seed * 100003u + index) {}
+    Writer(unsigned seed, unsigned index, bool undecided)
+        : random(seed * 100003u + index), undecided(undecided) {}
 
     GeneratedFile Make() {
         unicode = Chance(50);
@@ -57,11 +75,22 @@ public:
         if (eol == u"\r")
             Note("CR line ends");
         Note(unicode ? "version 5.00, UTF-16" : "REGEDIT4");
-        text = unicode ? u"Windows Registry Editor Version 5.00" : u"REGEDIT4";
+        Header();
         Line(u"");
+        // The first key is a plain one, so that the file has a Wow6432Node
+        // key and describes a 64-bit machine, as the prefix is.
+        Line(u"[" + Root() + Name() + u"]");
+        Value();
         const int keys = 1 + Pick(5);
-        for (int k = 0; k < keys; ++k)
-            Key();
+        for (int k = 0; k < keys; ++k) {
+            const int kind = Pick(100);
+            if (kind < 6)
+                OutsideKey();
+            else if (kind < 9)
+                DeepKey();
+            else
+                Key();
+        }
         if (Chance(10)) {
             // a value continued to the very end of the file
             Note("hex ,\\ at the end of the file");
@@ -70,6 +99,8 @@ public:
         } else {
             Line(u"");
         }
+        if (Chance(20))
+            InsertNul();
         GeneratedFile file;
         file.constructs = notes;
         file.bytes = Encode();
@@ -84,7 +115,104 @@ private:
 
     static std::u16string Root() { return u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\QuarnelDiff\\"; }
 
+    // The first line: mostly as regedit writes it.
+    void Header() {
+        std::u16string header = unicode ? u"Windows Registry Editor Version 5.00" : u"REGEDIT4";
+        const int kind = Pick(100);
+        if (kind < 4) {
+            Note("header after blanks");
+            header = (Chance(50) ? u"  " : u"\t") + header;
+        } else if (kind < 7) {
+            Note("header with text after it");
+            const char16_t* tails[] = {u" ", u"\t", u";c", u"x", u" REGEDIT4"};
+            header += tails[Pick(std::size(tails))];
+        } else if (kind < 9) {
+            Note("header in other letters");
+            header = unicode      ? u"windows registry editor version 5.00"
+                     : Chance(50) ? u"regedit4"
+                                  : u"REGEDIT 4";
+        } else if (kind < 11) {
+            Note("blank line before the header");
+            header = eol + header;
+        } else if (kind < 13 && unicode && undecided) {
+            // (The version 5.00 header on ANSI text is not compared: the
+            // product reads such a file as UTF-8, regedit as ANSI.)
+            Note("REGEDIT4 header in UTF-16");
+            header = u"REGEDIT4";
+        } else if (kind < 16) {
+            // 1: FF FE twice (UTF-16) or before ANSI text; 2: FE FF; 3: UTF-8's,
+            // the text in UTF-8. FF FE twice and UTF-8's are undecided.
+            mark = undecided ? 1 + Pick(3) : unicode ? 2 : 1 + Pick(2);
+            const char* notes[] = {unicode ? "byte order mark twice"
+                                           : "UTF-16 byte order mark before ANSI text",
+                                   "UTF-16BE byte order mark", "UTF-8 byte order mark"};
+            Note(notes[mark - 1]);
+        }
+        text = header;
+    }
+
+    // A key that the 32-bit view below QuarnelDiff does not see: the 64-bit
+    // view of SOFTWARE, another root.
+    void OutsideKey() {
+        Note("key outside Wow6432Node");
+        const char16_t* roots[] = {u"HKEY_LOCAL_MACHINE\\SOFTWARE\\QuarnelDiff\\",
+                                   u"HKEY_CURRENT_USER\\Software\\QuarnelDiff\\",
+                                   u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\QuarnelDiffOther\\"};
+        Line(u"");
+        Line(u"[" + std::u16string(roots[Pick(std::size(roots))]) + Path() + u"]");
+        for (int v = 0, n = Pick(3); v < n; ++v)
+            Value();
+        if (Chance(30))
+            Line(u"[-" + std::u16string(roots[0]) + Name() + u"]");
+    }
+
+    // A key at or near the 512 levels that Windows allows below the root key
+    // (QuarnelDiff is level 3).
+    void DeepKey() {
+        Note("key 500 to 512 levels deep");
+        std::u16string path = Root();
+        for (int level = 0, levels = 497 + Pick(13); level < levels; ++level)
+            path += Chance(90) ? u"d\\" : Name() + u"\\";
+        Line(u"");
+        Line(u"[" + path.substr(0, path.size() - 1) + u"]");
+        Value();
+    }
+
+    // A NUL somewhere after the header: regedit reads nothing after it. In
+    // files of up to 4,096 characters only: Wine's regedit reads a file in
+    // pieces of that many, and a NUL ends only the piece it is in.
+    void InsertNul() {
+        const std::size_t first = text.find(eol);
+        if (first == std::u16string::npos || text.size() * (unicode ? 1 : 2) > 4000)
+            return;
+        std::size_t at = first + static_cast<std::size_t>(Pick(static_cast<int>(text.size() - first))) + 1;
+        if (at > 0 && text[at - 1] == kBadPair)
+            --at; // not between the marker and its number
+        // Not where it would cut a hex(n) text of a UTF-16 file short of
+        // four bytes (where Wine's regedit crashes).
+        const std::size_t start = text.rfind(eol, at - 1);
+        const std::size_t end = std::min(text.find(eol, at), text.size());
+        if (unicode &&
+            std::u16string_view(text).substr(start, end - start).find(u"=hex(") != std::u16string_view::npos)
+            return;
+        Note("NUL byte");
+        text.insert(at, 1, u'\0');
+    }
+
     std::u16string Name() {
+        if (Chance(3)) {
+            // Bytes regedit reads as U+0080 and private-use characters, or
+            // a lead byte that makes no character (REGEDIT4 only).
+            Note("Shift-JIS bytes that make no character");
+            const char16_t* odd[] = {u"\x80", u"\xF8F0", u"\xF8F1", u"\xF8F2", u"\xF8F3"};
+            std::u16string name = u"odd";
+            if (!unicode && Chance(50))
+                name +=
+                    std::u16string(1, kBadPair) + static_cast<char16_t>(u'0' + Pick(std::size(kBadPairs)));
+            else
+                name += odd[Pick(std::size(odd))];
+            return name + u"x";
+        }
         const int kind = Pick(10);
         if (kind < 6)
             return kAsciiNames[Pick(std::size(kAsciiNames))];
@@ -159,8 +287,8 @@ private:
             utf16 += static_cast<char>(u & 0xFF);
             utf16 += static_cast<char>(u >> 8);
         }
-        return platform::codepage::Convert(utf16, platform::codepage::kUtf16Le,
-                                           platform::codepage::kShiftJis);
+        return platform::codepage::Convert(utf16, platform::codepage::kUtf16Le, platform::codepage::kShiftJis,
+                                           platform::codepage::Unconvertible::AsWindows);
     }
 
     std::u16string Quoted(const std::u16string& value) {
@@ -188,8 +316,47 @@ private:
         return Name();
     }
 
+    // A value name at Windows' limit of 16,383 UTF-16 units or just below
+    // it; "\\\\" in the file counts as one. (Names over the limit are in the
+    // recorded cases: in a file of some size Wine's regedit now and then
+    // keeps such a name cut short.)
+    std::u16string LongValueName() {
+        Note("value name of 16,380 to 16,383 units");
+        const std::size_t units = 16380 + static_cast<std::size_t>(Pick(4));
+        const char16_t fill = Chance(50) ? u'n' : u'\x30BD'; // ソ: 83 5C in Shift-JIS
+        std::u16string name(units, fill);
+        if (Chance(30))
+            name.back() = u'\\';
+        return Quoted(name);
+    }
+
+    // A quoted name or text with escapes: regedit knows only \\ and \".
+    std::u16string Escaped() {
+        if (undecided && Chance(50)) {
+            Note("escapes other than \\\\ and \\\"");
+            const char16_t* escapes[] = {u"\\n", u"\\r", u"\\0", u"\\t", u"\\q", u"\\x41", u"\\'"};
+            return u"\"a" + std::u16string(escapes[Pick(std::size(escapes))]) + u"b\"";
+        }
+        Note("escapes \\\\ and \\\" in odd places");
+        const char16_t* forms[] = {u"\"ab\\\\\"",   u"\"\\\\\\\"\"",    u"\"a\\\"",       u"\"\\\"\"",
+                                   u"\"\\\\\\\\\"", u"\"x\\\\y\\\"z\"", u"\"a\\\\\\\\b\""};
+        return forms[Pick(std::size(forms))];
+    }
+
     void Value() {
         std::u16string name = Chance(15) ? u"@" : Quoted(Chance(70) ? Name() : u"v\\" + Name());
+        if (Chance(3)) {
+            // With a value on one line: Wine's regedit cuts a long name when
+            // the value's hex bytes continue on the next line.
+            Line(LongValueName() + (Chance(50) ? u"=" + Quoted(TextValue()) : u"=dword:00000002"));
+            return;
+        }
+        if (Chance(4))
+            name = Escaped();
+        if (Chance(4)) {
+            Line(name + u"=" + Escaped());
+            return;
+        }
         const std::u16string left = name + u"=";
         const int kind = Pick(30);
         switch (kind) {
@@ -290,7 +457,90 @@ private:
         }
     }
 
+    // A key line regedit reads otherwise than it looks, and the values
+    // after it.
+    void BrokenKey() {
+        const std::u16string path = Path();
+        const std::u16string inside = u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\QuarnelDiff";
+        const std::u16string doubled = u"HKEY_LOCAL_MACHINE\\\\SOFTWARE\\Wow6432Node\\QuarnelDiff\\";
+        std::u16string line;
+        // A line regedit cannot read as a key line at all (no root it
+        // knows, no ']'): Wine's regedit sends the values after it to the
+        // key before it, the product nowhere, and Windows' answer is not
+        // known; unless undecided, no values follow it.
+        bool unreadable = false;
+        switch (Pick(undecided ? 12 : 11)) {
+        case 0:
+            Note("key line: doubled backslash after the root");
+            line = u"[" + doubled + path + u"]";
+            break;
+        case 1:
+            Note("key line: doubled backslash inside");
+            line = u"[" + inside + u"\\\\" + path + u"]";
+            break;
+        case 2:
+            Note("key line: trailing backslash");
+            line = u"[" + Root() + path + (Chance(50) ? u"\\]" : u"\\\\]");
+            break;
+        case 3:
+            Note("key line: two ]");
+            line = u"[" + Root() + path + (Chance(50) ? u"]]" : u"]x]");
+            break;
+        case 4:
+            Note("key line: blanks inside the brackets");
+            unreadable = Chance(50);
+            line = unreadable ? u"[ " + Root() + path + u"]" : u"[" + Root() + u" " + path + u" ]";
+            break;
+        case 5:
+            Note("key line: HKLM");
+            unreadable = true;
+            line = u"[HKLM\\SOFTWARE\\Wow6432Node\\QuarnelDiff\\" + path + u"]";
+            break;
+        case 6:
+            Note("key line: backslash before the root");
+            unreadable = true;
+            line = u"[\\" + Root() + path + u"]";
+            break;
+        case 7:
+            Note("key line: empty");
+            unreadable = true;
+            line = Chance(50) ? u"[]" : u"[-]";
+            break;
+        case 8:
+            Note("key line: root spelt in other letters");
+            line = u"[hkey_local_machine\\software\\WOW6432NODE\\quarneldiff\\" + path + u"]";
+            break;
+        case 9:
+            Note("key deleted with a doubled backslash after the root");
+            Line(u"[" + Root() + path + u"]");
+            Value();
+            line = u"[-" + doubled + path + u"]";
+            break;
+        case 10:
+            Note("key line: text after ]");
+            line = u"[" + Root() + path + u"] ; " + Name();
+            break;
+        default:
+            Note("key line without ]");
+            unreadable = true;
+            line = u"[" + Root() + path;
+            break;
+        }
+        Line(u"");
+        Line(line);
+        if (unreadable && !undecided)
+            return;
+        if (unreadable)
+            Note("values after a key line regedit cannot read");
+        for (int v = 0, n = 1 + Pick(3); v < n; ++v)
+            Value();
+    }
+
     void Key() {
+        if (Chance(15)) {
+            BrokenKey();
+            return;
+        }
         const std::u16string path = Path();
         if (Chance(8)) {
             Note("key deleted");
@@ -311,15 +561,40 @@ private:
     }
 
     std::string Encode() {
+        if (mark == 3) {
+            std::string bytes = "\xEF\xBB\xBF";
+            for (std::size_t i = 0; i < text.size(); ++i)
+                platform::codepage::AppendUtf8(bytes, text[i] == kBadPair ? u'?' : text[i]);
+            return bytes;
+        }
         if (unicode) {
-            std::string bytes = "\xFF\xFE";
+            // The byte order mark FF FE, one more of them or FE FF instead
+            // (both make no header).
+            std::string bytes = mark == 1   ? "\xFF\xFE\xFF\xFE"
+                                : mark == 2 ? "\xFE\xFF"
+                                : mark == 3 ? "\xEF\xBB\xBF"
+                                            : "\xFF\xFE";
             for (char16_t u : text) {
                 bytes += static_cast<char>(u & 0xFF);
                 bytes += static_cast<char>(u >> 8);
             }
             return bytes;
         }
-        std::string bytes = Ansi(text);
+        std::string bytes;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t marker = std::min(text.find(kBadPair, at), text.size());
+            bytes += Ansi(text.substr(at, marker - at));
+            if (marker + 1 < text.size()) {
+                bytes += kBadPairs[text[marker + 1] - u'0'];
+                at = marker + 2;
+            } else {
+                at = marker + 1;
+            }
+        }
+        // REGEDIT4 after a UTF-16 byte order mark (its text is ANSI all the
+        // same).
+        if (mark != 0)
+            bytes = (mark == 1 ? "\xFF\xFE" : "\xFE\xFF") + bytes;
         // A REGEDIT4 file is read as UTF-8 when it is valid UTF-8: one that
         // holds Shift-JIS beyond ASCII must not happen to be.
         bool ascii = true;
@@ -331,7 +606,9 @@ private:
     }
 
     std::mt19937 random;
+    bool undecided;
     bool unicode = false;
+    int mark = 0; // a byte order mark other than UTF-16LE's alone (see Encode)
     std::u16string eol;
     std::u16string text;
     std::set<std::string> notes;
@@ -339,8 +616,10 @@ private:
 
 } // namespace generator
 
-inline GeneratedFile Generate(unsigned seed, unsigned index) {
-    return generator::Writer(seed, index).Make();
+// The file of `seed` and `index`; with `undecided`, also the constructs for
+// which Windows' answer is not known.
+inline GeneratedFile Generate(unsigned seed, unsigned index, bool undecided = false) {
+    return generator::Writer(seed, index, undecided).Make();
 }
 
 } // namespace registrydiff

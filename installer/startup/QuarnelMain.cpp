@@ -135,6 +135,7 @@ int RunSilentInstall(const std::string& commandLineFolder) {
     request.displayName = folder;
     request.packageFolder = packageFolder;
     request.installFolder = folder;
+    request.commandLineFolder = true;
     request.sourceFolder = std::string("SRC") + platform::Separator() + "Tavorin";
     request.rules = InstallRequest::Rules::Everything;
     request.allowDatabaseFile = CanCopyDatabaseFile(packageFolder, folder);

@@ -1,0 +1,40 @@
+// What makes a target unfit for an install before anything is copied: the
+// source folder that a source section (or /p) names, the install folder that
+// an Uninstall entry (or /p) names, and where the two lie against the
+// package. The install operation refuses such a target; quarnel-check and the
+// dry run give the same reasons beforehand.
+#pragma once
+
+#include <string>
+
+// Why `sourceFolder`, relative to the package folder as Install.INI writes
+// it (either separator), cannot be a package tree; empty when it can. A tree
+// is a folder below the package's "SRC" folder: the empty text, ".", the
+// package folder itself, "SRC" itself (which holds every version's tree and
+// the simulator data), a name outside "SRC", an absolute path or one with
+// ".." are refused.
+std::string SourceFolderProblem(const std::string& sourceFolder);
+
+// Why `installFolder` cannot be taken as the folder it names; empty when it
+// can. The text is taken exactly as it is stored: a value that begins or
+// ends with a quotation mark, with blanks at its start or end, or holding a %NAME% pair is refused
+// rather than unquoted, trimmed or expanded (Windows' own tools do each of
+// these differently, or not at all), and so is a relative folder, which
+// would depend on the working folder. A `commandLineFolder` (the /p folder,
+// which the administrator typed and the shell already unquoted) is taken as
+// the system takes it: only an empty one is refused.
+std::string InstallFolderProblem(const std::string& installFolder, bool commandLineFolder);
+
+// Why a copy into `installFolder` would write into the package itself or
+// around it: the install folder is the package folder, lies inside it, or
+// holds it. Folders are told apart by identity (volume and file number), so
+// other spellings of one folder are caught. Empty when neither holds the
+// other, also when a folder cannot be identified (the copy then fails on
+// its own).
+std::string OverlapProblem(const std::string& packageFolder, const std::string& installFolder);
+
+// All three, and whether the two folders are there and usable as folders:
+// why the target cannot be installed at all, or empty when it can.
+// `packageFolder` ends with a separator; `sourceFolder` is relative to it.
+std::string TargetProblem(const std::string& packageFolder, const std::string& installFolder,
+                          const std::string& sourceFolder, bool commandLineFolder);

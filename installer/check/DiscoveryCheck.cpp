@@ -10,9 +10,11 @@
 #include "installer/discovery/TargetSearch.h"
 #include "installer/discovery/UninstallReader.h"
 #include "installer/engine/EngineHelpers.h"
+#include "installer/engine/TargetRules.h"
 #include "installer/package/PackageSettings.h"
 #include "installer/package/VersionNumber.h"
 #include "platform/RegistryStatus.h"
+#include "platform/SamePath.h"
 
 namespace {
 
@@ -132,6 +134,36 @@ void ReportUnnamedSubkeys(CheckReport& report) {
 
 } // namespace
 
+void JudgeTargets(const std::string& packageFolder, CheckReport& report) {
+    for (std::size_t i = 0; i < report.targets.size(); ++i) {
+        CheckTarget& checked = report.targets[i];
+        const TargetInfo& target = checked.target;
+        const std::string copy = Quoted(target.displayName) + " in " + Quoted(target.installFolder);
+        checked.failure = TargetProblem(packageFolder, target.installFolder, target.sourceFolder, false);
+        if (!checked.failure.empty()) {
+            // A copy without a source folder is already an error of Install.INI (no-source-folder).
+            if (!target.sourceFolder.empty())
+                report.Error("copy-fails", "registry", std::nullopt, std::nullopt,
+                             "the installed copy " + copy + " cannot be installed: " + checked.failure +
+                                 "; the installer fails it with nothing copied");
+            continue;
+        }
+        for (std::size_t earlier = 0; earlier < i; ++earlier) {
+            const CheckTarget& first = report.targets[earlier];
+            if (first.failure.empty() &&
+                platform::SamePath(first.target.installFolder, target.installFolder)) {
+                checked.failure = SameFolderReason(first.target.displayName);
+                checked.installedBefore = true;
+                report.Warning("same-install-folder", "registry", std::nullopt, std::nullopt,
+                               "the installed copies " + Quoted(first.target.displayName) + " and " + copy +
+                                   " share one install folder: the installer installs it once, for " +
+                                   Quoted(first.target.displayName));
+                break;
+            }
+        }
+    }
+}
+
 void CheckDiscovery(const std::string& packageFolder, CheckReport& report) {
     CPackageSettings settings;
     if (!LocateInstallIni(settings, packageFolder))
@@ -160,6 +192,7 @@ void CheckDiscovery(const std::string& packageFolder, CheckReport& report) {
     for (TargetInfo& target : targets) {
         target.fileCount = CountFiles(packageFolder + target.sourceFolder);
         const unsigned app = recorder.TakeApplication(target.displayName);
-        report.targets.push_back({app, std::move(target)});
+        report.targets.push_back({app, std::move(target), std::string(), false});
     }
+    JudgeTargets(packageFolder, report);
 }

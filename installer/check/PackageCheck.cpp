@@ -9,6 +9,7 @@
 
 #include "IniScan.h"
 #include "installer/engine/FolderWalk.h"
+#include "installer/engine/TargetRules.h"
 #include "installer/package/PackageSettings.h"
 #include "installer/package/VersionNumber.h"
 #include "installer/resources/resource.h"
@@ -388,17 +389,15 @@ void FileCheck::CheckSources(unsigned app) {
 
         std::string name;
         settings.ReadSourceFolder(number, source, name);
-        if (!StaysInside(name)) {
-            report.Error("outside-package", kInstallIni, section, std::string("SRC"),
-                         "the folder " + Quoted(name) +
-                             " is outside the package: the installer would copy files that are not the "
-                             "package's");
-            continue;
-        }
-        if (name.empty()) {
-            report.Error("missing-source-folder", kInstallIni, section, std::string("SRC"),
-                         "SRC is empty: the copies of these versions get no source folder, and the installer "
-                         "fails their install");
+        const std::string problem = SourceFolderProblem(name);
+        if (!problem.empty()) {
+            const char* code = !StaysInside(name) ? "outside-package"
+                               : name.empty()     ? "missing-source-folder"
+                                                  : "not-a-package-tree";
+            const bool defaulted = RawValue(installIni, section, "SRC").empty() && !name.empty();
+            report.Error(code, kInstallIni, section, std::string("SRC"),
+                         (defaulted ? "the section has no SRC key, which reads as \"SRC\": " : "") + problem +
+                             ": the installer fails the install of these versions with nothing copied");
             continue;
         }
         std::string native = name;

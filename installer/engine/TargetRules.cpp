@@ -116,15 +116,17 @@ std::string SourceFolderProblem(const std::string& sourceFolder) {
         return "no source folder of the package holds this version";
     if (platform::IsSeparator(sourceFolder[0]) || (sourceFolder.size() >= 2 && sourceFolder[1] == ':'))
         return shown + " is not a folder of the package";
-    std::vector<std::string> names;
+    std::vector<std::string> names; // with "." and ".." taken away as Windows takes them
     for (const std::string& name : platform::SplitPathNames(sourceFolder, "\\/")) {
         if (name.empty() || name == ".")
             continue;
-        if (name == "..")
-            return shown +
-                   " climbs out of the folder it names (\"..\"): only a folder below SRC is a package "
-                   "tree";
-        names.push_back(name);
+        if (name != "..") {
+            names.push_back(name);
+            continue;
+        }
+        if (names.empty())
+            return shown + " climbs out of the package folder";
+        names.pop_back();
     }
     if (names.empty())
         return shown + " is the package folder itself (the installer and its settings): only a folder below "
@@ -182,4 +184,8 @@ std::string TargetProblem(const std::string& packageFolder, const std::string& i
         !UsableFolder(installFolder, "install folder", why))
         return why;
     return OverlapProblem(packageFolder, installFolder);
+}
+
+std::string SameFolderReason(const std::string& firstName) {
+    return "not installed again: its install folder is that of \"" + firstName + "\", which comes before it";
 }

@@ -127,6 +127,7 @@ struct Package {
                                                      "unknown-search-method",
                                                      "empty-search-list",
                                                      "missing-source-folder",
+                                                     "not-a-package-tree",
                                                      "empty-guid",
                                                      "unreadable",
                                                      "empty-file",

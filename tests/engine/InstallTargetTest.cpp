@@ -129,7 +129,7 @@ TEST_F(TargetTest, TargetThatCannotBeInstalledFailsWithNothingDone) {
     const Case cases[] = {
         {"source folder is SRC", "SRC", target.path(), "is SRC itself"},
         {"source folder is the package", ".", target.path(), "package folder itself"},
-        {"source folder climbs", TempFolder::Native("SRC/../SRC/V1"), target.path(), "climbs out"},
+        {"source folder climbs", TempFolder::Native("SRC/../../V1"), target.path(), "climbs out"},
         {"source folder beside SRC", "Other", target.path(), "not below the package's SRC"},
         {"source folder absolute", package / "SRC/V1", target.path(), "not a folder of the package"},
         {"source is a file", TempFolder::Native("SRC/V1/readme.txt"), target.path(), "is not a folder"},

@@ -11,8 +11,9 @@
 // it (either separator), cannot be a package tree; empty when it can. A tree
 // is a folder below the package's "SRC" folder: the empty text, ".", the
 // package folder itself, "SRC" itself (which holds every version's tree and
-// the simulator data), a name outside "SRC", an absolute path or one with
-// ".." are refused.
+// the simulator data), a name outside "SRC", an absolute path or one whose
+// ".." climbs out of the package are refused ("." and ".." are taken away
+// first, as Windows takes them: "SRC\..\SRC\V3" is "SRC\V3").
 std::string SourceFolderProblem(const std::string& sourceFolder);
 
 // Why `installFolder` cannot be taken as the folder it names; empty when it
@@ -38,3 +39,8 @@ std::string OverlapProblem(const std::string& packageFolder, const std::string& 
 // `packageFolder` ends with a separator; `sourceFolder` is relative to it.
 std::string TargetProblem(const std::string& packageFolder, const std::string& installFolder,
                           const std::string& sourceFolder, bool commandLineFolder);
+
+// Why a copy is not installed again: a copy before it in the same run,
+// `firstName`, has the same install folder (platform::SamePath), so the
+// package is already there or has already failed there.
+std::string SameFolderReason(const std::string& firstName);

@@ -14,7 +14,6 @@
 #include "installer/package/PackageSettings.h"
 #include "installer/package/VersionNumber.h"
 #include "platform/RegistryStatus.h"
-#include "platform/SamePath.h"
 
 namespace {
 
@@ -135,32 +134,30 @@ void ReportUnnamedSubkeys(CheckReport& report) {
 } // namespace
 
 void JudgeTargets(const std::string& packageFolder, CheckReport& report) {
+    std::vector<std::string> folders;
+    for (const CheckTarget& checked : report.targets)
+        folders.push_back(checked.target.installFolder);
     for (std::size_t i = 0; i < report.targets.size(); ++i) {
         CheckTarget& checked = report.targets[i];
         const TargetInfo& target = checked.target;
         const std::string copy = Quoted(target.displayName) + " in " + Quoted(target.installFolder);
-        checked.failure = TargetProblem(packageFolder, target.installFolder, target.sourceFolder, false);
-        if (!checked.failure.empty()) {
-            // A copy without a source folder is already an error of Install.INI (no-source-folder).
-            if (!target.sourceFolder.empty())
-                report.Error("copy-fails", "registry", std::nullopt, std::nullopt,
-                             "the installed copy " + copy + " cannot be installed: " + checked.failure +
-                                 "; the installer fails it with nothing copied");
+        const int earlier = EarlierSameFolder(folders, i);
+        if (earlier >= 0) {
+            const std::string& first = report.targets[static_cast<std::size_t>(earlier)].target.displayName;
+            checked.failure = SameFolderReason(first);
+            checked.installedBefore = true;
+            report.Warning("same-install-folder", "registry", std::nullopt, std::nullopt,
+                           "the installed copies " + Quoted(first) + " and " + copy +
+                               " share one install folder: the installer installs it once, for " +
+                               Quoted(first));
             continue;
         }
-        for (std::size_t earlier = 0; earlier < i; ++earlier) {
-            const CheckTarget& first = report.targets[earlier];
-            if (first.failure.empty() &&
-                platform::SamePath(first.target.installFolder, target.installFolder)) {
-                checked.failure = SameFolderReason(first.target.displayName);
-                checked.installedBefore = true;
-                report.Warning("same-install-folder", "registry", std::nullopt, std::nullopt,
-                               "the installed copies " + Quoted(first.target.displayName) + " and " + copy +
-                                   " share one install folder: the installer installs it once, for " +
-                                   Quoted(first.target.displayName));
-                break;
-            }
-        }
+        checked.failure = TargetProblem(packageFolder, target.installFolder, target.sourceFolder, false);
+        // A copy without a source folder is already an error of Install.INI (no-source-folder).
+        if (!checked.failure.empty() && !target.sourceFolder.empty())
+            report.Error("copy-fails", "registry", std::nullopt, std::nullopt,
+                         "the installed copy " + copy + " cannot be installed: " + checked.failure +
+                             "; the installer fails it with nothing copied");
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/ProcessInfo.h"
+#include "platform/SamePath.h"
 
 namespace {
 
@@ -188,4 +189,11 @@ std::string TargetProblem(const std::string& packageFolder, const std::string& i
 
 std::string SameFolderReason(const std::string& firstName) {
     return "not installed again: its install folder is that of \"" + firstName + "\", which comes before it";
+}
+
+int EarlierSameFolder(const std::vector<std::string>& folders, std::size_t index) {
+    for (std::size_t earlier = 0; earlier < index && index < folders.size(); ++earlier)
+        if (!folders[index].empty() && platform::SamePath(folders[earlier], folders[index]))
+            return static_cast<int>(earlier);
+    return -1;
 }

@@ -7,9 +7,11 @@
 #include "installer/discovery/SearchProgress.h"
 #include "installer/discovery/TargetSearch.h"
 #include "installer/engine/EngineHelpers.h"
+#include "installer/engine/InstallJob.h"
 #include "installer/engine/InstallTarget.h"
 #include "installer/engine/InstallerFolder.h"
 #include "installer/engine/JobOwner.h"
+#include "installer/engine/TargetRules.h"
 #include "installer/log/RunLog.h"
 #include "installer/package/PackageSettings.h"
 #include "installer/resources/resource.h"
@@ -114,17 +116,45 @@ TargetList SelectCopies(const TargetList& offered, const std::vector<std::string
     return selected;
 }
 
+// The install folders of `selected`, in order, for EarlierSameFolder.
+std::vector<std::string> InstallFolders(const TargetList& selected) {
+    std::vector<std::string> folders;
+    for (const TargetInfo& target : selected)
+        folders.push_back(target.installFolder);
+    return folders;
+}
+
+// Says for each selected copy what the install would do with it, by the
+// install operation's own rules: install it, fail it (why), or not install
+// it again. 3 when one would fail, else 0.
 int PrintDryRun(const std::string& packageFolder, const TargetList& selected, std::FILE* out) {
-    for (const TargetInfo& target : selected) {
-        const std::string source = target.sourceFolder.empty() ? "(no source folder)" : target.sourceFolder;
-        const std::int32_t files =
-            target.sourceFolder.empty() ? 0 : CountFiles(packageFolder + target.sourceFolder);
-        Print(out, target.installFolder + "\t" + target.displayName + "\twould install " + source + " (" +
-                       std::to_string(files) + (files == 1 ? " file" : " files") + ")\n");
+    const std::vector<std::string> folders = InstallFolders(selected);
+    std::size_t installing = 0;
+    bool failing = false;
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+        const TargetInfo& target = selected[i];
+        const int earlier = EarlierSameFolder(folders, i);
+        const std::string problem =
+            earlier >= 0 ? std::string()
+                         : TargetProblem(packageFolder, target.installFolder, target.sourceFolder, false);
+        std::string verdict;
+        if (earlier >= 0) {
+            verdict =
+                "would skip: " + SameFolderReason(selected[static_cast<std::size_t>(earlier)].displayName);
+        } else if (!problem.empty()) {
+            failing = true;
+            verdict = "would fail: " + problem;
+        } else {
+            ++installing;
+            const std::int32_t files = CountFiles(packageFolder + target.sourceFolder);
+            verdict = "would install " + target.sourceFolder + " (" + std::to_string(files) +
+                      (files == 1 ? " file" : " files") + ")";
+        }
+        Print(out, target.installFolder + "\t" + target.displayName + "\t" + verdict + "\n");
     }
-    Print(out, "summary: dry run, " + std::to_string(selected.size()) +
-                   (selected.size() == 1 ? " copy" : " copies") + " would be installed, nothing written\n");
-    return 0;
+    Print(out, "summary: dry run, " + std::to_string(installing) + (installing == 1 ? " copy" : " copies") +
+                   " would be installed, nothing written\n");
+    return failing ? kCopyFailed : 0;
 }
 
 // Installs every selected copy, in list order, through the install
@@ -136,12 +166,24 @@ int PrintDryRun(const std::string& packageFolder, const TargetList& selected, st
 int InstallCopies(const std::string& packageFolder, const TargetList& selected,
                   const UnattendedOptions& options, std::FILE* out, std::FILE* err) {
     FixedAnswerOwner owner(options.overwriteNewer);
+    const std::vector<std::string> folders = InstallFolders(selected);
+    int notAgain = 0;
     int installed = 0;
     int copyFailed = 0;
     int databaseFailed = 0;
     int kept = 0;
     int exitCode = 0; // a failed copy (3) outweighs a failed database update (4)
-    for (const TargetInfo& target : selected) {
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+        const TargetInfo& target = selected[i];
+        const int earlier = EarlierSameFolder(folders, i);
+        if (earlier >= 0) {
+            ++notAgain;
+            SkipTarget(RowRequest(packageFolder, target),
+                       SameFolderReason(selected[static_cast<std::size_t>(earlier)].displayName));
+            Print(out, target.installFolder + "\t" + target.displayName + "\t" +
+                           OneLine(platform::LoadText(IDS_STATUS_SAME_FOLDER)) + "\n");
+            continue;
+        }
         const TargetRecord record = InstallTarget(RowRequest(packageFolder, target), owner);
         if (record.status == TargetStatus::CopyFailed || exitCode == 0)
             exitCode = record.ResultCode();
@@ -187,7 +229,9 @@ int InstallCopies(const std::string& packageFolder, const TargetList& selected,
                    " (" + std::to_string(selected.size()) + " offered, " + std::to_string(installed) +
                    " installed, " + std::to_string(copyFailed) + " copy failed, " +
                    std::to_string(databaseFailed) + " database update failed, " + std::to_string(kept) +
-                   " kept as newer)\n");
+                   " kept as newer" +
+                   (notAgain > 0 ? ", " + std::to_string(notAgain) + " not installed again" : std::string()) +
+                   ")\n");
     return exitCode;
 }
 

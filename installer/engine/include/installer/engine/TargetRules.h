@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Why `sourceFolder`, relative to the package folder as Install.INI writes
 // it (either separator), cannot be a package tree; empty when it can. A tree
@@ -39,6 +40,11 @@ std::string OverlapProblem(const std::string& packageFolder, const std::string& 
 // `packageFolder` ends with a separator; `sourceFolder` is relative to it.
 std::string TargetProblem(const std::string& packageFolder, const std::string& installFolder,
                           const std::string& sourceFolder, bool commandLineFolder);
+
+// The first of `folders[0..index)` that is the same folder as
+// folders[index] (platform::SamePath), or -1: the copies of one run, in its
+// order, each installed once.
+int EarlierSameFolder(const std::vector<std::string>& folders, std::size_t index);
 
 // Why a copy is not installed again: a copy before it in the same run,
 // `firstName`, has the same install folder (platform::SamePath), so the

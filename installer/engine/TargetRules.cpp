@@ -1,5 +1,7 @@
 #include "installer/engine/TargetRules.h"
 
+#include "installer/engine/PackageTree.h"
+
 #include <vector>
 
 #include "platform/CompareFiles.h"
@@ -184,7 +186,13 @@ std::string TargetProblem(const std::string& packageFolder, const std::string& i
     if (!UsableFolder(packageFolder + sourceFolder, "source folder", why) ||
         !UsableFolder(installFolder, "install folder", why))
         return why;
-    return OverlapProblem(packageFolder, installFolder);
+    why = OverlapProblem(packageFolder, installFolder);
+    if (!why.empty())
+        return why;
+    const PackageTreeFacts tree = WalkPackageTree(packageFolder + sourceFolder);
+    if (!tree.problems.empty())
+        return PackageProblemText(packageFolder + sourceFolder, tree.problems.front());
+    return std::string();
 }
 
 std::string SameFolderReason(const std::string& firstName) {

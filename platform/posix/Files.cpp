@@ -71,11 +71,26 @@ bool FolderListing::Next(FolderEntry& entry) {
         return false;
     }
     entry.name = found->d_name;
-    if (found->d_type == DT_DIR) {
-        entry.isFolder = true;
-    } else if (found->d_type == DT_LNK || found->d_type == DT_UNKNOWN) {
+    unsigned char type = found->d_type;
+    const std::string full = impl->folder + entry.name;
+    if (type == DT_UNKNOWN) {
         struct stat st {};
-        const std::string full = impl->folder + entry.name;
+        if (lstat(full.c_str(), &st) == 0)
+            type = S_ISDIR(st.st_mode)   ? DT_DIR
+                   : S_ISLNK(st.st_mode) ? DT_LNK
+                   : S_ISREG(st.st_mode) ? DT_REG
+                                         : DT_FIFO;
+        else
+            type = DT_REG; // gone meanwhile: a file whose copy fails
+    }
+    entry.kind = type == DT_DIR   ? EntryKind::Folder
+                 : type == DT_LNK ? EntryKind::Link
+                 : type == DT_REG ? EntryKind::File
+                                  : EntryKind::Other;
+    if (type == DT_DIR) {
+        entry.isFolder = true;
+    } else if (type == DT_LNK) {
+        struct stat st {};
         entry.isFolder = stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     } else {
         entry.isFolder = false;

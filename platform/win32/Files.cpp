@@ -61,7 +61,12 @@ bool FolderListing::Next(FolderEntry& entry) {
     }
     impl->pending = false;
     entry.name = impl->data.cFileName;
-    entry.isFolder = (impl->data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const DWORD attributes = impl->data.dwFileAttributes;
+    entry.isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry.kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? EntryKind::Link
+                 : (attributes & FILE_ATTRIBUTE_DEVICE)      ? EntryKind::Other
+                 : entry.isFolder                            ? EntryKind::Folder
+                                                             : EntryKind::File;
     return true;
 }
 

@@ -11,9 +11,18 @@
 
 namespace platform {
 
+// What a listed name itself is, no link followed.
+enum class EntryKind {
+    File,   // a regular file
+    Folder, // a folder
+    Link,   // a symbolic link (on Windows a junction or other reparse point)
+    Other,  // a FIFO, socket or device
+};
+
 struct FolderEntry {
     std::string name;
-    bool isFolder = false;
+    bool isFolder = false; // a folder, or a link to one (as a listing follows it)
+    EntryKind kind = EntryKind::File;
 };
 
 // A listing of one folder, in the order the system yields it, including

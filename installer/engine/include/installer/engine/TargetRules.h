@@ -35,8 +35,10 @@ std::string InstallFolderProblem(const std::string& installFolder, bool commandL
 // its own).
 std::string OverlapProblem(const std::string& packageFolder, const std::string& installFolder);
 
-// All three, and whether the two folders are there and usable as folders:
-// why the target cannot be installed at all, or empty when it can.
+// All three, whether the two folders are there and usable as folders, and
+// whether the source tree holds anything that is no package file
+// (WalkPackageTree, PackageTree.h): why the target cannot be installed at
+// all, or empty when it can.
 // `packageFolder` ends with a separator; `sourceFolder` is relative to it.
 std::string TargetProblem(const std::string& packageFolder, const std::string& installFolder,
                           const std::string& sourceFolder, bool commandLineFolder);

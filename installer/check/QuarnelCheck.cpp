@@ -1,8 +1,6 @@
 #include "installer/check/QuarnelCheck.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "CheckReport.h"
@@ -10,6 +8,7 @@
 #include "PackageCheck.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/ProcessInfo.h"
 
 namespace {
 
@@ -69,9 +68,8 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
         }
     }
     if (!haveFolder) {
-        std::error_code ec;
-        folder = std::filesystem::current_path(ec).string();
-        if (ec) {
+        folder = platform::WorkingFolder();
+        if (folder.empty()) {
             err << "quarnel-check: the current folder cannot be found\n";
             return kCheckUsage;
         }

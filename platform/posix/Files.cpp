@@ -98,6 +98,17 @@ bool FolderListing::Next(FolderEntry& entry) {
     return true;
 }
 
+bool InspectPath(const std::string& path, EntryKind& kind) {
+    struct stat st {};
+    if (path.empty() || lstat(path.c_str(), &st) != 0)
+        return false;
+    kind = S_ISDIR(st.st_mode)   ? EntryKind::Folder
+           : S_ISLNK(st.st_mode) ? EntryKind::Link
+           : S_ISREG(st.st_mode) ? EntryKind::File
+                                 : EntryKind::Other;
+    return true;
+}
+
 bool PathExists(const std::string& path) {
     if (path.empty() || EndsWithSeparator(path))
         return false;

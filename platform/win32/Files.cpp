@@ -70,6 +70,17 @@ bool FolderListing::Next(FolderEntry& entry) {
     return true;
 }
 
+bool InspectPath(const std::string& path, EntryKind& kind) {
+    const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return false;
+    kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? EntryKind::Link
+           : (attributes & FILE_ATTRIBUTE_DEVICE)      ? EntryKind::Other
+           : (attributes & FILE_ATTRIBUTE_DIRECTORY)   ? EntryKind::Folder
+                                                       : EntryKind::File;
+    return true;
+}
+
 // CFileFind::FindFile: a search for the one name.
 bool PathExists(const std::string& path) {
     if (path.empty())

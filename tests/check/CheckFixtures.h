@@ -128,6 +128,7 @@ struct Package {
                                                      "empty-search-list",
                                                      "missing-source-folder",
                                                      "not-a-package-tree",
+                                                     "not-a-package-file",
                                                      "empty-guid",
                                                      "unreadable",
                                                      "empty-file",

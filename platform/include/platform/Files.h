@@ -25,6 +25,12 @@ struct FolderEntry {
     EntryKind kind = EntryKind::File;
 };
 
+// What is at `path` itself, a link at its end not followed (POSIX lstat;
+// Windows GetFileAttributesA, where a reparse point is a link). False when
+// nothing is there or it cannot be looked at (LookUpPath, CompareFiles.h,
+// tells the two apart).
+bool InspectPath(const std::string& path, EntryKind& kind);
+
 // A listing of one folder, in the order the system yields it, including
 // hidden entries, "." and "..". Windows: FindFirstFileA on folder + "*.*".
 // The listing is closed when the object goes.

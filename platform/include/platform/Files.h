@@ -141,6 +141,20 @@ bool CopyFileOverwrite(const std::string& source, const std::string& destination
 // the copies of later code as well, so give it a scope of its own). Batches nest: the inner one is the open
 // one until it goes. Windows: copies are not deferred (each copy makes itself durable) and Commit reports
 // true.
+// The source side of CopyFileOverwrite and GuardedFolder::CopyFileInto: the
+// source is opened once, never through a link at its name (that fails), and
+// must be a regular file (a FIFO or device is never read from: on POSIX it is
+// opened with O_NONBLOCK and refused). Its size and last-write time are taken
+// from that open file before and after the data is copied, and the bytes read
+// are counted: a source that changed, grew or shrank meanwhile fails the copy,
+// and the destination keeps what it had.
+//
+// After such a failure: why, when it was the source's (it cannot be opened
+// or read, is no regular file, changed while it was copied), as the end of a
+// sentence that names the source ("cannot be read: ..."); empty when the
+// destination side failed.
+std::string CopySourceFailure();
+
 class DurableBatch {
 public:
     explicit DurableBatch(std::size_t maxOpenFiles = 4096);

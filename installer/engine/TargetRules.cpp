@@ -176,6 +176,17 @@ std::string OverlapProblem(const std::string& packageFolder, const std::string& 
     return std::string();
 }
 
+std::string PackageFilesProblem(const std::string& packageFolder) {
+    const std::string src = packageFolder + "SRC";
+    platform::EntryKind kind = platform::EntryKind::Folder;
+    if (platform::InspectPath(src, kind) && kind != platform::EntryKind::Folder)
+        return "the package's SRC is no folder of its own (a link, or no folder at all): " + src;
+    const PackageTreeFacts tree = WalkPackageTree(src);
+    if (!tree.problems.empty())
+        return PackageProblemText(src, tree.problems.front());
+    return std::string();
+}
+
 std::string TargetProblem(const std::string& packageFolder, const std::string& installFolder,
                           const std::string& sourceFolder, bool commandLineFolder) {
     std::string why = InstallFolderProblem(installFolder, commandLineFolder);
@@ -189,10 +200,7 @@ std::string TargetProblem(const std::string& packageFolder, const std::string& i
     why = OverlapProblem(packageFolder, installFolder);
     if (!why.empty())
         return why;
-    const PackageTreeFacts tree = WalkPackageTree(packageFolder + sourceFolder);
-    if (!tree.problems.empty())
-        return PackageProblemText(packageFolder + sourceFolder, tree.problems.front());
-    return std::string();
+    return PackageFilesProblem(packageFolder);
 }
 
 std::string SameFolderReason(const std::string& firstName) {

@@ -35,10 +35,16 @@ std::string InstallFolderProblem(const std::string& installFolder, bool commandL
 // its own).
 std::string OverlapProblem(const std::string& packageFolder, const std::string& installFolder);
 
+// Why the package's SRC folder (every version's tree and the simulator data)
+// holds something that is no package file (WalkPackageTree, PackageTree.h),
+// or is itself a link: such a package is refused wherever it goes, since a
+// link is never followed out of it and a FIFO or device never opened. Empty
+// when it holds only regular files and folders, or has no SRC.
+std::string PackageFilesProblem(const std::string& packageFolder);
+
 // All three, whether the two folders are there and usable as folders, and
-// whether the source tree holds anything that is no package file
-// (WalkPackageTree, PackageTree.h): why the target cannot be installed at
-// all, or empty when it can.
+// PackageFilesProblem: why the target cannot be installed at all, or empty
+// when it can.
 // `packageFolder` ends with a separator; `sourceFolder` is relative to it.
 std::string TargetProblem(const std::string& packageFolder, const std::string& installFolder,
                           const std::string& sourceFolder, bool commandLineFolder);

@@ -371,8 +371,9 @@ bool CopyFileOverwrite(const std::string& source, const std::string& destination
     const DWORD copied = sourceInfo.dwFileAttributes & kCopiedAttributes;
     const DWORD beforeMove = copied & ~FILE_ATTRIBUTE_READONLY;
     bool moved = false;
-    std::uint64_t copied = 0;
-    bool ok = CopyData(from.get(), to.get(), copied) && SourceUnchanged(from.get(), sourceInfo, copied) &&
+    std::uint64_t bytesRead = 0;
+    bool ok = CopyData(from.get(), to.get(), bytesRead) &&
+              SourceUnchanged(from.get(), sourceInfo, bytesRead) &&
               SetBasicInfo(to.get(), &sourceInfo.ftLastWriteTime,
                            beforeMove ? beforeMove : FILE_ATTRIBUTE_NORMAL) &&
               FlushFileBuffers(to.get()) &&

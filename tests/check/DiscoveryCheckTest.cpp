@@ -267,7 +267,7 @@ TEST(QuarnelCheck, WritesTheReportAsLinesOrAsJson) {
                ",\"installFolder\":\"C:\\\\A\",\"sourceFolder\":" + JsonString(Native("SRC\\V2")) +
                ",\"fileCount\":2,\"updateDriverInfo\":true,\"installManual\":false,"
                "\"shareFolder\":\"CSIDL_COMMON_DOCUMENTS\",\"shareSubfolder\":\"CSIDL_COMMON_DOCUMENTS\","
-               "\"failure\":\"the install folder \\\"C:\\\\A\\\" "),
+               "\"failure\":\"the install folder "), // relative here, missing on Windows
         std::string::npos)
         << j;
     EXPECT_NE(j.find("{\"application\":null,\"key\":" + JsonString(f.k6) +

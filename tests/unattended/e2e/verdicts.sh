@@ -192,6 +192,10 @@ p_case() {
 }
 p_case "into a copy" 0 "$t2"
 p_case "into the package's own tree" 3 "$pkg/SRC/Tavorin/Protocol"
+# A marker-named file in the package is the package's: it is not taken away.
+printf 'x\n' > "$pkg/SRC/Tavorin/Protocol/ProtocolInstaller.txt"
+p_case "into the package's own tree, which holds a marker" 3 "$pkg/SRC/Tavorin"
+rm "$pkg/SRC/Tavorin/Protocol/ProtocolInstaller.txt"
 p_case ". from inside the package" 3 . "$pkg"
 p_case "into the package folder" 3 "$pkg"
 p_case "into a folder that holds the package" 3 "$demo"

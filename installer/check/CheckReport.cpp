@@ -129,11 +129,14 @@ std::string FormatHuman(const CheckReport& report) {
     out += "\nInstalled copies offered: " + std::to_string(report.targets.size()) + "\n";
     if (!report.targets.empty()) {
         std::vector<std::vector<std::string>> rows = {
-            {"app", "display name", "install folder", "source folder", "files"}};
+            {"app", "display name", "install folder", "source folder", "files", "install"}};
         for (const CheckTarget& t : report.targets)
             rows.push_back({std::to_string(t.application), Quoted(t.target.displayName),
                             Quoted(t.target.installFolder), Quoted(t.target.sourceFolder),
-                            std::to_string(t.target.fileCount)});
+                            std::to_string(t.target.fileCount),
+                            t.installedBefore   ? "not again"
+                            : t.failure.empty() ? "installs"
+                                                : "fails"});
         out += Table(rows);
     }
 
@@ -178,7 +181,8 @@ std::string FormatJson(const CheckReport& report) {
                Member("updateDriverInfo", JsonBool(t.target.updateDriverInfo)) +
                Member("installManual", JsonBool(t.target.installManual)) +
                Member("shareFolder", JsonString(t.target.shareFolder)) +
-               Member("shareSubfolder", JsonString(t.target.shareSubfolder)) + "}";
+               Member("shareSubfolder", JsonString(t.target.shareSubfolder)) +
+               Member("failure", JsonString(t.failure)) + "}";
     }
     out += "],\"dropped\":[";
     for (std::size_t i = 0; i < report.dropped.size(); ++i) {

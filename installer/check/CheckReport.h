@@ -25,6 +25,11 @@ struct CheckProblem {
 struct CheckTarget {
     unsigned application = 0;
     TargetInfo target; // fileCount as the setup dialog counts it
+    // Why the installer would fail this copy with nothing copied (the
+    // install operation's own refusal, TargetRules.h), or what it would do
+    // instead of installing it again; empty when it installs.
+    std::string failure;
+    bool installedBefore = false; // `failure` is SameFolderReason: not a failure
 };
 
 // One installed copy that an application looked at and left out (or, with

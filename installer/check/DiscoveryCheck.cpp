@@ -10,6 +10,7 @@
 #include "installer/discovery/TargetSearch.h"
 #include "installer/discovery/UninstallReader.h"
 #include "installer/engine/EngineHelpers.h"
+#include "installer/engine/TargetRules.h"
 #include "installer/package/PackageSettings.h"
 #include "installer/package/VersionNumber.h"
 #include "platform/RegistryStatus.h"
@@ -132,6 +133,34 @@ void ReportUnnamedSubkeys(CheckReport& report) {
 
 } // namespace
 
+void JudgeTargets(const std::string& packageFolder, CheckReport& report) {
+    std::vector<std::string> folders;
+    for (const CheckTarget& checked : report.targets)
+        folders.push_back(checked.target.installFolder);
+    for (std::size_t i = 0; i < report.targets.size(); ++i) {
+        CheckTarget& checked = report.targets[i];
+        const TargetInfo& target = checked.target;
+        const std::string copy = Quoted(target.displayName) + " in " + Quoted(target.installFolder);
+        const int earlier = EarlierSameFolder(folders, i);
+        if (earlier >= 0) {
+            const std::string& first = report.targets[static_cast<std::size_t>(earlier)].target.displayName;
+            checked.failure = SameFolderReason(first);
+            checked.installedBefore = true;
+            report.Warning("same-install-folder", "registry", std::nullopt, std::nullopt,
+                           "the installed copies " + Quoted(first) + " and " + copy +
+                               " share one install folder: the installer installs it once, for " +
+                               Quoted(first));
+            continue;
+        }
+        checked.failure = TargetProblem(packageFolder, target.installFolder, target.sourceFolder, false);
+        // A copy without a source folder is already an error of Install.INI (no-source-folder).
+        if (!checked.failure.empty() && !target.sourceFolder.empty())
+            report.Error("copy-fails", "registry", std::nullopt, std::nullopt,
+                         "the installed copy " + copy + " cannot be installed: " + checked.failure +
+                             "; the installer fails it with nothing copied");
+    }
+}
+
 void CheckDiscovery(const std::string& packageFolder, CheckReport& report) {
     CPackageSettings settings;
     if (!LocateInstallIni(settings, packageFolder))
@@ -160,6 +189,7 @@ void CheckDiscovery(const std::string& packageFolder, CheckReport& report) {
     for (TargetInfo& target : targets) {
         target.fileCount = CountFiles(packageFolder + target.sourceFolder);
         const unsigned app = recorder.TakeApplication(target.displayName);
-        report.targets.push_back({app, std::move(target)});
+        report.targets.push_back({app, std::move(target), std::string(), false});
     }
+    JudgeTargets(packageFolder, report);
 }

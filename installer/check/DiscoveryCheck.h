@@ -11,3 +11,8 @@
 // counts as the setup dialog makes them) and report.dropped. `packageFolder`
 // ends in a separator and holds Install.INI.
 void CheckDiscovery(const std::string& packageFolder, CheckReport& report);
+
+// Gives each offered copy of report.targets the installer's verdict
+// (CheckTarget::failure): an error for a copy that the install operation
+// refuses, a warning for one whose install folder an earlier copy has.
+void JudgeTargets(const std::string& packageFolder, CheckReport& report);

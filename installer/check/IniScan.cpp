@@ -2,10 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "platform/CompareFiles.h"
+#include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/Utf8.h"
 
@@ -98,23 +99,26 @@ bool IsValidUtf8Text(const std::string& bytes) {
 }
 
 IniScan::State IniScan::Load(const std::string& path) {
-    namespace fs = std::filesystem;
     sections.clear();
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    // std::filesystem may fail to spell a name that the stream opens (a
-    // Shift-JIS folder name on Windows): the stream has the last word.
-    const bool unknown = !fs::exists(status) && !std::ifstream(path, std::ios::binary);
-    if (unknown) {
-        const bool link = fs::is_symlink(fs::symlink_status(path, ec));
-        problem = link ? "it is a link to nothing" : "it does not exist";
-        return link ? State::NotAFile : State::Missing;
+    platform::EntryKind kind = platform::EntryKind::File;
+    if (!platform::InspectPath(path, kind)) {
+        if (platform::LookUpPath(path) == platform::PathState::Failed) {
+            problem = "it cannot be looked at";
+            return State::Unreadable;
+        }
+        problem = "it does not exist";
+        return State::Missing;
     }
-    if (fs::exists(status) && fs::is_directory(status)) {
+    // A link is never read: it could show what another file holds.
+    if (kind == platform::EntryKind::Link) {
+        problem = "it is a symbolic link, which a package may not hold";
+        return State::NotAFile;
+    }
+    if (kind == platform::EntryKind::Folder) {
         problem = "it is a folder, not a file";
         return State::NotAFile;
     }
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
+    if (kind == platform::EntryKind::Other) {
         problem = "it is not a plain file";
         return State::NotAFile;
     }

@@ -1,7 +1,5 @@
 // quarnel-check --new-package: a package folder to start from, made of the
 // installed programs and templates.
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "CheckReport.h"
@@ -44,24 +42,37 @@ std::vector<Layout> Layouts(const std::string& programFolder) {
     };
 }
 
+// The last name of `path`, after its last separator.
 std::string FileName(const std::string& path) {
-    return std::filesystem::path(path).filename().string();
+    std::size_t at = path.size();
+    while (at > 0 && !platform::IsSeparator(path[at - 1]))
+        --at;
+    return path.substr(at);
 }
 
-bool Copy(const std::string& source, const std::string& destination, std::ostream& err) {
-    if (platform::CopyFileOverwrite(source, destination))
+// What Fill made, in the order it made it, so that a failure part way can
+// take it back.
+struct Made {
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+};
+
+bool Copy(const std::string& source, const std::string& destination, Made& made, std::ostream& err) {
+    if (platform::CopyFileOverwrite(source, destination)) {
+        made.files.push_back(destination);
         return true;
+    }
     err << "quarnel-check: " << ShownText(source) << " cannot be copied to " << ShownText(destination) << ": "
         << ShownText(platform::LastErrorText()) << "\n";
     return false;
 }
 
 // Everything of the new package, into `folder`, which this run made.
-bool Fill(const Layout& layout, const std::string& folder, std::ostream& err) {
+bool Fill(const Layout& layout, const std::string& folder, Made& made, std::ostream& err) {
     for (const char* name : {"Install.INI", "Extend.INI", "InstallList.txt"})
-        if (!Copy(Below(layout.templates, {name}), Below(folder, {name}), err))
+        if (!Copy(Below(layout.templates, {name}), Below(folder, {name}), made, err))
             return false;
-    if (!Copy(layout.installer, Below(folder, {FileName(layout.installer)}), err))
+    if (!Copy(layout.installer, Below(folder, {FileName(layout.installer)}), made, err))
         return false;
     std::string moduleFolder = folder;
     for (const std::string& name : layout.moduleFolder) {
@@ -71,8 +82,22 @@ bool Fill(const Layout& layout, const std::string& folder, std::ostream& err) {
                 << " cannot be made: " << ShownText(platform::LastErrorText()) << "\n";
             return false;
         }
+        made.folders.push_back(moduleFolder);
     }
-    return Copy(layout.module, Below(moduleFolder, {FileName(layout.module)}), err);
+    return Copy(layout.module, Below(moduleFolder, {FileName(layout.module)}), made, err);
+}
+
+// Takes back what a failed Fill made, then the folder itself; what cannot
+// be removed is named.
+void TakeBack(const Made& made, const std::string& folder, std::ostream& err) {
+    for (const std::string& file : made.files)
+        if (!platform::RemoveFile(file))
+            err << "quarnel-check: " << ShownText(file) << " cannot be removed\n";
+    for (auto it = made.folders.rbegin(); it != made.folders.rend(); ++it)
+        if (!platform::RemoveEmptyFolder(*it))
+            err << "quarnel-check: the folder " << ShownText(*it) << " cannot be removed\n";
+    if (!platform::RemoveEmptyFolder(folder))
+        err << "quarnel-check: the folder " << ShownText(folder) << " cannot be removed\n";
 }
 
 } // namespace
@@ -104,9 +129,9 @@ int MakeNewPackage(const std::string& programFolder, const std::string& folder, 
             << " cannot be made: " << ShownText(platform::LastErrorText()) << "\n";
         return kCheckUsage;
     }
-    if (!Fill(*found, folder, err)) {
-        std::error_code ignored; // what is left is said above; the folder was this run's own
-        std::filesystem::remove_all(folder, ignored);
+    Made made;
+    if (!Fill(*found, folder, made, err)) {
+        TakeBack(made, folder, err);
         return kCheckUsage;
     }
     out << "Made the package folder " << ShownText(folder) << " from " << ShownText(found->templates) << ".\n"

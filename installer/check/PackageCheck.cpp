@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <set>
-#include <system_error>
 #include <vector>
 
 #include "IniScan.h"
 #include "installer/engine/FolderWalk.h"
+#include "installer/engine/PackageTree.h"
+#include "installer/engine/TargetRules.h"
 #include "installer/package/PackageSettings.h"
 #include "installer/package/VersionNumber.h"
 #include "installer/resources/resource.h"
@@ -136,6 +136,12 @@ bool StaysInside(const std::string& relative) {
     return true;
 }
 
+// A path inside the package as reports name it, with "/".
+std::string ShownPath(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
 std::string AppSection(unsigned app) {
     return "Install@" + std::to_string(app);
 }
@@ -200,10 +206,8 @@ private:
     void CheckLanguageKey(const char* file, const std::string& path, const std::string& section,
                           unsigned keyId);
     void CheckTree(const std::string& relativeFolder);
-    void WalkTree(const std::string& folder, const std::string& inside, const std::string& treeName,
-                  std::vector<std::string>& chain);
+    void CheckPackageEntries();
     bool FolderExists(const std::string& relativeFolder) const;
-    bool IsInside(const std::string& path) const;
 
     std::string folder;
     std::string installIni;
@@ -215,6 +219,7 @@ private:
 
 bool FileCheck::Run() {
     CheckDuplicateFiles();
+    CheckPackageEntries();
     if (!LoadInstallIni())
         return false;
     CheckEncoding(kInstallIni, installScan);
@@ -388,44 +393,34 @@ void FileCheck::CheckSources(unsigned app) {
 
         std::string name;
         settings.ReadSourceFolder(number, source, name);
-        if (!StaysInside(name)) {
-            report.Error("outside-package", kInstallIni, section, std::string("SRC"),
-                         "the folder " + Quoted(name) +
-                             " is outside the package: the installer would copy files that are not the "
-                             "package's");
-            continue;
-        }
-        if (name.empty()) {
-            report.Error("missing-source-folder", kInstallIni, section, std::string("SRC"),
-                         "SRC is empty: the copies of these versions get no source folder, and the installer "
-                         "fails their install");
+        const std::string problem = SourceFolderProblem(name);
+        if (!problem.empty()) {
+            const char* code = !StaysInside(name) ? "outside-package"
+                               : name.empty()     ? "missing-source-folder"
+                                                  : "not-a-package-tree";
+            const bool defaulted = RawValue(installIni, section, "SRC").empty() && !name.empty();
+            report.Error(code, kInstallIni, section, std::string("SRC"),
+                         (defaulted ? "the section has no SRC key, which reads as \"SRC\": " : "") + problem +
+                             ": the installer fails the install of these versions with nothing copied");
             continue;
         }
         std::string native = name;
         platform::ToNativeSeparators(native);
         const std::string path = folder + native;
-        std::error_code ec;
-        const auto status = std::filesystem::status(path, ec);
-        if (std::filesystem::exists(status) && !IsInside(path)) {
-            report.Error("outside-package", kInstallIni, section, std::string("SRC"),
-                         "the folder " + Quoted(name) +
-                             " leads outside the package through a link: the installer would copy files "
-                             "that are not the package's");
+        // Links and other entries that are no package file are reported by
+        // the walk of SRC (CheckPackageEntries).
+        platform::EntryKind kind = platform::EntryKind::File;
+        const bool there = platform::InspectPath(path, kind);
+        if (there && kind == platform::EntryKind::Link)
             continue;
-        }
-        if (!std::filesystem::exists(status) &&
-            std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)))
-            report.Error("unreadable", kInstallIni, section, std::string("SRC"),
-                         "the folder " + Quoted(name) +
-                             " is a link to nothing: the installer would fail its copy");
-        else if (std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+        if (there && kind != platform::EntryKind::Folder)
             report.Error("unreadable", kInstallIni, section, std::string("SRC"),
                          Quoted(name) + " is not a folder: the installer has nothing to copy from it");
-        else if (std::filesystem::is_directory(status) && !FolderExists(name))
+        else if (there && !FolderExists(name))
             report.Error("unreadable", kInstallIni, section, std::string("SRC"),
                          "the folder " + Quoted(name) +
                              " cannot be listed: the installer would fail its copy");
-        else if (!FolderExists(name))
+        else if (!there)
             report.Error("missing-source-folder", kInstallIni, section, std::string("SRC"),
                          "the folder \"" + name + "\" is not in the package");
         else
@@ -704,19 +699,6 @@ void FileCheck::CheckInstallList() {
     CheckEncoding(kInstallList, scan);
 }
 
-bool FileCheck::IsInside(const std::string& path) const {
-    std::error_code ec;
-    const std::filesystem::path root = std::filesystem::canonical(folder, ec);
-    if (ec)
-        return true; // the package folder itself was listed: nothing to compare with
-    const std::filesystem::path target = std::filesystem::canonical(path, ec);
-    if (ec)
-        return true; // checked as missing or unreadable instead
-    const std::string r = root.generic_string() + "/";
-    const std::string t = target.generic_string() + "/";
-    return t.compare(0, r.size(), r) == 0;
-}
-
 // The supported versions, SupportVersion and above, that no source range
 // [SupportVerOld, SupportVerLast) holds: an installed copy of such a version
 // is offered with no source folder, and the installer fails its install.
@@ -766,66 +748,40 @@ void FileCheck::CheckTree(const std::string& relativeFolder) {
     if (std::find(checkedTrees.begin(), checkedTrees.end(), relativeFolder) != checkedTrees.end())
         return;
     checkedTrees.push_back(relativeFolder);
-    std::string native = folder + relativeFolder;
+    std::string native = relativeFolder;
     platform::ToNativeSeparators(native);
-    std::error_code ec;
-    std::vector<std::string> chain = {std::filesystem::canonical(native, ec).generic_string()};
-    WalkTree(folder + relativeFolder, std::string(), relativeFolder, chain);
+    // Every file's path as it lands below an install folder of
+    // kAssumedInstallFolderLength characters (and its separator).
+    for (const std::string& file : WalkPackageTree(folder + native).files) {
+        const std::size_t installed = kAssumedInstallFolderLength + 1 + file.size();
+        if (installed > platform::kMaxPath)
+            report.Warning("long-path", ShownPath(native + platform::Separator() + file), std::nullopt,
+                           std::nullopt,
+                           "installed below a folder of 100 characters its path would be " +
+                               std::to_string(installed) + " characters, over the limit of 260");
+    }
 }
 
-// Every file's path below the tree, as it lands below an install folder of
-// kAssumedInstallFolderLength characters. The walk's destination is that
-// path without the install folder: "" for the tree itself, so that every
-// name comes after a separator, the first one the install folder's own.
-// `chain` holds the real paths of the folders being walked: a folder that
-// is one of them again is a link back up, which a walk would follow forever.
-void FileCheck::WalkTree(const std::string& tree, const std::string& inside, const std::string& treeName,
-                         std::vector<std::string>& chain) {
-    const auto shownPath = [&](const std::string& installedPath) {
-        std::string shown = treeName + installedPath;
-        std::replace(shown.begin(), shown.end(), '\\', '/');
-        return shown;
-    };
-    const Listing listing = ForEachEntry(
-        tree, inside,
-        [&](const platform::FolderEntry& entry, const std::string& path, const std::string& installedPath) {
-            std::string native = path;
-            platform::ToNativeSeparators(native);
-            std::error_code ec;
-            if (entry.isFolder) {
-                const std::string real = std::filesystem::canonical(native, ec).generic_string();
-                if (!ec && std::find(chain.begin(), chain.end(), real) != chain.end()) {
-                    report.Error("link-loop", shownPath(installedPath), std::nullopt, std::nullopt,
-                                 "a link back to a folder that holds it: the installer's walk would go round "
-                                 "it and fail the copy");
-                    return true;
-                }
-                chain.push_back(real);
-                WalkTree(path, installedPath, treeName, chain);
-                chain.pop_back();
-                return true;
-            }
-            // A name that std::filesystem cannot spell (a Shift-JIS name on
-            // Windows) reads as missing: only what is surely wrong counts.
-            const auto status = std::filesystem::status(native, ec);
-            const bool dangling = !std::filesystem::exists(status) &&
-                                  std::filesystem::is_symlink(std::filesystem::symlink_status(native, ec));
-            if (dangling || (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))) {
-                report.Error("unreadable", shownPath(installedPath), std::nullopt, std::nullopt,
-                             std::string(dangling ? "a link to nothing" : "not a plain file") +
-                                 ": the installer cannot copy it and fails the copy");
-                return true;
-            }
-            const std::size_t installed = kAssumedInstallFolderLength + installedPath.size();
-            if (installed > platform::kMaxPath)
-                report.Warning("long-path", shownPath(installedPath), std::nullopt, std::nullopt,
-                               "installed below a folder of 100 characters its path would be " +
-                                   std::to_string(installed) + " characters, over the limit of 260");
-            return true;
-        });
-    if (listing == Listing::Failed)
-        report.Error("unreadable", shownPath(inside), std::nullopt, std::nullopt,
-                     "the folder cannot be listed: the installer would fail the copy of this tree");
+// The package's SRC folder, walked once: whatever is no regular file or
+// folder is an error of the package wherever it goes. (A settings file that
+// is a link is not read: IniScan reports it.)
+void FileCheck::CheckPackageEntries() {
+    const std::string src = folder + "SRC";
+    platform::EntryKind kind = platform::EntryKind::File;
+    if (!platform::InspectPath(src, kind))
+        return;
+    if (kind == platform::EntryKind::Link) {
+        report.Error("not-a-package-file", "SRC", std::nullopt, std::nullopt,
+                     "a symbolic link or junction: a package holds regular files and folders only, so "
+                     "the installer refuses every tree below it");
+        return;
+    }
+    for (const PackageProblem& problem : WalkPackageTree(src).problems)
+        report.Error(problem.what == "a folder that cannot be listed" ? "unreadable" : "not-a-package-file",
+                     ShownPath(std::string("SRC") + platform::Separator() + problem.path), std::nullopt,
+                     std::nullopt,
+                     problem.what + ": a package holds regular files and folders only, so the installer "
+                                    "refuses every tree that holds it, with nothing copied");
 }
 
 } // namespace

@@ -1,8 +1,6 @@
 #include "installer/check/QuarnelCheck.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "CheckReport.h"
@@ -10,6 +8,7 @@
 #include "PackageCheck.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/ProcessInfo.h"
 
 namespace {
 
@@ -53,7 +52,12 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
             err << "quarnel-check: this program's own folder cannot be found\n";
             return kCheckUsage;
         }
-        return MakeNewPackage(std::filesystem::path(program).parent_path().string(), arguments[1], out, err);
+        platform::PathParts parts;
+        if (!platform::SplitPath(program, parts)) {
+            err << "quarnel-check: this program's own folder cannot be found\n";
+            return kCheckUsage;
+        }
+        return MakeNewPackage(parts.drive + parts.dir, arguments[1], out, err);
     }
     bool json = false;
     bool options = true;
@@ -84,9 +88,8 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
         }
     }
     if (!haveFolder) {
-        std::error_code ec;
-        folder = std::filesystem::current_path(ec).string();
-        if (ec) {
+        folder = platform::WorkingFolder();
+        if (folder.empty()) {
             err << "quarnel-check: the current folder cannot be found\n";
             return kCheckUsage;
         }

@@ -32,6 +32,15 @@ DestinationWas Compare(const std::string& source, const std::string& destination
     return DestinationWas::Older;
 }
 
+// Why a copy of the package file `source` failed: the source named when its
+// side failed (it could not be read, or changed while it was copied), else
+// the system's text of the destination's failure.
+std::string CopyError(const std::string& source) {
+    const std::string error = platform::LastErrorText();
+    const std::string sourceSide = platform::CopySourceFailure();
+    return sourceSide.empty() ? error : "the package file " + source + " " + sourceSide;
+}
+
 // The system's text for a listing that failed, or a fallback when it has none.
 std::string ListingError() {
     const std::string text = platform::LastErrorText();
@@ -202,7 +211,7 @@ int CInstallJob::CopySharedInto(const std::string& source, const platform::Guard
                 return true;
             }
             if (!destination.CopyFileInto(from, entry.name)) {
-                Note({from, to, FileResult::Failed, was, shareFiles, platform::LastErrorText()});
+                Note({from, to, FileResult::Failed, was, shareFiles, CopyError(from)});
                 result = kCopyFailed;
             } else {
                 Note({from, to, FileResult::Copied, was, shareFiles, std::string()});
@@ -452,7 +461,7 @@ bool CInstallJob::CopyOneFile(const std::string& source, const platform::Guarded
               "the path does not fit the system's limit"});
         return false;
     } else if (!folder.CopyFileInto(source, name)) {
-        Note({source, destination, FileResult::Failed, was, shareFiles, platform::LastErrorText()});
+        Note({source, destination, FileResult::Failed, was, shareFiles, CopyError(source)});
         return false;
     } else {
         Note({source, destination, FileResult::Copied, was, shareFiles, std::string()});

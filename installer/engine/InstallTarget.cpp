@@ -3,6 +3,7 @@
 #include "ShareFolder.h"
 #include "installer/engine/DriverDatabase.h"
 #include "installer/engine/InstallJob.h"
+#include "installer/engine/TargetRules.h"
 #include "installer/log/RunLog.h"
 #include "platform/CompareFiles.h"
 #include "platform/ErrorText.h"
@@ -19,37 +20,6 @@ TargetRecord NewRecord(const InstallRequest& request) {
     return record;
 }
 
-// Whether `folder` exists as a folder that can be listed; `why` says what
-// stands in the way when it does not. `what` names the folder for the text.
-bool UsableFolder(const std::string& folder, const char* what, std::string& why) {
-    std::string path = folder;
-    platform::AddTrailingSeparator(path);
-    platform::FolderListing listing;
-    if (listing.Open(path))
-        return true;
-    if (listing.Failed()) {
-        why = std::string("the ") + what + " " + folder + " cannot be listed: " + platform::LastErrorText();
-        return false;
-    }
-    const platform::PathState state = platform::LookUpPath(folder);
-    why = std::string("the ") + what + " " + folder +
-          (state == platform::PathState::Present ? " is not a folder" : " does not exist");
-    return false;
-}
-
-// Why the target cannot be installed at all, or empty when it can.
-std::string Refusal(const InstallRequest& request, const std::string& sourceRoot) {
-    if (request.installFolder.empty())
-        return "the installed copy names no install folder";
-    if (request.sourceFolder.empty())
-        return "no source folder of the package holds this version";
-    std::string why;
-    if (!UsableFolder(sourceRoot, "source folder", why) ||
-        !UsableFolder(request.installFolder, "install folder", why))
-        return why;
-    return std::string();
-}
-
 void Skip(TargetRecord& record, const std::string& why) {
     record.simulator.why = why;
     record.database.why = why;
@@ -58,14 +28,13 @@ void Skip(TargetRecord& record, const std::string& why) {
 } // namespace
 
 std::string InstallRefusal(const InstallRequest& request) {
-    return Refusal(request, request.packageFolder + request.sourceFolder);
+    return TargetProblem(request.packageFolder, request.installFolder, request.sourceFolder,
+                         request.commandLineFolder);
 }
 
 TargetRecord InstallTarget(const InstallRequest& request, JobOwner& owner) {
     TargetRecord record = NewRecord(request);
-    const std::string sourceRoot = request.packageFolder + request.sourceFolder;
-
-    record.failure = Refusal(request, sourceRoot);
+    record.failure = InstallRefusal(request);
     if (!record.failure.empty()) {
         record.copyResult = kCopyFailed;
         record.status = TargetStatus::CopyFailed;

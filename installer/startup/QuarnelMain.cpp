@@ -9,6 +9,7 @@
 #include "installer/engine/InstallJob.h"
 #include "installer/engine/InstallTarget.h"
 #include "installer/engine/InstallerFolder.h"
+#include "installer/engine/TargetRules.h"
 #include "installer/log/RunLog.h"
 #include "installer/package/PackageSettings.h"
 #include "platform/CompareFiles.h"
@@ -119,12 +120,19 @@ int RunSilentInstall(const std::string& commandLineFolder) {
     // anything is copied, so a run that fails or is killed leaves none. One
     // that cannot be removed would claim success for whatever this run
     // leaves: nothing is copied then.
+    const std::string packageFolder = InstallerFolder();
+    // A target that is the package, lies inside it or holds it is refused
+    // before anything in it is touched, an old marker there included.
+    const std::string overlap = packageFolder.empty() ? std::string() : OverlapProblem(packageFolder, folder);
+    if (!overlap.empty()) {
+        SayWhy(overlap + "; nothing was installed");
+        return kCopyFailed;
+    }
     std::string why;
     if (!RemoveMarker(folder, why)) {
         SayWhy(why + "; nothing was installed");
         return kCopyFailed;
     }
-    const std::string packageFolder = InstallerFolder();
     // An executable path too long to split leaves no folder: the package
     // would then be taken from "SRC/Tavorin" of the working folder, whatever
     // that holds. The run fails as a failed copy instead.
@@ -137,6 +145,7 @@ int RunSilentInstall(const std::string& commandLineFolder) {
     request.displayName = folder;
     request.packageFolder = packageFolder;
     request.installFolder = folder;
+    request.commandLineFolder = true;
     request.sourceFolder = std::string("SRC") + platform::Separator() + "Tavorin";
     request.rules = InstallRequest::Rules::Everything;
     request.allowDatabaseFile = CanCopyDatabaseFile(packageFolder, folder);

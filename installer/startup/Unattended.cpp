@@ -12,6 +12,7 @@
 #include "installer/engine/InstallTarget.h"
 #include "installer/engine/InstallerFolder.h"
 #include "installer/engine/JobOwner.h"
+#include "installer/engine/TargetRules.h"
 #include "installer/log/RunLog.h"
 #include "installer/package/PackageSettings.h"
 #include "installer/resources/resource.h"
@@ -126,20 +127,41 @@ TargetList SelectCopies(const TargetList& offered, const std::vector<std::string
     return selected;
 }
 
+// The install folders of `selected`, in order, for EarlierSameFolder.
+std::vector<std::string> InstallFolders(const TargetList& selected) {
+    std::vector<std::string> folders;
+    for (const TargetInfo& target : selected)
+        folders.push_back(target.installFolder);
+    return folders;
+}
+
 // The dry run: per selected copy the verdict of its install (InstallPreview.h)
 // with the same request and answers as the real run, on one line: "up to
-// date", "would change N files" (and the newer files kept), or "would fail:
-// why"; then a summary. 0 when every copy is up to date, 2 when some would
-// change and none would fail, 3 when one would fail.
+// date", "would change N files" (and the newer files kept), "would fail:
+// why", or "would skip" for a copy whose install folder an earlier copy of
+// the run has; then a summary. 0 when every copy is up to date (or skipped),
+// 2 when some would change and none would fail, 3 when one would fail.
 int PrintDryRun(const std::string& packageFolder, const TargetList& selected,
                 const UnattendedOptions& options, std::FILE* out) {
+    const std::vector<std::string> folders = InstallFolders(selected);
     int upToDate = 0;
     int change = 0;
     int fail = 0;
-    for (const TargetInfo& target : selected) {
+    int skip = 0;
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+        const TargetInfo& target = selected[i];
+        std::string verdict;
+        const int earlier = EarlierSameFolder(folders, i);
+        if (earlier >= 0) {
+            ++skip;
+            verdict =
+                "would skip: " + SameFolderReason(selected[static_cast<std::size_t>(earlier)].displayName);
+            Print(out, Field(target.installFolder) + "\t" + Field(target.displayName) + "\t" +
+                           Field(verdict) + "\n");
+            continue;
+        }
         const TargetPreview preview =
             PreviewTarget(RowRequest(packageFolder, target), options.overwriteNewer);
-        std::string verdict;
         switch (preview.verdict) {
         case TargetPreview::Verdict::UpToDate:
             ++upToDate;
@@ -164,7 +186,9 @@ int PrintDryRun(const std::string& packageFolder, const TargetList& selected,
     }
     Print(out, "summary: dry run, " + std::to_string(selected.size()) +
                    " offered: " + std::to_string(upToDate) + " up to date, " + std::to_string(change) +
-                   " would change, " + std::to_string(fail) + " would fail; nothing written\n");
+                   " would change, " + std::to_string(fail) + " would fail" +
+                   (skip > 0 ? ", " + std::to_string(skip) + " would skip" : std::string()) +
+                   "; nothing written\n");
     if (fail > 0)
         return kCopyFailed;
     return change > 0 ? kExitDryRunWouldChange : 0;
@@ -186,12 +210,24 @@ std::string OfSimulatorData(const FileRecord& file, const TargetInfo& target) {
 int InstallCopies(const std::string& packageFolder, const TargetList& selected,
                   const UnattendedOptions& options, std::FILE* out, std::FILE* err) {
     FixedAnswerOwner owner(options.overwriteNewer);
+    const std::vector<std::string> folders = InstallFolders(selected);
+    int notAgain = 0;
     int installed = 0;
     int copyFailed = 0;
     int databaseFailed = 0;
     int kept = 0;
     int exitCode = 0; // a failed copy (3) outweighs a failed database update (4)
-    for (const TargetInfo& target : selected) {
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+        const TargetInfo& target = selected[i];
+        const int earlier = EarlierSameFolder(folders, i);
+        if (earlier >= 0) {
+            ++notAgain;
+            SkipTarget(RowRequest(packageFolder, target),
+                       SameFolderReason(selected[static_cast<std::size_t>(earlier)].displayName));
+            Print(out, target.installFolder + "\t" + target.displayName + "\t" +
+                           OneLine(platform::LoadText(IDS_STATUS_SAME_FOLDER)) + "\n");
+            continue;
+        }
         const TargetRecord record = InstallTarget(RowRequest(packageFolder, target), owner);
         if (record.status == TargetStatus::CopyFailed || exitCode == 0)
             exitCode = record.ResultCode();
@@ -245,7 +281,9 @@ int InstallCopies(const std::string& packageFolder, const TargetList& selected,
                    " (" + std::to_string(selected.size()) + " offered, " + std::to_string(installed) +
                    " installed, " + std::to_string(copyFailed) + " copy failed, " +
                    std::to_string(databaseFailed) + " database update failed, " + std::to_string(kept) +
-                   " kept as newer)\n");
+                   " kept as newer" +
+                   (notAgain > 0 ? ", " + std::to_string(notAgain) + " not installed again" : std::string()) +
+                   ")\n");
     return exitCode;
 }
 

@@ -1,6 +1,7 @@
 // The install run of the setup dialog: the Install button's handler and the
 // loop over the checked rows.
 #include "installer/engine/InstallTarget.h"
+#include "installer/engine/TargetRules.h"
 #include "installer/log/RunLog.h"
 #include "installer/resources/resource.h"
 #include "installer/ui/DlgSetup.h"
@@ -89,6 +90,10 @@ void CDlgSetup::RunInstall() {
     std::int32_t position = 0;
     std::int32_t doneCount = 0;
 
+    // The install folders of the rows installed so far: a row whose folder an
+    // earlier row had is not installed again.
+    std::vector<std::string> folders;
+    std::vector<std::string> names;
     int nextRow = 0;
     for (; !abortRequested && nextRow < rowTotal; ++nextRow) {
         TargetInfo* record = FindTarget(nextRow);
@@ -100,14 +105,23 @@ void CDlgSetup::RunInstall() {
             continue;
         }
         const std::int32_t endPosition = position + target.fileCount + 1;
-        SetStatus(platform::FormatText(IDS_STATUS_INSTALLING, target.displayName));
-
-        const TargetRecord outcome = InstallTarget(RowRequest(exeFolder, target), *this);
-        resultCode = outcome.ResultCode();
-        if (outcome.status != TargetStatus::Installed)
-            error = true;
-        targetListCtrl.SetCell(nextRow, kStatusColumn, platform::LoadText(StatusText(outcome.status)).c_str(),
-                               -1, -1);
+        folders.push_back(target.installFolder);
+        names.push_back(target.displayName);
+        const int earlier = EarlierSameFolder(folders, folders.size() - 1);
+        if (earlier >= 0) {
+            SkipTarget(RowRequest(exeFolder, target),
+                       SameFolderReason(names[static_cast<std::size_t>(earlier)]));
+            targetListCtrl.SetCell(nextRow, kStatusColumn, platform::LoadText(IDS_STATUS_SAME_FOLDER).c_str(),
+                                   -1, -1);
+        } else {
+            SetStatus(platform::FormatText(IDS_STATUS_INSTALLING, target.displayName));
+            const TargetRecord outcome = InstallTarget(RowRequest(exeFolder, target), *this);
+            resultCode = outcome.ResultCode();
+            if (outcome.status != TargetStatus::Installed)
+                error = true;
+            targetListCtrl.SetCell(nextRow, kStatusColumn,
+                                   platform::LoadText(StatusText(outcome.status)).c_str(), -1, -1);
+        }
 
         ++doneCount;
         SetRunPosition(endPosition);

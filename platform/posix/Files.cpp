@@ -72,15 +72,41 @@ bool FolderListing::Next(FolderEntry& entry) {
         return false;
     }
     entry.name = found->d_name;
-    if (found->d_type == DT_DIR) {
-        entry.isFolder = true;
-    } else if (found->d_type == DT_LNK || found->d_type == DT_UNKNOWN) {
+    unsigned char type = found->d_type;
+    const std::string full = impl->folder + entry.name;
+    if (type == DT_UNKNOWN) {
         struct stat st {};
-        const std::string full = impl->folder + entry.name;
+        if (lstat(full.c_str(), &st) == 0)
+            type = S_ISDIR(st.st_mode)   ? DT_DIR
+                   : S_ISLNK(st.st_mode) ? DT_LNK
+                   : S_ISREG(st.st_mode) ? DT_REG
+                                         : DT_FIFO;
+        else
+            type = DT_REG; // gone meanwhile: a file whose copy fails
+    }
+    entry.kind = type == DT_DIR   ? EntryKind::Folder
+                 : type == DT_LNK ? EntryKind::Link
+                 : type == DT_REG ? EntryKind::File
+                                  : EntryKind::Other;
+    if (type == DT_DIR) {
+        entry.isFolder = true;
+    } else if (type == DT_LNK) {
+        struct stat st {};
         entry.isFolder = stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     } else {
         entry.isFolder = false;
     }
+    return true;
+}
+
+bool InspectPath(const std::string& path, EntryKind& kind) {
+    struct stat st {};
+    if (path.empty() || lstat(path.c_str(), &st) != 0)
+        return false;
+    kind = S_ISDIR(st.st_mode)   ? EntryKind::Folder
+           : S_ISLNK(st.st_mode) ? EntryKind::Link
+           : S_ISREG(st.st_mode) ? EntryKind::File
+                                 : EntryKind::Other;
     return true;
 }
 
@@ -194,6 +220,13 @@ bool RemoveFile(const std::string& path) {
     return unlink(path.c_str()) == 0;
 }
 
+bool RemoveEmptyFolder(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    return rmdir(path.c_str()) == 0;
+}
+
 namespace {
 
 bool CreateEmptyFileAt(int folderFd, const std::string& name) {
@@ -239,14 +272,27 @@ bool RegularFileTime(const std::string& path, timespec& time) {
     return true;
 }
 
-bool CopyData(int from, int to) {
+// Why the source side of this thread's last copy failed; empty when it did not.
+thread_local std::string sourceFailure;
+
+void FailSource(const std::string& why) {
+    const int error = errno;
+    sourceFailure = why;
+    errno = error;
+}
+
+// Copies from the current offsets to the end of `from`, adding the bytes
+// copied to `copied`. A failed read is the source's (FailSource).
+bool CopyData(int from, int to, off_t& copied) {
     bool useCopyRange = true;
     char buffer[64 * 1024];
     for (;;) {
         if (useCopyRange) {
             ssize_t n = copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
-            if (n > 0)
+            if (n > 0) {
+                copied += n;
                 continue;
+            }
             if (n == 0)
                 return true;
             // Not offered between these two files: copy by hand from the
@@ -266,8 +312,10 @@ bool CopyData(int from, int to) {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            FailSource(std::string("cannot be read: ") + std::strerror(errno));
             return false;
         }
+        copied += n;
         for (ssize_t done = 0; done < n;) {
             ssize_t written = write(to, buffer + done, static_cast<std::size_t>(n - done));
             if (written < 0) {
@@ -281,6 +329,10 @@ bool CopyData(int from, int to) {
 }
 
 } // namespace
+
+std::string CopySourceFailure() {
+    return sourceFailure;
+}
 
 bool IsNewerThan(const std::string& first, const std::string& second) {
     timespec firstTime{};
@@ -319,11 +371,31 @@ mode_t InstalledMode(mode_t sourceMode) {
     return mode;
 }
 
-// The source's data, mode and times written into `to`.
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The source's data, mode and times written into `to`; the source must
+// still be what `sourceStat` says when its data has been read.
 bool FillCopy(int from, const struct stat& sourceStat, int to) {
+    off_t copied = 0;
+    if (!CopyData(from, to, copied))
+        return false;
+    struct stat after {};
+    if (fstat(from, &after) != 0) {
+        FailSource(std::string("cannot be looked at after its copy: ") + std::strerror(errno));
+        return false;
+    }
+    if (copied != sourceStat.st_size || after.st_size != sourceStat.st_size ||
+        !SameTime(after.st_mtim, sourceStat.st_mtim) || !SameTime(after.st_ctim, sourceStat.st_ctim)) {
+        errno = EIO;
+        FailSource("changed while it was copied (" + std::to_string(sourceStat.st_size) + " bytes before, " +
+                   std::to_string(after.st_size) + " after, " + std::to_string(copied) +
+                   " read): the destination keeps what it had");
+        return false;
+    }
     const timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
-    return CopyData(from, to) && fchmod(to, InstalledMode(sourceStat.st_mode)) == 0 &&
-           futimens(to, times) == 0;
+    return fchmod(to, InstalledMode(sourceStat.st_mode)) == 0 && futimens(to, times) == 0;
 }
 
 // Six characters for a temporary name, different in every process.
@@ -481,10 +553,26 @@ bool MayReplace(int folderFd, const std::string& name, bool allowLinks) {
     return true;
 }
 
+// The source, opened once: never through a link at its name, and never
+// waiting for a FIFO's writer (O_NONBLOCK); only a regular file is kept.
 Fd OpenSource(const std::string& source, struct stat& sourceStat) {
-    Fd from(open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!from.valid() || fstat(from.get(), &sourceStat) != 0 || S_ISDIR(sourceStat.st_mode))
+    sourceFailure.clear();
+    Fd from(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!from.valid()) {
+        FailSource(errno == ELOOP ? std::string("is a symbolic link, which is not copied")
+                                  : std::string("cannot be opened: ") + std::strerror(errno));
         return Fd();
+    }
+    if (fstat(from.get(), &sourceStat) != 0) {
+        FailSource(std::string("cannot be looked at: ") + std::strerror(errno));
+        return Fd();
+    }
+    if (!S_ISREG(sourceStat.st_mode)) {
+        errno = S_ISDIR(sourceStat.st_mode) ? EISDIR : EINVAL;
+        FailSource(S_ISDIR(sourceStat.st_mode) ? "is a folder"
+                                               : "is no regular file (a FIFO, socket or device)");
+        return Fd();
+    }
     return from;
 }
 
@@ -820,6 +908,7 @@ bool GuardedFolder::OpenChild(const GuardedFolder& parent, const std::string& na
 }
 
 bool GuardedFolder::CopyFileInto(const std::string& source, const std::string& name) const {
+    sourceFailure.clear();
     if (!impl || name.empty() || name.find('/') != std::string::npos) {
         errno = EINVAL;
         return false;

@@ -62,7 +62,23 @@ bool FolderListing::Next(FolderEntry& entry) {
     }
     impl->pending = false;
     entry.name = impl->data.cFileName;
-    entry.isFolder = (impl->data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const DWORD attributes = impl->data.dwFileAttributes;
+    entry.isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry.kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? EntryKind::Link
+                 : (attributes & FILE_ATTRIBUTE_DEVICE)      ? EntryKind::Other
+                 : entry.isFolder                            ? EntryKind::Folder
+                                                             : EntryKind::File;
+    return true;
+}
+
+bool InspectPath(const std::string& path, EntryKind& kind) {
+    const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return false;
+    kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? EntryKind::Link
+           : (attributes & FILE_ATTRIBUTE_DEVICE)      ? EntryKind::Other
+           : (attributes & FILE_ATTRIBUTE_DIRECTORY)   ? EntryKind::Folder
+                                                       : EntryKind::File;
     return true;
 }
 
@@ -103,6 +119,12 @@ bool MakeFolder(const std::string& path) {
 
 bool RemoveFile(const std::string& path) {
     return DeleteFileA(path.c_str()) != FALSE;
+}
+
+// RemoveDirectoryA removes a junction or folder link itself, never the
+// folder it points to.
+bool RemoveEmptyFolder(const std::string& path) {
+    return !path.empty() && RemoveDirectoryA(path.c_str()) != FALSE;
 }
 
 // DeleteFileA removes a symbolic link itself, and CREATE_NEW fails on
@@ -201,14 +223,28 @@ std::string TempSuffix() {
     return suffix;
 }
 
-bool CopyData(HANDLE from, HANDLE to) {
+// Why the source side of this thread's last copy failed; empty when it did not.
+thread_local std::string sourceFailure;
+
+void FailSource(const std::string& why) {
+    const DWORD error = GetLastError();
+    sourceFailure = why;
+    SetLastError(error);
+}
+
+// Copies to the end of `from`, adding the bytes read to `copied`. A failed
+// read is the source's (FailSource).
+bool CopyData(HANDLE from, HANDLE to, std::uint64_t& copied) {
     std::vector<char> buffer(1 << 20);
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
+        if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+            FailSource("cannot be read: " + LastErrorText());
             return false;
+        }
         if (got == 0)
             return true;
+        copied += got;
         for (DWORD done = 0; done < got;) {
             DWORD put = 0;
             if (!WriteFile(to, buffer.data() + done, got - done, &put, nullptr))
@@ -220,6 +256,28 @@ bool CopyData(HANDLE from, HANDLE to) {
             done += put;
         }
     }
+}
+
+// Whether the source, after `copied` bytes were read from it, is still the
+// file that `before` describes: the same size, as many bytes read, the same
+// last-write time.
+bool SourceUnchanged(HANDLE from, const BY_HANDLE_FILE_INFORMATION& before, std::uint64_t copied) {
+    BY_HANDLE_FILE_INFORMATION after{};
+    if (!GetFileInformationByHandle(from, &after)) {
+        FailSource("cannot be looked at after its copy: " + LastErrorText());
+        return false;
+    }
+    const auto size = [](const BY_HANDLE_FILE_INFORMATION& info) {
+        return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    };
+    if (size(after) == size(before) && copied == size(before) &&
+        CompareFileTime(&after.ftLastWriteTime, &before.ftLastWriteTime) == 0)
+        return true;
+    SetLastError(ERROR_FILE_CORRUPT);
+    FailSource("changed while it was copied (" + std::to_string(size(before)) + " bytes before, " +
+               std::to_string(size(after)) + " after, " + std::to_string(copied) +
+               " read): the destination keeps what it had");
+    return false;
 }
 
 // The attributes that CopyFileA carries over from the source.
@@ -288,6 +346,10 @@ bool ReplaceLinkAt(const std::string& destination, bool replaceLinks) {
 
 } // namespace
 
+std::string CopySourceFailure() {
+    return sourceFailure;
+}
+
 // The copy is written into a temporary file beside the destination, made
 // durable (FlushFileBuffers), and then moved over the destination in one
 // rename (MoveFileExA), so the destination holds the old or the new file
@@ -310,6 +372,7 @@ bool CanReplaceFile(const std::string& destination) {
 }
 
 bool CopyFileOverwrite(const std::string& source, const std::string& destination) {
+    sourceFailure.clear();
     if (!ReplaceLinkAt(destination, true))
         return false;
     const DWORD attributes = GetFileAttributesA(destination.c_str());
@@ -318,13 +381,25 @@ bool CopyFileOverwrite(const std::string& source, const std::string& destination
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
+    // Opened once, without following a reparse point at its name, and
+    // without write sharing, so that no one can write it while it is read.
     Handle from(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+                            FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     BY_HANDLE_FILE_INFORMATION sourceInfo{};
-    if (!from.valid() || !GetFileInformationByHandle(from.get(), &sourceInfo))
+    if (!from.valid()) {
+        FailSource("cannot be opened: " + LastErrorText());
         return false;
-    if (sourceInfo.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    }
+    if (!GetFileInformationByHandle(from.get(), &sourceInfo)) {
+        FailSource("cannot be looked at: " + LastErrorText());
+        return false;
+    }
+    if (sourceInfo.dwFileAttributes &
+        (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) {
         SetLastError(ERROR_ACCESS_DENIED);
+        FailSource((sourceInfo.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                       ? "is a folder"
+                       : "is a link or device, which is not copied");
         return false;
     }
 
@@ -337,7 +412,9 @@ bool CopyFileOverwrite(const std::string& source, const std::string& destination
     const DWORD copied = sourceInfo.dwFileAttributes & kCopiedAttributes;
     const DWORD beforeMove = copied & ~FILE_ATTRIBUTE_READONLY;
     bool moved = false;
-    bool ok = CopyData(from.get(), to.get()) &&
+    std::uint64_t bytesRead = 0;
+    bool ok = CopyData(from.get(), to.get(), bytesRead) &&
+              SourceUnchanged(from.get(), sourceInfo, bytesRead) &&
               SetBasicInfo(to.get(), &sourceInfo.ftLastWriteTime,
                            beforeMove ? beforeMove : FILE_ATTRIBUTE_NORMAL) &&
               FlushFileBuffers(to.get()) &&
@@ -526,6 +603,7 @@ bool GuardedFolder::OpenChild(const GuardedFolder& parent, const std::string& na
 }
 
 bool GuardedFolder::CopyFileInto(const std::string& source, const std::string& name) const {
+    sourceFailure.clear();
     if (!impl || !IsOneName(name)) {
         SetLastError(ERROR_INVALID_NAME);
         return false;

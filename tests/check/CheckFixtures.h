@@ -127,6 +127,8 @@ struct Package {
                                                      "unknown-search-method",
                                                      "empty-search-list",
                                                      "missing-source-folder",
+                                                     "not-a-package-tree",
+                                                     "not-a-package-file",
                                                      "empty-guid",
                                                      "unreadable",
                                                      "empty-file",

@@ -98,10 +98,10 @@ TEST(CheckReport, TableColumnsLineUpUnderWideCharacters) {
     testsupport::ScopedCodePage utf8(65001);
     CheckReport report;
     report.package = "/pkg/";
-    report.targets.push_back({0u, TargetInfo()});
+    report.targets.push_back({0u, TargetInfo(), std::string(), false});
     report.targets.back().target.displayName = u8"表示ソフト";
     report.targets.back().target.installFolder = "A";
-    report.targets.push_back({0u, TargetInfo()});
+    report.targets.push_back({0u, TargetInfo(), std::string(), false});
     report.targets.back().target.displayName = "Editor";
     report.targets.back().target.installFolder = "B";
     const std::string out = FormatHuman(report);

@@ -225,11 +225,13 @@ TEST(QuarnelCheck, WritesTheReportAsLinesOrAsJson) {
                  " Old\" (subkey \"" + f.k4 +
                  "\") gets no source folder: no source section's range holds version \"1.50\" (150)"})
         EXPECT_NE(human.str().find(line), std::string::npos) << line << "\n" << human.str();
-    // A table row holds its cells in order, padded to the column's width.
+    // A table row holds its cells in order, padded to the column's width
+    // (the problems above the tables name copies too).
     const auto row = [&](const std::string& first) {
         std::istringstream lines(human.str());
         for (std::string line; std::getline(lines, line);)
-            if (line.find(first) != std::string::npos)
+            if (line.find(first) != std::string::npos && line.find(": error: ") == std::string::npos &&
+                line.find(": warning: ") == std::string::npos)
                 return line;
         return std::string();
     };
@@ -244,7 +246,7 @@ TEST(QuarnelCheck, WritesTheReportAsLinesOrAsJson) {
         return true;
     };
     EXPECT_TRUE(inOrder(row("\"Editor " + tag + " Trial\""),
-                        {"1", "\"C:\\B\"", "\"" + Native("SRC\\V3") + "\"", "1"}))
+                        {"1", "\"C:\\B\"", "\"" + Native("SRC\\V3") + "\"", "1", "fails"}))
         << human.str();
     EXPECT_TRUE(inOrder(row(f.k4 + " "), {"0", "\"Editor " + tag + " Old\"", "too-old",
                                           "version \"1.50\" (150) is below SupportVersion (200)"}))
@@ -264,7 +266,8 @@ TEST(QuarnelCheck, WritesTheReportAsLinesOrAsJson) {
         j.find("{\"application\":0,\"displayName\":" + JsonString("Editor " + tag) +
                ",\"installFolder\":\"C:\\\\A\",\"sourceFolder\":" + JsonString(Native("SRC\\V2")) +
                ",\"fileCount\":2,\"updateDriverInfo\":true,\"installManual\":false,"
-               "\"shareFolder\":\"CSIDL_COMMON_DOCUMENTS\",\"shareSubfolder\":\"CSIDL_COMMON_DOCUMENTS\"}"),
+               "\"shareFolder\":\"CSIDL_COMMON_DOCUMENTS\",\"shareSubfolder\":\"CSIDL_COMMON_DOCUMENTS\","
+               "\"failure\":\"the install folder "), // relative here, missing on Windows
         std::string::npos)
         << j;
     EXPECT_NE(j.find("{\"application\":null,\"key\":" + JsonString(f.k6) +
@@ -367,14 +370,15 @@ TEST(QuarnelCheck, ControlCharactersAreShownEscaped) {
                             "\nSearchString_ja=" + tag + "\nSRCCount=1\n[Install@0SRC0]\nSRC=SRC\\V1\n");
     PutFile(package, "SRC/V1/a");
     std::ostringstream human, json, err;
-    EXPECT_EQ(RunCheck({package.ExeFolder()}, human, err), kCheckClean);
+    // The folder is not there, which the check reports as the install's failure.
+    EXPECT_EQ(RunCheck({package.ExeFolder()}, human, err), kCheckFoundError);
     const std::string h = human.str();
     for (char c : h)
         EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << "a raw control character in\n"
                                                                         << h;
     EXPECT_NE(h.find("\"Editor " + tag + " \\x1B[2J\\x07\""), std::string::npos) << h;
     EXPECT_NE(h.find("\"C:\\A\\x1B]0;x\\x07\""), std::string::npos) << h;
-    EXPECT_EQ(RunCheck({"--json", package.ExeFolder()}, json, err), kCheckClean);
+    EXPECT_EQ(RunCheck({"--json", package.ExeFolder()}, json, err), kCheckFoundError);
     EXPECT_NE(json.str().find(JsonString("Editor " + tag + " \x1B[2J\x07")), std::string::npos) << json.str();
     testsupport::ScopedCodePage utf8(65001); // C1 characters are those of UTF-8 text
     EXPECT_EQ(ShownText(std::string("a\x7F\xC2\x9B") + u8"é表"), std::string("a\\x7F\\xC2\\x9B") + u8"é表");
@@ -441,7 +445,12 @@ TEST(DiscoveryCheck, ACopyWithoutAnInstallFolderIsListedAsLeftOut) {
     ASSERT_EQ(dropped.size(), 1u);
     EXPECT_EQ(dropped[0].code, "no-install-folder");
     EXPECT_EQ(dropped[0].application, std::optional<unsigned>(0));
-    EXPECT_TRUE(report.problems.empty());
+    // The installer fails it: an error of this machine, not of the package.
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_EQ(report.problems[0].code, "copy-fails");
+    EXPECT_EQ(report.problems[0].file, "registry");
+    EXPECT_NE(report.problems[0].message.find("names no install folder"), std::string::npos);
+    EXPECT_EQ(targets[0].failure, "the installed copy names no install folder");
 }
 
 } // namespace

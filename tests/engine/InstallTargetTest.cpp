@@ -111,8 +111,10 @@ TEST_F(TargetTest, GoodInstallRecordsEveryStep) {
 }
 
 // No source folder (no source range holds the version), no install folder, a
-// source or install folder that does not exist: nothing is copied, made or
-// run anywhere, and the target fails with the reason.
+// source or install folder that does not exist, a source folder that is no
+// package tree, an install folder not taken as written or relative, one
+// inside the package or around it: nothing is copied, made or run anywhere,
+// and the target fails with the reason.
 TEST_F(TargetTest, TargetThatCannotBeInstalledFailsWithNothingDone) {
     struct Case {
         const char* what;
@@ -121,11 +123,28 @@ TEST_F(TargetTest, TargetThatCannotBeInstalledFailsWithNothingDone) {
         const char* reason;
     };
     const std::string missingTarget = target / "gone";
+    Put(package / "Other/file.txt", "not a tree");
+    const std::string around = fs::path(package.path()).parent_path().parent_path().string();
+    const std::string bare = fs::path(target.path()).parent_path().string(); // without a separator
     const Case cases[] = {
+        {"source folder is SRC", "SRC", target.path(), "is SRC itself"},
+        {"source folder is the package", ".", target.path(), "package folder itself"},
+        {"source folder climbs", TempFolder::Native("SRC/../../V1"), target.path(), "climbs out"},
+        {"source folder beside SRC", "Other", target.path(), "not below the package's SRC"},
+        {"source folder absolute", package / "SRC/V1", target.path(), "not a folder of the package"},
+        {"source is a file", TempFolder::Native("SRC/V1/readme.txt"), target.path(), "is not a folder"},
+        {"relative install folder", TempFolder::Native("SRC/V1"), "rel", "is relative"},
+        {"quoted install folder", TempFolder::Native("SRC/V1"), "\"" + bare + "\"", "quotation marks"},
+        {"trailing blank", TempFolder::Native("SRC/V1"), bare + " ", "ends with a blank"},
+        {"variable", TempFolder::Native("SRC/V1"), bare + TempFolder::Native("/%TEMP%"), "(%NAME%)"},
+        {"install folder is the package", TempFolder::Native("SRC/V1"), package.path(),
+         "package folder itself"},
+        {"install folder in the package", TempFolder::Native("SRC/V1"), package / "SRC/V1/Protocol",
+         "lies inside the package"},
+        {"install folder holds the package", TempFolder::Native("SRC/V1"), around, "holds the package"},
         {"no source folder", "", target.path(), "no source folder"},
         {"no install folder", TempFolder::Native("SRC/V1"), "", "no install folder"},
         {"missing source folder", TempFolder::Native("SRC/V2"), target.path(), "does not exist"},
-        {"source is a file", TempFolder::Native("Install.INI"), target.path(), "is not a folder"},
         {"missing install folder", TempFolder::Native("SRC/V1"), missingTarget, "does not exist"},
     };
     const std::vector<std::string> targetBefore = Tree(target.path());

@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -236,3 +239,46 @@ TEST(Files, ExecutablePathNamesThisTestProgram) {
 }
 
 } // namespace
+
+// A source that another process writes while it is copied: the copy fails,
+// the source named as the cause, and the destination keeps its old file; a
+// copy that saw no change is whole. (On Windows the writer's open handle
+// keeps the copy from opening the source at all.)
+TEST(Files, ASourceThatGrowsWhileItIsCopiedFailsAndKeepsTheDestination) {
+    TempFolder temp;
+    const std::string source = temp / "growing.bin";
+    const std::string destination = temp / "installed.bin";
+    WriteFile(source, std::string(4 << 20, 's'));
+    std::FILE* writer = std::fopen(source.c_str(), "ab");
+    ASSERT_NE(writer, nullptr);
+    std::atomic<bool> stop{false};
+    std::atomic<long> appended{0};
+    std::thread appender([&] {
+        const std::string chunk(512, 'g');
+        while (!stop) {
+            std::fwrite(chunk.data(), 1, chunk.size(), writer);
+            std::fflush(writer);
+            ++appended;
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+    });
+    while (appended == 0)
+        std::this_thread::yield();
+    int failed = 0;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        WriteFile(destination, "old");
+        if (platform::CopyFileOverwrite(source, destination)) {
+            const std::string copied = ReadFile(destination).value_or("");
+            EXPECT_GE(copied.size(), std::size_t(4) << 20);
+            EXPECT_EQ(ReadFile(source).value_or("").compare(0, copied.size(), copied), 0) << "a torn copy";
+            continue;
+        }
+        ++failed;
+        EXPECT_FALSE(platform::CopySourceFailure().empty());
+        EXPECT_EQ(ReadFile(destination), std::optional<std::string>("old"));
+    }
+    stop = true;
+    appender.join();
+    std::fclose(writer);
+    EXPECT_GT(failed, 0) << "no copy noticed the source growing";
+}

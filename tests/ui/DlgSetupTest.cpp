@@ -248,6 +248,31 @@ TEST(DlgSetup, RunReportsEachTargetAndTheLastResult) {
     EXPECT_TRUE(fs::exists(package.targets / "record.txt")) << "B's tool ran";
 }
 
+// Two rows with one install folder: the first is installed, the second is
+// not installed again and its Status says why; the run still ends well.
+TEST(DlgSetup, ASecondRowWithTheSameFolderIsNotInstalledAgain) {
+    window::TestDriver driver;
+    SetupPackage package;
+    package.AddFiles("V1", 2);
+    const std::string a = package.AddCopy("A");
+    package.registry.Add(UninstallValues("B " + package.registry.Tag(), a, "1.00"));
+    CDlgSetup dialog(package.ExeFolder());
+    std::vector<std::string> statuses;
+    driver.Then([&] {
+        driver.AnswerMessageBox(platform::kIdOk);
+        driver.Click(platform::kIdOk);
+        for (const auto& row : driver.Control(IDC_TARGET_LIST).cells)
+            statuses.push_back(row[2]);
+        driver.Click(platform::kIdCancel);
+    });
+    EXPECT_EQ(dialog.DoModal(), platform::kIdOk);
+    EXPECT_EQ(statuses,
+              (std::vector<std::string>{Text(IDS_INSTALL_COMPLETED), Text(IDS_STATUS_SAME_FOLDER)}));
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(driver.MessageBoxes()[0].text, Text(IDS_SUMMARY_SUCCESS));
+    EXPECT_TRUE(fs::exists(a + "/Protocol/File1.txt"));
+}
+
 TEST(DlgSetup, CloseDuringTheFirstTargetAbortsTheRest) {
     window::TestDriver driver;
     SetupPackage package;

@@ -11,10 +11,25 @@
 
 namespace platform {
 
+// What a listed name itself is, no link followed.
+enum class EntryKind {
+    File,   // a regular file
+    Folder, // a folder
+    Link,   // a symbolic link (on Windows a junction or other reparse point)
+    Other,  // a FIFO, socket or device
+};
+
 struct FolderEntry {
     std::string name;
-    bool isFolder = false;
+    bool isFolder = false; // a folder, or a link to one (as a listing follows it)
+    EntryKind kind = EntryKind::File;
 };
+
+// What is at `path` itself, a link at its end not followed (POSIX lstat;
+// Windows GetFileAttributesA, where a reparse point is a link). False when
+// nothing is there or it cannot be looked at (LookUpPath, CompareFiles.h,
+// tells the two apart).
+bool InspectPath(const std::string& path, EntryKind& kind);
 
 // A listing of one folder, in the order the system yields it, including
 // hidden entries, "." and "..". Windows: FindFirstFileA on folder + "*.*".
@@ -70,6 +85,10 @@ bool MakeFolder(const std::string& path);
 // Deletes a file. False when it could not be deleted (also when missing).
 bool RemoveFile(const std::string& path);
 
+// Removes an empty folder (a link at the path is never followed). False when
+// it could not be removed: missing, not empty, not a folder.
+bool RemoveEmptyFolder(const std::string& path);
+
 // Creates a new empty file at `path` without following a link and without
 // opening anything that exists there for writing: a file or a link at the
 // path is removed first (the link itself, never what it points to), and the
@@ -114,6 +133,20 @@ bool CopyFileOverwrite(const std::string& source, const std::string& destination
 // attribute), with LastErrorText() saying why. Only the destination itself
 // is looked at.
 bool CanReplaceFile(const std::string& destination);
+
+// The source side of CopyFileOverwrite and GuardedFolder::CopyFileInto: the
+// source is opened once, never through a link at its name (that fails), and
+// must be a regular file (a FIFO or device is never read from: on POSIX it is
+// opened with O_NONBLOCK and refused). Its size and last-write time are taken
+// from that open file before and after the data is copied, and the bytes read
+// are counted: a source that changed, grew or shrank meanwhile fails the copy,
+// and the destination keeps what it had.
+//
+// After such a failure: why, when it was the source's (it cannot be opened
+// or read, is no regular file, changed while it was copied), as the end of a
+// sentence that names the source ("cannot be read: ..."); empty when the
+// destination side failed.
+std::string CopySourceFailure();
 
 // Copies made durable together, cheaper than one sync per file (the way
 // dpkg unpacks). While a batch is open on a thread, CopyFileOverwrite and

@@ -99,7 +99,7 @@ TEST(CheckPosix, LinksAndSpellingsThatBreakAnInstall) {
                  fs::create_symlink("real.ini", p.Path("Install.INI"));
              };
          },
-         {}},
+         {"unreadable"}},
         {"Install.INI a FIFO",
          [](Package& p) {
              p.writeInstallIni = false;
@@ -111,32 +111,46 @@ TEST(CheckPosix, LinksAndSpellingsThatBreakAnInstall) {
              p.files = {"SRC/Tavorin/Protocol/ZORVA/ZORVA.dlm", "SRC/V2/Protocol/a.txt"};
              p.after = [&p](const std::string&) { fs::create_symlink("V9", p.Path("SRC/V3")); };
          },
-         {"unreadable"}},
+         {"not-a-package-file"}},
         {"a source folder that links out of the package",
          [away](Package& p) {
              p.files = {"SRC/Tavorin/Protocol/ZORVA/ZORVA.dlm", "SRC/V2/Protocol/a.txt"};
              p.after = [&p, away](const std::string&) { fs::create_symlink(away, p.Path("SRC/V3")); };
          },
-         {"outside-package"}},
+         {"not-a-package-file"}},
         {"a file in a tree that is a link to nothing",
          [](Package& p) {
              p.after = [&p](const std::string&) {
                  fs::create_symlink("gone.txt", p.Path("SRC/V3/Protocol/b.txt"));
              };
          },
-         {"unreadable"}},
+         {"not-a-package-file"}},
+        {"a file in a tree that is a link to a file outside",
+         [away](Package& p) {
+             p.after = [&p, away](const std::string&) {
+                 fs::create_symlink(away + "a", p.Path("SRC/V3/Protocol/b.txt"));
+             };
+         },
+         {"not-a-package-file"}},
+        {"a FIFO in a tree",
+         [](Package& p) {
+             p.after = [&p](const std::string&) {
+                 ASSERT_EQ(mkfifo(p.Path("SRC/V2/Protocol/pipe").c_str(), 0600), 0);
+             };
+         },
+         {"not-a-package-file"}},
         {"a link loop in a tree",
          [](Package& p) {
              p.after = [&p](const std::string&) {
                  fs::create_symlink("..", p.Path("SRC/Tavorin/Protocol/loop"));
              };
          },
-         {"link-loop"}},
-        {"a link to a sibling folder is no loop",
+         {"not-a-package-file"}},
+        {"a link to a sibling folder",
          [](Package& p) {
              p.after = [&p](const std::string&) { fs::create_symlink("../V2", p.Path("SRC/V3/v2")); };
          },
-         {}},
+         {"not-a-package-file"}},
         {"Install.INI and INSTALL.INI",
          [](Package& p) {
              p.after = [&p](const std::string&) { p.folder.Write("INSTALL.INI", p.install.Text()); };

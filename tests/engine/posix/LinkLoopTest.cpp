@@ -30,10 +30,9 @@ InstallRequest RequestFor(const TempFolder& package, const TempFolder& target, I
 
 } // namespace
 
-// `ln -s .. SRC/Tavorin/Protocol/loop`: the folder met again below itself is
-// not walked and nothing is made for it; the rest is copied and the target
-// fails.
-TEST(LinkLoop, FolderAlreadyOnTheWalksPathFailsItsSubtreeWithNothingMade) {
+// `ln -s .. SRC/Tavorin/Protocol/loop`: a link is no package file, so the
+// package tree is refused before anything is copied or made, the link named.
+TEST(LinkLoop, LinkBackUpInThePackageFailsTheTargetWithNothingMade) {
     for (const auto rules : {InstallRequest::Rules::Package, InstallRequest::Rules::Everything}) {
         SCOPED_TRACE(rules == InstallRequest::Rules::Package ? "dialog rules" : "/p rules");
         TempFolder package, target;
@@ -41,28 +40,17 @@ TEST(LinkLoop, FolderAlreadyOnTheWalksPathFailsItsSubtreeWithNothingMade) {
         Put(package / "SRC/Tavorin/Data/Deep/d.txt", "deep");
         Put(package / "SRC/Tavorin/readme.txt", "read me");
         ASSERT_EQ(symlink("..", (package / "SRC/Tavorin/Protocol/loop").c_str()), 0);
-        ASSERT_EQ(symlink("../..", (package / "SRC/Tavorin/Data/Deep/up").c_str()), 0);
         RecordingOwner owner;
 
         const TargetRecord record = InstallTarget(RequestFor(package, target, rules), owner);
 
         EXPECT_EQ(record.status, TargetStatus::CopyFailed);
         EXPECT_EQ(record.ResultCode(), 3);
-        EXPECT_FALSE(Exists(target / "Protocol/loop"));
-        EXPECT_FALSE(Exists(target / "Data/Deep/up"));
-        ASSERT_FALSE(record.folders.empty());
-        EXPECT_NE(record.folders[0].error.find("loop"), std::string::npos);
-        if (rules == InstallRequest::Rules::Package) {
-            // The dialog's walk goes on beside a failed folder.
-            EXPECT_EQ(Contents(target / "Protocol/ZORVA/ZORVA.dlm"), "driver");
-            EXPECT_EQ(Contents(target / "Data/Deep/d.txt"), "deep");
-            std::vector<std::string> folders;
-            for (const FolderRecord& folder : record.folders)
-                folders.push_back(folder.folder);
-            std::sort(folders.begin(), folders.end());
-            EXPECT_EQ(folders, (std::vector<std::string>{package / "SRC/Tavorin/Data/Deep/up",
-                                                         package / "SRC/Tavorin/Protocol/loop"}));
-        }
+        EXPECT_TRUE(fs::is_empty(target.path()));
+        EXPECT_TRUE(record.files.empty());
+        EXPECT_NE(record.failure.find("symbolic link"), std::string::npos) << record.failure;
+        EXPECT_NE(record.failure.find(package / "SRC/Tavorin/Protocol/loop"), std::string::npos)
+            << record.failure;
         EXPECT_EQ(record.database.state, StepState::NotRun);
     }
 }

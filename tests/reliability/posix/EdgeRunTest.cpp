@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -196,16 +198,16 @@ struct RunningInstaller {
             waitpid(pid, nullptr, 0);
         }
     }
-    // True when the installer holds a regular file below `folder` open that
-    // has `size` bytes (it may hold several: copies waiting for their names).
-    bool HoldsFileOfSizeBelow(const std::string& folder, long size) const {
+    // True when the installer holds a regular file below `folder` open (it
+    // may hold several: copies waiting for their names).
+    bool HoldsFileBelow(const std::string& folder) const {
         const std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(fds, ec)) {
             const std::string link = fs::read_symlink(entry.path(), ec).string();
             struct stat st {};
             if (!ec && link.compare(0, folder.size(), folder) == 0 && stat(entry.path().c_str(), &st) == 0 &&
-                S_ISREG(st.st_mode) && static_cast<long>(st.st_size) == size)
+                S_ISREG(st.st_mode))
                 return true;
         }
         return false;
@@ -216,47 +218,46 @@ struct RunningInstaller {
 } // namespace
 
 TEST(EdgeRuns, CopyKilledPartWayLeavesNoTemporaryFileAndNoMarker) {
-    // A FIFO in the package holds the copy of its data until the test has
-    // written half of it; then the installer is killed.
+    // Large package files keep the copy busy long enough to see it hold a
+    // file below the target; then the installer is killed. (A package
+    // holds regular files only: a FIFO would be refused before any copy.)
     for (const int signal : {SIGKILL, SIGTERM}) {
         SCOPED_TRACE(signal == SIGKILL ? "SIGKILL" : "SIGTERM");
         Fixture f;
         Put(f.Marker(), ""); // an earlier run's success
-        const std::string fifo = f.package / "SRC/Tavorin/Protocol/ZORVA/stream.bin";
-        ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+        const std::string block(1 << 20, 'h');
+        std::vector<std::string> large;
+        for (int n = 0; n < 6; ++n) {
+            large.push_back(f.package / ("SRC/Tavorin/Protocol/ZORVA/stream" + std::to_string(n) + ".bin"));
+            std::FILE* file = std::fopen(large.back().c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ(std::fwrite(block.data(), 1, block.size(), file), block.size());
+            ASSERT_EQ(std::fclose(file), 0);
+        }
 
         RunningInstaller run(f.program, f.target, f.targets.path());
         ASSERT_GT(run.pid, 0);
-        int writer = -1;
-        for (int i = 0; i < 3000 && writer < 0; ++i) {
-            writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-            if (writer < 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        bool holding = false;
+        for (int i = 0; i < 100000 && !holding; ++i) {
+            holding = run.HoldsFileBelow(f.target);
+            if (!holding)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        ASSERT_GE(writer, 0) << "the installer never opened the FIFO";
-        const std::string half(64 * 1024, 'h');
-        fcntl(writer, F_SETFL, 0);
-        ASSERT_EQ(write(writer, half.data(), half.size()), static_cast<ssize_t>(half.size()));
-        bool written = false;
-        for (int i = 0; i < 3000 && !written; ++i) {
-            written = run.HoldsFileOfSizeBelow(f.target, static_cast<long>(half.size()));
-            if (!written)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_TRUE(written) << "the copy never held the first half";
+        ASSERT_TRUE(holding) << "the copy was never seen holding a file";
         EXPECT_FALSE(Exists(f.Marker())) << "the old marker is gone before the copy";
 
         kill(run.pid, signal);
         int status = 0;
         waitpid(run.pid, &status, 0);
         run.pid = -1;
-        close(writer);
         EXPECT_TRUE(WIFSIGNALED(status));
 
         EXPECT_FALSE(Exists(f.Marker()));
         f.ExpectNothingLostOrTorn(); // no temporary file, nothing torn
 
-        unlink(fifo.c_str());
+        for (const std::string& path : large)
+            unlink(path.c_str());
         EXPECT_EQ(f.Install(), 0);
         f.ExpectInstalled();
     }

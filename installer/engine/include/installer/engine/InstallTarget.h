@@ -21,6 +21,10 @@ struct InstallRequest {
     std::string packageFolder; // the installer's own folder, with a trailing separator
     std::string installFolder; // the target's install folder; empty: the target fails
     std::string sourceFolder;  // the package tree, relative to packageFolder; empty: the target fails
+    // Whether installFolder is the /p folder that the administrator typed,
+    // taken as the system takes it (relative, blanks and all), rather than an
+    // Uninstall entry's (InstallFolderProblem, TargetRules.h).
+    bool commandLineFolder = false;
     Rules rules = Rules::Package;
     bool allowDatabaseFile = false; // whether PlcInfo.xml of the tree may be copied
     bool installManual = false;     // whether a "Manual" folder of the package is considered
@@ -31,11 +35,11 @@ struct InstallRequest {
 };
 
 // Installs one target and returns its record (InstallRecord.h), in this order:
-//  1. Nothing is copied, made or run for a target that has no install folder
-//     or no source folder (no source range of the package holds its version),
-//     whose source folder does not exist or cannot be looked at, or whose
-//     install folder does not exist: it fails (CopyFailed) with `failure`
-//     saying why.
+//  1. Nothing is copied, made or run for a target that TargetProblem
+//     (TargetRules.h) refuses: no install folder or one not taken as written,
+//     no source folder or one that is no package tree, either folder missing
+//     or unusable, an install folder inside the package or around it. It
+//     fails (CopyFailed) with `failure` saying why.
 //  2. The package copy, by the request's rules. Every file decision and
 //     every folder that could not be walked is recorded and logged as it is
 //     made. A destination file that already is the same is left alone.

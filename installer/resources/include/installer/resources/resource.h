@@ -71,6 +71,10 @@
 #define IDS_KEY_EXPLANATION 142
 #define IDS_NO_TARGET_FOUND 143
 
+// The Status of a copy that is not installed again: a copy before it in the
+// same run has its install folder.
+#define IDS_STATUS_SAME_FOLDER 910
+
 // The buttons of the terminal side's message boxes; Windows draws its own
 // boxes with the system's texts. The program names them to the platform at
 // start-up (ProgramResources.cpp).

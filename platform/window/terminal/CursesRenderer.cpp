@@ -55,7 +55,10 @@ public:
         nonl();
         keypad(stdscr, TRUE);
         curs_set(0);
-        mousemask(BUTTON1_CLICKED | BUTTON1_PRESSED, nullptr);
+        // Every mouse event is asked for, the ones without a use too: ncurses
+        // that drops an unasked event reads on without the timeout, so a button
+        // release during a run would wait for the next key.
+        mousemask(ALL_MOUSE_EVENTS, nullptr);
         mouseinterval(0);
         set_escdelay(50);
         if (has_colors()) {

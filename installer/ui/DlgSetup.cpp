@@ -208,6 +208,10 @@ void CDlgSetup::OnCloseButton() {
         OnOK();
         return;
     }
+    if (runCancelled) {
+        OnCancel();
+        return;
+    }
     const unsigned question = platform::kMbYesNo | platform::kMbIconExclamation | platform::kMbDefButton2;
     const bool yes =
         ShowMessage(platform::LoadText(IDS_ABORT_QUESTION), nullptr, question) == platform::kIdYes;

@@ -86,6 +86,8 @@ void CDlgSetup::RunInstall() {
 
     bool error = false;
     finished = false;
+    runCancelled = false;
+    std::int32_t runResult = 0; // a failed copy (3) outweighs a failed database update (4)
     std::int32_t position = 0;
     std::int32_t doneCount = 0;
 
@@ -103,9 +105,11 @@ void CDlgSetup::RunInstall() {
         SetStatus(platform::FormatText(IDS_STATUS_INSTALLING, target.displayName));
 
         const TargetRecord outcome = InstallTarget(RowRequest(exeFolder, target), *this);
-        resultCode = outcome.ResultCode();
-        if (outcome.status != TargetStatus::Installed)
+        if (outcome.status != TargetStatus::Installed) {
             error = true;
+            if (outcome.status == TargetStatus::CopyFailed || runResult == 0)
+                runResult = outcome.ResultCode();
+        }
         targetListCtrl.SetCell(nextRow, kStatusColumn, platform::LoadText(StatusText(outcome.status)).c_str(),
                                -1, -1);
 
@@ -151,9 +155,12 @@ void CDlgSetup::RunInstall() {
             }
         }
     }
-    if (!aborted && !error) {
-        finished = true;
-    }
+    // A run that has ended is over for Close as well: it ends the dialog
+    // without a question, with the run's result, or as the cancel the user
+    // asked for during the run.
+    resultCode = runResult;
+    finished = !aborted;
+    runCancelled = aborted;
 
     running = false;
     SetRunPosition(0);

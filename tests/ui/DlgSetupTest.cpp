@@ -233,19 +233,42 @@ TEST(DlgSetup, RunReportsEachTargetAndTheLastResult) {
         EXPECT_EQ(driver.Control(platform::kIdCancel).text, Text(IDS_CLOSE));
         EXPECT_TRUE(driver.Control(platform::kIdOk).enabled);
         EXPECT_EQ(driver.Control(IDC_PROGRESS).position, 0);
-        driver.AnswerMessageBox(platform::kIdYes);
-        driver.Click(platform::kIdCancel);
+        driver.Click(platform::kIdCancel); // the run has ended: no abort question
     });
-    EXPECT_EQ(dialog.DoModal(), platform::kIdCancel);
+    EXPECT_EQ(dialog.DoModal(), platform::kIdOk);
     EXPECT_EQ(statuses, (std::vector<std::string>{Text(IDS_INSTALL_FAILED), Text(IDS_DRIVER_UPDATE_FAILED),
                                                   Text(IDS_INSTALL_COMPLETED)}));
-    ASSERT_GE(driver.MessageBoxes().size(), 1u);
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
     EXPECT_EQ(driver.MessageBoxes()[0].text, Text(IDS_SUMMARY_ERROR));
     EXPECT_EQ(driver.MessageBoxes()[0].flags, platform::kMbIconError);
-    EXPECT_EQ(dialog.GetResultCode(), 0) << "the last target succeeded";
+    EXPECT_EQ(dialog.GetResultCode(), 3) << "a failed copy outweighs the failed update and the last success";
     EXPECT_EQ(testsupport::ReadFile(a + "/Protocol/File0.txt"), std::string("old"));
     EXPECT_TRUE(fs::exists(package.targets / "C/Protocol/File1.txt"));
     EXPECT_TRUE(fs::exists(package.targets / "record.txt")) << "B's tool ran";
+}
+
+// Only a driver-database update failed: Close ends at once with 4, the code
+// of /p and --unattended for it, also when a later target succeeds.
+TEST(DlgSetup, AFailedDatabaseUpdateAloneEndsWithFour) {
+    window::TestDriver driver;
+    SetupPackage package("UpdateInfo=ON\n");
+    package.AddFiles("V1", 1);
+    package.Write("InstallList.txt", "ZORVA\n");
+    const std::string a = package.AddCopy("A");
+    fs::create_directories(a + "/Protocol/DB/ja");
+    fs::copy_file(FAKE_KELVOST_BINARY, a + "/Kelvost.exe");
+    package.AddCopy("B");
+    ScopedEnv toolExit("FAKE_KELVOST_EXIT", std::string("1"));
+    CDlgSetup dialog(package.ExeFolder());
+    driver.Then([&] {
+        driver.AnswerMessageBox(platform::kIdOk);
+        driver.Click(platform::kIdOk);
+        driver.Click(platform::kIdCancel);
+    });
+    EXPECT_EQ(dialog.DoModal(), platform::kIdOk);
+    EXPECT_EQ(dialog.GetResultCode(), 4);
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u) << "no abort question after the run";
+    EXPECT_EQ(driver.MessageBoxes()[0].text, Text(IDS_SUMMARY_ERROR));
 }
 
 TEST(DlgSetup, CloseDuringTheFirstTargetAbortsTheRest) {
@@ -266,13 +289,12 @@ TEST(DlgSetup, CloseDuringTheFirstTargetAbortsTheRest) {
         driver.Click(platform::kIdOk);
         for (const auto& row : driver.Control(IDC_TARGET_LIST).cells)
             statuses.push_back(row[2]);
-        driver.AnswerMessageBox(platform::kIdYes);
-        driver.Click(platform::kIdCancel);
+        driver.Click(platform::kIdCancel); // the user has cancelled already: no question
     });
     EXPECT_EQ(dialog.DoModal(), platform::kIdCancel);
     EXPECT_EQ(statuses, (std::vector<std::string>{Text(IDS_INSTALL_COMPLETED), Text(IDS_INSTALL_ABORTED),
                                                   Text(IDS_INSTALL_ABORTED)}));
-    ASSERT_GE(driver.MessageBoxes().size(), 1u);
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
     EXPECT_EQ(driver.MessageBoxes()[0].text, Text(IDS_INSTALL_ABORTED));
     EXPECT_EQ(driver.MessageBoxes()[0].flags, platform::kMbIconExclamation);
     EXPECT_TRUE(fs::exists(package.targets / "A/Protocol/File2.txt")) << "the first target ran to its end";
@@ -346,13 +368,12 @@ TEST(DlgSetup, RowsWithoutAUsableSourceFolderFailWithNothingCopied) {
         driver.Click(platform::kIdOk);
         for (const auto& row : driver.Control(IDC_TARGET_LIST).cells)
             statuses.push_back(row[2]);
-        driver.AnswerMessageBox(platform::kIdYes);
         driver.Click(platform::kIdCancel);
     });
-    EXPECT_EQ(dialog.DoModal(), platform::kIdCancel);
+    EXPECT_EQ(dialog.DoModal(), platform::kIdOk);
     EXPECT_EQ(statuses, (std::vector<std::string>{Text(IDS_INSTALL_FAILED), Text(IDS_INSTALL_FAILED),
                                                   Text(IDS_INSTALL_FAILED)}));
-    ASSERT_GE(driver.MessageBoxes().size(), 1u);
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
     EXPECT_EQ(driver.MessageBoxes()[0].text, Text(IDS_SUMMARY_ERROR));
     EXPECT_EQ(driver.MessageBoxes()[0].flags, platform::kMbIconError);
     EXPECT_EQ(dialog.GetResultCode(), 3);

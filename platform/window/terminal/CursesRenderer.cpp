@@ -14,6 +14,7 @@
 #include "window/terminal/ControlKind.h"
 #include "window/terminal/ScreenInput.h"
 #include "window/terminal/ScreenLayout.h"
+#include "window/terminal/TerminalCapabilities.h"
 #include "window/terminal/WindowSystem.h"
 
 namespace window {
@@ -61,7 +62,11 @@ public:
         mousemask(ALL_MOUSE_EVENTS, nullptr);
         mouseinterval(0);
         set_escdelay(50);
-        if (has_colors()) {
+        // NO_COLOR set to anything but the empty text turns colour off
+        // (no-color.org); reverse video and bold still mark focus and bar.
+        const char* noColour = getenv("NO_COLOR");
+        colour = has_colors() && !(noColour && *noColour);
+        if (colour) {
             start_color();
             use_default_colors();
             init_pair(kPairLink, COLOR_BLUE, -1);
@@ -134,7 +139,7 @@ private:
         if (look & kUnderline)
             attributes |= A_UNDERLINE;
         short pair = 0;
-        if (has_colors())
+        if (colour)
             pair = (look & kLinkColour) ? kPairLink : (look & kBarColour) ? kPairBar : 0;
         return Write(y, x, text, width, attributes, pair);
     }
@@ -260,13 +265,14 @@ private:
                     continue;
                 std::u32string text = U" " + Decode(tool.text) + U" ";
                 int y = a.y + 1 < LINES ? a.y + 1 : a.y - 1;
-                Write(y, a.x, text, COLS - a.x, A_NORMAL, has_colors() ? kPairTip : 0);
+                Write(y, a.x, text, COLS - a.x, colour ? A_NORMAL : A_REVERSE, colour ? kPairTip : 0);
                 return;
             }
         }
     }
 
     SCREEN* screen;
+    bool colour = false;
     DialogLayout layout;
     int listTop = 0;
     std::chrono::steady_clock::time_point lastPaint;
@@ -283,6 +289,8 @@ std::unique_ptr<Frontend> StartScreen(std::string& why) {
         why = "standard output is not a terminal";
         return nullptr;
     }
+    if (!CanShowDialog(why))
+        return nullptr;
     static bool localeSet = false;
     if (!localeSet) {
         std::setlocale(LC_ALL, "");

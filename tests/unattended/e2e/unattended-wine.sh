@@ -81,6 +81,25 @@ run --unattended
 expect_rc 0 "second install"
 ! grep -q '"result":"copied"' "$work/second.log" || fail "the second run copied files again"
 
+# The rebuild tool runs detached: into a pipe, with input piped in, a tool
+# that prints, reads standard input and leaves a sleeping child behind. The
+# pipe returns while the child still sleeps; nothing of the tool reaches the
+# output, and it read nothing.
+: >"$work/record.txt"
+set +e
+(cd "$pkg" && printf 'typed-into-quarnel\r\n' |
+  FAKE_KELVOST_LEAVE_CHILD='start "" /b "%s" --sleep-child' timeout 60 "$wine" Quarnel.exe --unattended --overwrite-newer 2>"$work/err" | cat >"$work/out")
+rc=$?
+set -e
+[ "$rc" = 0 ] || fail "--unattended | cat: exit code $rc ($(cat "$work/err"))"
+# `start /b` returns before its child runs: the last one may start late.
+for _ in $(seq 50); do [ "$(grep -c '^child-started' "$work/record.txt")" = 2 ] && break; sleep 0.2; done
+[ "$(grep -c '^child-started' "$work/record.txt")" = 2 ] || fail "the tool left no child: $(cat "$work/record.txt")"
+! grep -q '^child-finished' "$work/record.txt" || fail "the pipe waited for the tool's child to end"
+! grep -q 'FAKE-KELVOST' "$work/out" "$work/err" || fail "the tool's lines reached --unattended's output: $(cat "$work/out" "$work/err")"
+[ "$(grep -c '^stdin=\r\?$' "$work/record.txt")" = 2 ] || fail "the tool read input: $(grep '^stdin' "$work/record.txt")"
+grep -q "summary: The installation ended normally." "$work/out" || fail "no summary: $(cat "$work/out")"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1

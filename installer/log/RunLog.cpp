@@ -258,6 +258,8 @@ void Outcome(const TargetRecord& record) {
         fields += Field("database", StepStateName(record.database.state));
         if (!record.database.why.empty())
             fields += Field("databaseWhy", record.database.why);
+        if (record.KeptFolders() > 0)
+            fields += Number("keptFolders", record.KeptFolders());
         fields += Field("status", StatusName(record.status)) + Number("resultCode", record.ResultCode());
         if (!record.failure.empty())
             fields += Field("failure", record.failure);

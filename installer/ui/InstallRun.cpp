@@ -44,6 +44,16 @@ unsigned StatusText(TargetStatus status) {
     return IDS_INSTALL_FAILED;
 }
 
+std::string RowStatus(const TargetRecord& record) {
+    if (record.status == TargetStatus::Installed) {
+        if (record.KeptFolders() > 0)
+            return platform::FormatText(IDS_DRIVER_NOT_INSTALLED_KEPT, std::to_string(record.KeptFolders()));
+        if (record.KeptFiles() > 0)
+            return platform::FormatText(IDS_COMPLETED_FILES_KEPT, std::to_string(record.KeptFiles()));
+    }
+    return platform::LoadText(StatusText(record.status));
+}
+
 void CDlgSetup::OnInstall() {
     closeButton.SetWindowText(platform::LoadText(IDS_CANCEL));
     installButton.EnableWindow(false);
@@ -88,6 +98,7 @@ void CDlgSetup::RunInstall() {
     finished = false;
     runCancelled = false;
     std::int32_t runResult = 0; // a failed copy (3) outweighs a failed database update (4)
+    int keptRows = 0;           // installed rows that kept newer files or folders
     std::int32_t position = 0;
     std::int32_t doneCount = 0;
 
@@ -110,8 +121,9 @@ void CDlgSetup::RunInstall() {
             if (outcome.status == TargetStatus::CopyFailed || runResult == 0)
                 runResult = outcome.ResultCode();
         }
-        targetListCtrl.SetCell(nextRow, kStatusColumn, platform::LoadText(StatusText(outcome.status)).c_str(),
-                               -1, -1);
+        if (outcome.status == TargetStatus::Installed && (outcome.KeptFiles() > 0 || outcome.KeptFolders() > 0))
+            ++keptRows;
+        targetListCtrl.SetCell(nextRow, kStatusColumn, RowStatus(outcome).c_str(), -1, -1);
 
         ++doneCount;
         SetRunPosition(endPosition);
@@ -130,7 +142,13 @@ void CDlgSetup::RunInstall() {
         summaryId = IDS_SUMMARY_ERROR;
         summaryType = platform::kMbIconError;
     }
-    const std::string summary = platform::LoadText(summaryId);
+    // Kept files are the user's choice, so the run still succeeded; the
+    // summary says how many copies did not get everything.
+    const bool kept = !aborted && !error && keptRows > 0;
+    if (kept)
+        summaryType = platform::kMbIconExclamation;
+    const std::string summary = kept ? platform::FormatText(IDS_SUMMARY_KEPT, std::to_string(keptRows))
+                                     : platform::LoadText(summaryId);
     SetStatus(summary);
     ShowMessage(summary, nullptr, summaryType);
     // The rows whose turn had not come: the unchecked ones are logged as

@@ -414,10 +414,44 @@ TEST(DlgSetup, NewerFileIsAskedWithString107AndNoKeepsIt) {
     EXPECT_EQ(driver.MessageBoxes()[0].text, platform::FormatText(IDS_OVERWRITE_FILE, newer));
     EXPECT_EQ(driver.MessageBoxes()[0].caption, Text(IDS_MESSAGE_CAPTION));
     EXPECT_EQ(driver.MessageBoxes()[0].flags, 0x124u); // Yes/No, question mark, No by default
-    EXPECT_EQ(driver.MessageBoxes()[1].text, Text(IDS_SUMMARY_SUCCESS));
-    EXPECT_EQ(statuses, std::vector<std::string>{Text(IDS_INSTALL_COMPLETED)});
+    // Kept is the user's choice: the run succeeded, but not as a whole.
+    EXPECT_EQ(driver.MessageBoxes()[1].text, platform::FormatText(IDS_SUMMARY_KEPT, "1"));
+    EXPECT_EQ(driver.MessageBoxes()[1].flags, platform::kMbIconExclamation);
+    EXPECT_EQ(statuses, std::vector<std::string>{platform::FormatText(IDS_COMPLETED_FILES_KEPT, "1")});
+    EXPECT_EQ(dialog.GetResultCode(), 0);
     EXPECT_EQ(testsupport::ReadFile(newer), std::string("newer"));
     EXPECT_EQ(testsupport::ReadFile(target + "/Protocol/File0.txt"), std::string("file 0"));
+}
+
+// One newer file in "Protocol" keeps the whole folder on a No: the row says
+// that the new driver is not installed; the exit code stays 0.
+TEST(DlgSetup, AKeptProtocolFolderSaysTheDriverIsNotInstalled) {
+    window::TestDriver driver;
+    SetupPackage package;
+    package.AddFiles("V1", 2);
+    const std::string target = package.AddCopy("A");
+    const std::string newer = testsupport::TempFolder::Native(target + "/Protocol/File0.txt");
+    testsupport::WriteFile(newer, "newer");
+    fs::last_write_time(newer, fs::last_write_time(package.ExeFolder() + "SRC/V1/Protocol/File0.txt") +
+                                   std::chrono::hours(1));
+    CDlgSetup dialog(package.ExeFolder());
+    std::vector<std::string> statuses;
+    driver.Then([&] {
+        driver.AnswerMessageBox(platform::kIdNo); // the folder question
+        driver.AnswerMessageBox(platform::kIdOk); // the summary
+        driver.Click(platform::kIdOk);
+        for (const auto& row : driver.Control(IDC_TARGET_LIST).cells)
+            statuses.push_back(row[2]);
+        driver.Click(platform::kIdCancel);
+    });
+    EXPECT_EQ(dialog.DoModal(), platform::kIdOk);
+    ASSERT_EQ(driver.MessageBoxes().size(), 2u);
+    EXPECT_EQ(driver.MessageBoxes()[0].text,
+              platform::FormatText(IDS_OVERWRITE_FOLDER, testsupport::TempFolder::Native(target + "/Protocol")));
+    EXPECT_EQ(driver.MessageBoxes()[1].text, platform::FormatText(IDS_SUMMARY_KEPT, "1"));
+    EXPECT_EQ(statuses, std::vector<std::string>{platform::FormatText(IDS_DRIVER_NOT_INSTALLED_KEPT, "1")});
+    EXPECT_FALSE(fs::exists(target + "/Protocol/File1.txt")) << "the kept folder got nothing of the package";
+    EXPECT_EQ(dialog.GetResultCode(), 0);
 }
 
 } // namespace

@@ -71,6 +71,12 @@
 #define IDS_KEY_EXPLANATION 142
 #define IDS_NO_TARGET_FOUND 143
 
+// A row that kept newer files, one that kept newer folders (so the package's
+// driver is not there), and the summary of a run that kept any.
+#define IDS_COMPLETED_FILES_KEPT 160
+#define IDS_DRIVER_NOT_INSTALLED_KEPT 161
+#define IDS_SUMMARY_KEPT 162
+
 // The buttons of the terminal side's message boxes; Windows draws its own
 // boxes with the system's texts. The program names them to the platform at
 // start-up (ProgramResources.cpp).

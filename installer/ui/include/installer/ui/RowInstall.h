@@ -16,3 +16,8 @@ InstallRequest RowRequest(const std::string& exeFolder, const TargetInfo& target
 
 // The string id of the Status column's text for an outcome.
 unsigned StatusText(TargetStatus status);
+
+// The Status column's text for a row's record: StatusText's, except for an
+// installed row that kept newer folders (the new driver is not installed)
+// or newer files (completed, so many kept).
+std::string RowStatus(const TargetRecord& record);

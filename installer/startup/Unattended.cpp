@@ -141,7 +141,7 @@ int InstallCopies(const std::string& packageFolder, const TargetList& selected,
     int databaseFailed = 0;
     int kept = 0;
     int keptCopies = 0; // installed copies that kept newer files or folders
-    int exitCode = 0; // a failed copy (3) outweighs a failed database update (4)
+    int exitCode = 0;   // a failed copy (3) outweighs a failed database update (4)
     for (const TargetInfo& target : selected) {
         const TargetRecord record = InstallTarget(RowRequest(packageFolder, target), owner);
         if (record.status == TargetStatus::CopyFailed || exitCode == 0)
@@ -150,12 +150,12 @@ int InstallCopies(const std::string& packageFolder, const TargetList& selected,
             ++installed;
             if (record.KeptFiles() > 0 || record.KeptFolders() > 0)
                 ++keptCopies;
-        }
-        else if (record.status == TargetStatus::DatabaseFailed)
+        } else if (record.status == TargetStatus::DatabaseFailed)
             ++databaseFailed;
         else
             ++copyFailed;
-        Print(out, target.installFolder + "\t" + target.displayName + "\t" + OneLine(RowStatus(record)) + "\n");
+        Print(out,
+              target.installFolder + "\t" + target.displayName + "\t" + OneLine(RowStatus(record)) + "\n");
         int namedFailures = 0; // files and folders named on standard error
         for (const FileRecord& file : record.files) {
             if (file.result == FileResult::Kept) {
@@ -186,14 +186,14 @@ int InstallCopies(const std::string& packageFolder, const TargetList& selected,
         std::fflush(out);
     }
     const bool failed = copyFailed > 0 || databaseFailed > 0;
-    const std::string summary = failed           ? platform::LoadText(IDS_SUMMARY_ERROR)
-                                : keptCopies > 0 ? platform::FormatText(IDS_SUMMARY_KEPT, std::to_string(keptCopies))
-                                                 : platform::LoadText(IDS_SUMMARY_SUCCESS);
-    Print(out, "summary: " + OneLine(summary) +
-                   " (" + std::to_string(selected.size()) + " offered, " + std::to_string(installed) +
-                   " installed, " + std::to_string(copyFailed) + " copy failed, " +
-                   std::to_string(databaseFailed) + " database update failed, " + std::to_string(kept) +
-                   " kept as newer)\n");
+    const std::string summary = failed ? platform::LoadText(IDS_SUMMARY_ERROR)
+                                : keptCopies > 0
+                                    ? platform::FormatText(IDS_SUMMARY_KEPT, std::to_string(keptCopies))
+                                    : platform::LoadText(IDS_SUMMARY_SUCCESS);
+    Print(out, "summary: " + OneLine(summary) + " (" + std::to_string(selected.size()) + " offered, " +
+                   std::to_string(installed) + " installed, " + std::to_string(copyFailed) +
+                   " copy failed, " + std::to_string(databaseFailed) + " database update failed, " +
+                   std::to_string(kept) + " kept as newer)\n");
     return exitCode;
 }
 

@@ -121,7 +121,8 @@ void CDlgSetup::RunInstall() {
             if (outcome.status == TargetStatus::CopyFailed || runResult == 0)
                 runResult = outcome.ResultCode();
         }
-        if (outcome.status == TargetStatus::Installed && (outcome.KeptFiles() > 0 || outcome.KeptFolders() > 0))
+        if (outcome.status == TargetStatus::Installed &&
+            (outcome.KeptFiles() > 0 || outcome.KeptFolders() > 0))
             ++keptRows;
         targetListCtrl.SetCell(nextRow, kStatusColumn, RowStatus(outcome).c_str(), -1, -1);
 

@@ -446,8 +446,9 @@ TEST(DlgSetup, AKeptProtocolFolderSaysTheDriverIsNotInstalled) {
     });
     EXPECT_EQ(dialog.DoModal(), platform::kIdOk);
     ASSERT_EQ(driver.MessageBoxes().size(), 2u);
-    EXPECT_EQ(driver.MessageBoxes()[0].text,
-              platform::FormatText(IDS_OVERWRITE_FOLDER, testsupport::TempFolder::Native(target + "/Protocol")));
+    EXPECT_EQ(
+        driver.MessageBoxes()[0].text,
+        platform::FormatText(IDS_OVERWRITE_FOLDER, testsupport::TempFolder::Native(target + "/Protocol")));
     EXPECT_EQ(driver.MessageBoxes()[1].text, platform::FormatText(IDS_SUMMARY_KEPT, "1"));
     EXPECT_EQ(statuses, std::vector<std::string>{platform::FormatText(IDS_DRIVER_NOT_INSTALLED_KEPT, "1")});
     EXPECT_FALSE(fs::exists(target + "/Protocol/File1.txt")) << "the kept folder got nothing of the package";

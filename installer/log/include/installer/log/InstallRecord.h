@@ -33,8 +33,8 @@ struct FileRecord {
     std::string destination;
     FileResult result = FileResult::Copied;
     DestinationWas destinationWas = DestinationWas::Absent;
-    bool share = false; // simulator data in the shared folder
-    std::string error;  // Failed: the system's text
+    bool share = false;  // simulator data in the shared folder
+    std::string error;   // Failed: the system's text
     bool folder = false; // Kept: a whole folder (a unit) with everything under it
 };
 

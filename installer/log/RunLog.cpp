@@ -18,6 +18,7 @@ namespace {
 struct State {
     std::unique_ptr<platform::AppendFile> file;
     std::string head; // ,"pid":...,"run":"..."
+    std::string path; // as QUARNEL_LOG names it
 };
 
 State& Log() {
@@ -101,6 +102,7 @@ bool OpenFromEnvironment() {
     const std::uint32_t pid = platform::CurrentProcessId();
     Log().head = ",\"pid\":" + std::to_string(pid) + ",\"run\":\"" + NewRunId(pid) + "\"";
     Log().file = std::move(file);
+    Log().path = path;
     return true;
 }
 
@@ -108,8 +110,13 @@ bool IsOn() {
     return Log().file != nullptr;
 }
 
+std::string Path() {
+    return IsOn() ? Log().path : std::string();
+}
+
 void Close() {
     Log().file.reset();
+    Log().path.clear();
 }
 
 void Start(const char* mode, const std::string& package, const std::string& version,

@@ -54,6 +54,13 @@ std::string RowStatus(const TargetRecord& record) {
     return platform::LoadText(StatusText(record.status));
 }
 
+std::string RowReason(const TargetRecord& record) {
+    if (record.status == TargetStatus::Installed)
+        return std::string();
+    const std::string reason = FailureReason(record);
+    return reason.empty() ? std::string() : platform::FormatText(IDS_ROW_REASON, reason);
+}
+
 void CDlgSetup::OnInstall() {
     closeButton.SetWindowText(platform::LoadText(IDS_CANCEL));
     installButton.EnableWindow(false);
@@ -73,6 +80,7 @@ void CDlgSetup::RunInstall() {
     std::int32_t weightSum = 0;
     for (int row = 0; row < rowTotal; ++row) {
         targetListCtrl.SetCell(row, kStatusColumn, "", -1, -1);
+        targetListCtrl.SetItemTip(row, "");
         if (targetListCtrl.GetCheck(row) > 0) {
             ++checkedCount;
             if (const TargetInfo* record = FindTarget(row))
@@ -125,6 +133,7 @@ void CDlgSetup::RunInstall() {
             (outcome.KeptFiles() > 0 || outcome.KeptFolders() > 0))
             ++keptRows;
         targetListCtrl.SetCell(nextRow, kStatusColumn, RowStatus(outcome).c_str(), -1, -1);
+        targetListCtrl.SetItemTip(nextRow, RowReason(outcome));
 
         ++doneCount;
         SetRunPosition(endPosition);
@@ -150,8 +159,11 @@ void CDlgSetup::RunInstall() {
         summaryType = platform::kMbIconExclamation;
     const std::string summary = kept ? platform::FormatText(IDS_SUMMARY_KEPT, std::to_string(keptRows))
                                      : platform::LoadText(summaryId);
+    // The box names the run log, where every file's decision is.
+    const std::string box =
+        runlog::IsOn() ? summary + "\n" + platform::FormatText(IDS_SUMMARY_LOG, runlog::Path()) : summary;
     SetStatus(summary);
-    ShowMessage(summary, nullptr, summaryType);
+    ShowMessage(box, nullptr, summaryType);
     // The rows whose turn had not come: the unchecked ones are logged as
     // such, the checked ones as not installed.
     for (int row = nextRow; row < rowTotal; ++row) {

@@ -224,12 +224,14 @@ TEST(DlgSetup, RunReportsEachTargetAndTheLastResult) {
 
     CDlgSetup dialog(package.ExeFolder());
     std::vector<std::string> statuses;
+    std::vector<std::string> tips;
     driver.Then([&] {
         driver.AnswerMessageBox(platform::kIdOk);
         driver.Click(platform::kIdOk);
         const window::ControlState list = driver.Control(IDC_TARGET_LIST);
         for (const auto& row : list.cells)
             statuses.push_back(row[2]);
+        tips = list.tips;
         EXPECT_EQ(driver.Control(platform::kIdCancel).text, Text(IDS_CLOSE));
         EXPECT_TRUE(driver.Control(platform::kIdOk).enabled);
         EXPECT_EQ(driver.Control(IDC_PROGRESS).position, 0);
@@ -242,6 +244,14 @@ TEST(DlgSetup, RunReportsEachTargetAndTheLastResult) {
     EXPECT_EQ(driver.MessageBoxes()[0].text, Text(IDS_SUMMARY_ERROR));
     EXPECT_EQ(driver.MessageBoxes()[0].flags, platform::kMbIconError);
     EXPECT_EQ(dialog.GetResultCode(), 3) << "a failed copy outweighs the failed update and the last success";
+    // Each failed row keeps its first failure as its tip; the installed one has none.
+    ASSERT_EQ(tips.size(), 3u);
+    EXPECT_EQ(tips[0].rfind(platform::FormatText(IDS_ROW_REASON, ""), 0), 0u) << tips[0];
+    EXPECT_NE(tips[0].find("File0.txt"), std::string::npos) << tips[0];
+    EXPECT_EQ(tips[1], platform::FormatText(
+                           IDS_ROW_REASON,
+                           "the driver database update failed: the rebuild tool ended with exit code 1"));
+    EXPECT_EQ(tips[2], "");
     EXPECT_EQ(testsupport::ReadFile(a + "/Protocol/File0.txt"), std::string("old"));
     EXPECT_TRUE(fs::exists(package.targets / "C/Protocol/File1.txt"));
     EXPECT_TRUE(fs::exists(package.targets / "record.txt")) << "B's tool ran";

@@ -84,6 +84,14 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                        : FALSE;
         case WM_NOTIFY: {
             const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header->code == static_cast<UINT>(LVN_GETINFOTIPA)) {
+                // A row's own tip, in place of the text the list offers.
+                NMLVGETINFOTIPA* tip = reinterpret_cast<NMLVGETINFOTIPA*>(lParam);
+                const std::string* text = win32::ListItemTip(header->hwndFrom, tip->iItem);
+                if (text && tip->pszText && tip->cchTextMax > 0)
+                    lstrcpynA(tip->pszText, text->c_str(), tip->cchTextMax);
+                return FALSE;
+            }
             if (header->code != static_cast<UINT>(LVN_ITEMCHANGED))
                 return FALSE;
             const NMLISTVIEW* list = reinterpret_cast<const NMLISTVIEW*>(lParam);

@@ -85,6 +85,8 @@ ControlState ReadControl(WindowHandle w) {
         cells.resize(std::max(cells.size(), w->columns.size()));
         s.cells.push_back(cells);
         s.checks.push_back(static_cast<int>((r.state & kLvisStateImageMask) >> 12) - 1);
+        const std::size_t row = s.tips.size();
+        s.tips.push_back(row < w->rowTips.size() ? w->rowTips[row] : std::string());
     }
     s.lower = w->lower;
     s.upper = w->upper;

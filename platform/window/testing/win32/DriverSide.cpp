@@ -227,6 +227,8 @@ ControlState ReadControl(WindowHandle control) {
                 cells.push_back(text);
             }
             s.cells.push_back(cells);
+            const std::string* tip = win32::ListItemTip(window, row);
+            s.tips.push_back(tip ? *tip : std::string());
             s.checks.push_back(static_cast<int>(static_cast<unsigned>(SendMessageA(
                                                     window, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK)) >>
                                                 12) -

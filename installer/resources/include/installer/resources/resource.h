@@ -76,6 +76,9 @@
 #define IDS_COMPLETED_FILES_KEPT 160
 #define IDS_DRIVER_NOT_INSTALLED_KEPT 161
 #define IDS_SUMMARY_KEPT 162
+// Why a row failed (its tip), and the run log's file in the summary.
+#define IDS_ROW_REASON 163
+#define IDS_SUMMARY_LOG 164
 
 // The buttons of the terminal side's message boxes; Windows draws its own
 // boxes with the system's texts. The program names them to the platform at

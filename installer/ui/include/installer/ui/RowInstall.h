@@ -21,3 +21,7 @@ unsigned StatusText(TargetStatus status);
 // installed row that kept newer folders (the new driver is not installed)
 // or newer files (completed, so many kept).
 std::string RowStatus(const TargetRecord& record);
+
+// Why a row failed, for its tip (string 163 with the first failure as the
+// log records it); empty for an installed row.
+std::string RowReason(const TargetRecord& record);

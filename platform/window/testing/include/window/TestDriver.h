@@ -36,6 +36,7 @@ struct ControlState {
     std::vector<int> columnWidths;
     std::vector<std::vector<std::string>> cells; // rows of cells, every column
     std::vector<int> checks;                     // GetCheck of each row
+    std::vector<std::string> tips;               // ListView::GetItemTip of each row
     // Progress bars.
     int lower = 0;
     int upper = 0;

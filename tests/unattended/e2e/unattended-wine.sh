@@ -38,6 +38,16 @@ expect_rc 0 "-h"
 run --version
 expect_rc 0 "--version"
 [[ $out == "Quarnel "[0-9]*$'\n'"Package: Brellan ZORVA Serial 1.00" ]] || fail "--version printed: $out"
+# In Japanese the package's Japanese names read right (the settings files
+# are in code page 932, as Japanese Windows reads them).
+set +e
+(cd "$pkg" && LC_ALL=ja_JP.UTF-8 timeout 60 "$wine" Quarnel.exe --version </dev/null >"$work/out" 2>"$work/err")
+rc=$?
+set -e
+expect_rc 0 "--version in Japanese"
+version_ja=$(iconv -f CP932 -t UTF-8 <"$work/out" | tr -d '\r')
+[[ $version_ja == *"ブレラン ZORVA シリアル 1.00"* ]] || fail "--version in Japanese printed: $version_ja"
+
 run --unattended --bogus
 expect_rc 1 "usage error"
 [[ $err == *"Usage:"* ]] || fail "usage error: no usage on standard error"

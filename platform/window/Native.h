@@ -30,6 +30,7 @@ void SetStyle(WindowHandle window, unsigned long style);
 Rect GetWindowRect(WindowHandle window);
 Rect GetClientRect(WindowHandle window);
 Rect GetRectInParent(WindowHandle window);
+int PixelsPerInch(WindowHandle window);
 void Move(WindowHandle window, const Rect& inParent);
 void Redraw(WindowHandle window);
 void SetCapture(WindowHandle window);

@@ -53,6 +53,9 @@ Rect Window::GetWindowRect() const {
 Rect Window::GetClientRect() const {
     return Exists() ? native::GetClientRect(handle) : Rect();
 }
+int Window::PixelsPerInch() const {
+    return Exists() ? native::PixelsPerInch(handle) : 96;
+}
 Rect Window::GetRectInParent() const {
     return Exists() ? native::GetRectInParent(handle) : Rect();
 }

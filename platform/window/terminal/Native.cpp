@@ -57,6 +57,12 @@ void SetStyle(WindowHandle window, unsigned long style) {
         window->style = style;
 }
 
+// Rectangles are in the pixels of 96 per inch that the templates' dialog
+// units give.
+int PixelsPerInch(WindowHandle) {
+    return 96;
+}
+
 Rect GetWindowRect(WindowHandle window) {
     Rect r = window->rect;
     if (window->parent) {

@@ -239,6 +239,15 @@ Rect GetWindowRect(WindowHandle window) {
     return {r.left, r.top, r.right, r.bottom};
 }
 
+int PixelsPerInch(WindowHandle window) {
+    HDC dc = GetDC(Hwnd(window));
+    if (!dc)
+        return 96;
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    ReleaseDC(Hwnd(window), dc);
+    return dpi > 0 ? dpi : 96;
+}
+
 Rect GetClientRect(WindowHandle window) {
     RECT r;
     ::GetClientRect(Hwnd(window), &r);

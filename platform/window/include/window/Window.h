@@ -36,6 +36,9 @@ public:
     Rect GetWindowRect() const;
     Rect GetClientRect() const;
     Rect GetRectInParent() const;
+    // Pixels per logical inch of the window's display: 96 at 100 %, 144 at
+    // 150 % (GetDeviceCaps LOGPIXELSX); 96 where there is no display.
+    int PixelsPerInch() const;
     // SetWindowPos with SWP_NOZORDER: moves and sizes within the parent.
     void MoveTo(const Rect& inParent);
     // RedrawWindow with RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW.

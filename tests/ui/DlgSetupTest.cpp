@@ -397,6 +397,28 @@ TEST(DlgSetup, RowsWithoutAUsableSourceFolderFailWithNothingCopied) {
     EXPECT_FALSE(fs::exists(package.targets / "record.txt")) << "a rebuild tool ran";
 }
 
+// Writes `destination` newer than the package file `packageFile`.
+void WriteNewer(const std::string& destination, const std::string& packageFile) {
+    testsupport::WriteFile(destination, "newer");
+    fs::last_write_time(destination, fs::last_write_time(packageFile) + std::chrono::hours(1));
+}
+
+// Installs every row answering No to the one question and OK to the summary;
+// the Status texts afterwards. The dialog ends with Close.
+std::vector<std::string> InstallAnsweringNo(window::TestDriver& driver, CDlgSetup& dialog) {
+    std::vector<std::string> statuses;
+    driver.Then([&] {
+        driver.AnswerMessageBox(platform::kIdNo); // the newer file or folder
+        driver.AnswerMessageBox(platform::kIdOk); // the summary
+        driver.Click(platform::kIdOk);
+        for (const auto& row : driver.Control(IDC_TARGET_LIST).cells)
+            statuses.push_back(row[2]);
+        driver.Click(platform::kIdCancel);
+    });
+    EXPECT_EQ(dialog.DoModal(), platform::kIdOk);
+    return statuses;
+}
+
 // The engine asks by kind and path; the dialog shows string 107 with the
 // path, Yes and No with No preselected, and a No keeps the newer file.
 TEST(DlgSetup, NewerFileIsAskedWithString107AndNoKeepsIt) {
@@ -406,20 +428,9 @@ TEST(DlgSetup, NewerFileIsAskedWithString107AndNoKeepsIt) {
     package.Write("SRC/V1/readme.txt", "read me");
     const std::string target = package.AddCopy("A");
     const std::string newer = testsupport::TempFolder::Native(target + "/readme.txt");
-    testsupport::WriteFile(newer, "newer");
-    fs::last_write_time(newer, fs::last_write_time(package.ExeFolder() + "SRC/V1/readme.txt") +
-                                   std::chrono::hours(1));
+    WriteNewer(newer, package.ExeFolder() + "SRC/V1/readme.txt");
     CDlgSetup dialog(package.ExeFolder());
-    std::vector<std::string> statuses;
-    driver.Then([&] {
-        driver.AnswerMessageBox(platform::kIdNo); // readme.txt is newer in the target
-        driver.AnswerMessageBox(platform::kIdOk); // the summary
-        driver.Click(platform::kIdOk);
-        for (const auto& row : driver.Control(IDC_TARGET_LIST).cells)
-            statuses.push_back(row[2]);
-        driver.Click(platform::kIdCancel);
-    });
-    EXPECT_EQ(dialog.DoModal(), platform::kIdOk);
+    const std::vector<std::string> statuses = InstallAnsweringNo(driver, dialog);
     ASSERT_EQ(driver.MessageBoxes().size(), 2u);
     EXPECT_EQ(driver.MessageBoxes()[0].text, platform::FormatText(IDS_OVERWRITE_FILE, newer));
     EXPECT_EQ(driver.MessageBoxes()[0].caption, Text(IDS_MESSAGE_CAPTION));
@@ -440,21 +451,10 @@ TEST(DlgSetup, AKeptProtocolFolderSaysTheDriverIsNotInstalled) {
     SetupPackage package;
     package.AddFiles("V1", 2);
     const std::string target = package.AddCopy("A");
-    const std::string newer = testsupport::TempFolder::Native(target + "/Protocol/File0.txt");
-    testsupport::WriteFile(newer, "newer");
-    fs::last_write_time(newer, fs::last_write_time(package.ExeFolder() + "SRC/V1/Protocol/File0.txt") +
-                                   std::chrono::hours(1));
+    WriteNewer(testsupport::TempFolder::Native(target + "/Protocol/File0.txt"),
+               package.ExeFolder() + "SRC/V1/Protocol/File0.txt");
     CDlgSetup dialog(package.ExeFolder());
-    std::vector<std::string> statuses;
-    driver.Then([&] {
-        driver.AnswerMessageBox(platform::kIdNo); // the folder question
-        driver.AnswerMessageBox(platform::kIdOk); // the summary
-        driver.Click(platform::kIdOk);
-        for (const auto& row : driver.Control(IDC_TARGET_LIST).cells)
-            statuses.push_back(row[2]);
-        driver.Click(platform::kIdCancel);
-    });
-    EXPECT_EQ(dialog.DoModal(), platform::kIdOk);
+    const std::vector<std::string> statuses = InstallAnsweringNo(driver, dialog);
     ASSERT_EQ(driver.MessageBoxes().size(), 2u);
     EXPECT_EQ(
         driver.MessageBoxes()[0].text,

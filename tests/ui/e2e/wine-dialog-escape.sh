@@ -48,14 +48,7 @@ for key in Escape alt+F4; do
   grep -q '^started' "$work/record.txt" || fail "$key: the first rebuild tool did not start"
   xdotool windowactivate --sync "$main" 2>/dev/null || true
   xdotool key "$key"          # during the run: the abort
-  box=""
-  for _ in $(seq 150); do
-    for w in $(xdotool search --onlyvisible --name "^IODriver Installer$" 2>/dev/null); do
-      [ "$w" != "$main" ] && box=$w
-    done
-    [ -n "$box" ] && break
-    sleep 0.2
-  done
+  box=$(wine_message_box "$main")
   [ -n "$box" ] || fail "$key: no summary message"
   [ "$(grep -c '^started' "$work/record.txt")" = 1 ] || fail "$key: the run went on to the second copy"
   [ -f "$demo/targets/Tavorin-Editor-2/Protocol/ZORVA/ZORVA.xml" ] || fail "$key: the first copy did not finish"

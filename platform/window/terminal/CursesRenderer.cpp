@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Resources.h"
 #include "window/terminal/ControlKind.h"
 #include "window/terminal/ScreenInput.h"
 #include "window/terminal/ScreenLayout.h"
@@ -250,10 +251,24 @@ private:
             if (focused && c->underlined)
                 tip = &placed;
         }
+        if (isTop)
+            PaintKeyHint(current.frame);
         if (tip)
             PaintTip(tip->control, tip->area);
         if (isTop)
             layout = std::move(current);
+    }
+
+    // The keys, on the frame's foot line, when the whole line fits there.
+    void PaintKeyHint(const Area& frame) {
+        const unsigned id = platform::MessageBoxTextIds().keyHint;
+        if (id == 0)
+            return;
+        const std::u32string hint = U" " + Decode(platform::LoadText(id)) + U" ";
+        const int room = frame.width - 4;
+        if (hint.size() <= 2 || Cells(hint) > room)
+            return;
+        Write(frame.y + frame.height - 1, frame.x + (frame.width - Cells(hint)) / 2, hint, room, A_DIM);
     }
 
     void PaintTip(NativeWindow* owner, const Area& a) {

@@ -2,7 +2,8 @@
 # End to end in a real terminal: terminals that cannot show the dialog, and
 # the plain ways through one that can. TERM=dumb (no cursor addressing), an
 # unknown type and no TERM end with 1 and one line on standard error before
-# anything is drawn; NO_COLOR draws without colour; Escape in the abort
+# anything is drawn; the keys stand at the dialog's foot, in both
+# languages; NO_COLOR draws without colour; Escape in the abort
 # question answers No. Usage: terminal-plain.sh QUARNEL SCRIPTS_DIR
 set -euo pipefail
 quarnel=$1
@@ -33,6 +34,15 @@ case="colour"
 new_e2e 100 30 "bash -c '. $work/env; unset NO_COLOR; cd $demo/package; ./quarnel; sleep 30'"
 wait_for "[ Install ]"
 [ "$(colours)" -gt 0 ] || fail "no colour without NO_COLOR (the check below would prove nothing)"
+# The keys at the dialog's foot, whole on its last line.
+screen | tail -1 | grep -qF "Tab: move  Space: check  Enter: press  Esc: close" || fail "no key hint at the foot"
+if locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+  case="key hint in Japanese"
+  new_e2e 100 30 "bash -c '. $work/env; export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8; cd $demo/package; ./quarnel; sleep 30'"
+  wait_for "インストール ]"
+  screen | tail -1 | grep -qF "Esc: 閉じる" || fail "no Japanese key hint at the foot"
+fi
+
 case="NO_COLOR"
 rm -f "$work/exit"
 new_e2e 100 30 "bash -c '. $work/env; export NO_COLOR=1; cd $demo/package; ./quarnel; echo \$? > $work/exit; sleep 30'"

@@ -86,3 +86,5 @@
 #define IDS_TERMINAL_YES 901
 #define IDS_TERMINAL_NO 902
 #define IDS_TERMINAL_OK 903
+// The keys at the foot of a terminal dialog.
+#define IDS_TERMINAL_KEYS 904

@@ -63,6 +63,9 @@ bool CDlgSetup::OnInitDialog() {
     if (!found.empty()) {
         guideText = platform::LoadText(IDS_GUIDE_SELECT);
         FillTargetList(found);
+        // The first row is current, so the list's focus shows from the start.
+        const unsigned current = window::kLvisFocused | window::kLvisSelected;
+        targetListCtrl.SetItemState(0, current, current);
         OnCheckChanged();
         progressBar.SetRange16(0, 100);
         CountPackageFiles();

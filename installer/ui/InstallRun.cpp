@@ -69,6 +69,9 @@ void CDlgSetup::OnInstall() {
     closeButton.SetWindowText(platform::LoadText(IDS_CLOSE));
     targetListCtrl.SetLocked(false);
     OnCheckChanged();
+    // Install had the focus and was disabled during the run: the focus goes
+    // back to the list, where it shows.
+    targetListCtrl.SetFocus();
 }
 
 void CDlgSetup::RunInstall() {

@@ -23,6 +23,7 @@ void SetText(WindowHandle window, const std::string& text);
 std::string GetText(WindowHandle window);
 void Enable(WindowHandle window, bool enable);
 bool IsEnabled(WindowHandle window);
+void SetFocus(WindowHandle window);
 void Show(WindowHandle window, int command);
 bool IsVisible(WindowHandle window);
 unsigned long GetStyle(WindowHandle window);

@@ -47,6 +47,11 @@ void Window::SetStyle(unsigned long style) {
         native::SetStyle(handle, style);
 }
 
+void Window::SetFocus() {
+    if (Exists())
+        native::SetFocus(handle);
+}
+
 Rect Window::GetWindowRect() const {
     return Exists() ? native::GetWindowRect(handle) : Rect();
 }

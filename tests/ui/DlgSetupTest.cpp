@@ -112,6 +112,7 @@ TEST(DlgSetup, ShowsTitleExplanationAndCheckedTargets) {
             EXPECT_EQ(list.cells[0][0], "Editor A " + package.registry.Tag());
             EXPECT_EQ(list.cells[1][0], "Editor B " + package.registry.Tag());
             EXPECT_EQ(list.checks, (std::vector<int>{1, 1}));
+            EXPECT_EQ(list.focusedRow, 0) << "the first row is current from the start";
             EXPECT_EQ(list.headings,
                       (std::vector<std::string>{Text(IDS_COLUMN_SOFTWARE), Text(IDS_COLUMN_DESTINATION),
                                                 Text(IDS_COLUMN_STATUS)}));
@@ -234,6 +235,7 @@ TEST(DlgSetup, RunReportsEachTargetAndTheLastResult) {
         tips = list.tips;
         EXPECT_EQ(driver.Control(platform::kIdCancel).text, Text(IDS_CLOSE));
         EXPECT_TRUE(driver.Control(platform::kIdOk).enabled);
+        EXPECT_TRUE(list.focused) << "after the run the focus is on the list";
         EXPECT_EQ(driver.Control(IDC_PROGRESS).position, 0);
         driver.Click(platform::kIdCancel); // the run has ended: no abort question
     });

@@ -39,6 +39,11 @@ void Enable(WindowHandle window, bool enable) {
         window->enabled = enable;
 }
 
+void SetFocus(WindowHandle window) {
+    if (window && window->parent)
+        terminal::WindowSystem::Get().focus[window->parent] = window;
+}
+
 bool IsEnabled(WindowHandle window) {
     return IsWindow(window) && window->enabled;
 }

@@ -217,6 +217,14 @@ std::string GetText(WindowHandle window) {
 void Enable(WindowHandle window, bool enable) {
     ::EnableWindow(Hwnd(window), enable ? TRUE : FALSE);
 }
+void SetFocus(WindowHandle window) {
+    HWND parent = ::GetParent(Hwnd(window));
+    if (parent)
+        SendMessageA(parent, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Hwnd(window)), TRUE);
+    else
+        ::SetFocus(Hwnd(window));
+}
+
 bool IsEnabled(WindowHandle window) {
     return IsWindowEnabled(Hwnd(window)) != FALSE;
 }

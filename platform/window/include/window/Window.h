@@ -28,6 +28,9 @@ public:
     bool IsWindowEnabled() const;
     void ShowWindow(int command); // kSwShow or kSwHide
     bool IsWindowVisible() const;
+    // Gives the window the keyboard focus within its dialog (WM_NEXTDLGCTL,
+    // so the default button follows as the dialog manager keeps it).
+    void SetFocus();
     unsigned long GetStyle() const;
     void SetStyle(unsigned long style);
 

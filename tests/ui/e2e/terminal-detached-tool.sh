@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2034 # case and socket are read by tmux-session.sh
 # End to end: the run never waits for a key, and the rebuild tool runs
 # detached from us. The stand-in tool writes to standard output and error,
 # reads standard input and leaves a sleeping child behind. Install is clicked
@@ -54,7 +55,6 @@ click() {
 }
 
 for release in 1 0; do
-  # shellcheck disable=SC2034 # named by fail() in tmux-session.sh
   case="click with release=$release"
   rm -f "$work/exit" "$t2/Kelvost.log" "$t3/Kelvost.log"
   new_e2e 120 40 "bash -c '. $work/env; cd $demo/package; ./quarnel; echo \$? > $work/exit; sleep 30'"
@@ -62,14 +62,14 @@ for release in 1 0; do
   wait_for "Tavorin Editor 3"
   click "[ Install ]" "$release"
   wait_for "The installation ended normally."
-  [ -f "$t2/Kelvost.log" ] && [ -f "$t3/Kelvost.log" ] || fail "the rebuild tool did not run for both copies"
+  if [ ! -f "$t2/Kelvost.log" ] || [ ! -f "$t3/Kelvost.log" ]; then fail "the rebuild tool did not run for both copies"; fi
   screen | grep -q "TOOL-" && fail "the rebuild tool wrote onto the dialog"
   keys Enter                # the summary's OK
   keys Escape               # Close after the run
   wait_exit
   [ "$(cat "$work/exit")" -eq 0 ] || fail "exit code $(cat "$work/exit"), expected 0"
 done
-[ ! -s "$t2/tool-read.txt" ] && [ ! -s "$t3/tool-read.txt" ] || fail "the tool read input in the dialog"
+if [ -s "$t2/tool-read.txt" ] || [ -s "$t3/tool-read.txt" ]; then fail "the tool read input in the dialog"; fi
 stop_sleepers
 rm -f "$t2/sleeper.pid" "$t3/sleeper.pid"
 
@@ -90,5 +90,5 @@ for pidfile in "$t2/sleeper.pid" "$t3/sleeper.pid"; do
 done
 grep -q "TOOL-" "$work/unattended.out" "$work/unattended.err" && fail "the tool's lines reached --unattended's output"
 grep -q "Tavorin Editor 3" "$work/unattended.out" || fail "no report line: $(cat "$work/unattended.out")"
-[ ! -s "$t2/tool-read.txt" ] && [ ! -s "$t3/tool-read.txt" ] || fail "the tool read what was piped into --unattended"
+if [ -s "$t2/tool-read.txt" ] || [ -s "$t3/tool-read.txt" ]; then fail "the tool read what was piped into --unattended"; fi
 echo "PASS"

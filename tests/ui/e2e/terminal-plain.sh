@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2034 # case and socket are read by tmux-session.sh
 # End to end in a real terminal: terminals that cannot show the dialog, and
 # the plain ways through one that can. TERM=dumb (no cursor addressing), an
 # unknown type and no TERM end with 1 and one line on standard error before

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2034 # case and socket are read by tmux-session.sh
 # End to end in a real terminal: how the dialog ends after a run. A run in
 # which a copy failed, or only a rebuild tool failed, is closed at once with
 # Close (no abort question) and ends with 3 or 4, the log's `end` saying
@@ -36,7 +37,6 @@ ends() {
     || fail "the log's end: $(grep '"event":"end"' "$work/run.log")"
 }
 
-# shellcheck disable=SC2034 # named by fail() in tmux-session.sh
 case="a copy failed"
 touch "$t2/Protocol/ZORVA"   # a file where the package has a folder
 start

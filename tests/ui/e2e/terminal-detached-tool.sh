@@ -16,7 +16,11 @@ socket=quarnel-e2e-tool-$$
 . "$(dirname "$0")/tmux-session.sh"
 # The sleepers the tool leaves behind are this test's own; they go with it.
 stop_sleepers() {
-  for f in "$work"/demo/targets/*/sleeper.pid; do [ -f "$f" ] && kill "$(cat "$f")" 2>/dev/null; done
+  local f pid
+  for f in "$work"/demo/targets/*/sleeper.pids; do
+    [ -f "$f" ] || continue
+    while read -r pid; do kill "$pid" 2>/dev/null || true; done <"$f"
+  done
   return 0
 }
 trap 'stop_sleepers; cleanup' EXIT
@@ -33,7 +37,7 @@ echo "TOOL-ERROR-LINE" >&2
 IFS= read -r -t 3 line || true
 printf '%s' "$line" >> "$here/tool-read.txt"
 sleep 60 &
-echo $! > "$here/sleeper.pid"
+echo $! >> "$here/sleeper.pids"
 echo "Kelvost $*" >> "$here/Kelvost.log"
 TOOL
   chmod +x "$target/Kelvost.exe"
@@ -71,7 +75,7 @@ for release in 1 0; do
 done
 if [ -s "$t2/tool-read.txt" ] || [ -s "$t3/tool-read.txt" ]; then fail "the tool read input in the dialog"; fi
 stop_sleepers
-rm -f "$t2/sleeper.pid" "$t3/sleeper.pid"
+rm -f "$t2/sleeper.pids" "$t3/sleeper.pids"
 
 # --unattended into a pipe: it returns when quarnel does, not when the tool's
 # child ends; what it prints holds no line of the tool.
@@ -84,7 +88,7 @@ case="--unattended | cat"
   echo "${PIPESTATUS[1]}" >"$work/unattended.rc"
 )
 [ "$(cat "$work/unattended.rc")" -eq 0 ] || fail "--unattended ended with $(cat "$work/unattended.rc"): $(cat "$work/unattended.err")"
-for pidfile in "$t2/sleeper.pid" "$t3/sleeper.pid"; do
+for pidfile in "$t2/sleeper.pids" "$t3/sleeper.pids"; do
   [ -f "$pidfile" ] || fail "the tool left no child behind ($pidfile)"
   kill -0 "$(cat "$pidfile")" 2>/dev/null || fail "the pipe waited until the tool's child had ended"
 done

@@ -160,6 +160,9 @@ IniScan::State IniScan::Load(const std::string& path) {
         // The reader takes such a file for Shift-JIS: these lines get '?'.
         if (encoding == IniEncoding::Invalid && badLine == 0 && !IsValidShiftJis(rawLine))
             badLine = number;
+        // Windows reads such a file in the ANSI code page: these lines differ.
+        if (encoding == IniEncoding::Utf8 && badLine == 0 && !IsAscii(rawLine))
+            badLine = number;
         const std::string line = Trim(rawLine);
         if (line.empty())
             continue;

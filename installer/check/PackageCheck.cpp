@@ -501,6 +501,15 @@ bool FileCheck::LoadInstallIni() {
 }
 
 void FileCheck::CheckEncoding(const char* file, const IniScan& scan) {
+    if (scan.Encoding() == IniEncoding::Utf8) {
+        report.Problem(
+            false, "encoding", file, std::nullopt, std::nullopt,
+            "the file is UTF-8 without a byte-order mark, first beyond ASCII on this line: Windows "
+            "reads it in the ANSI code page (Shift-JIS on Japanese Windows), so these texts come "
+            "out garbled there; write it in the language's code page or with a byte-order mark",
+            scan.FirstBadLine());
+        return;
+    }
     if (scan.Encoding() != IniEncoding::Invalid)
         return;
     report.Problem(false, "encoding", file, std::nullopt, std::nullopt,

@@ -379,7 +379,9 @@ bool CInstallJob::ConfirmFolderOverwrite(const std::string& source, const std::s
     if (Ask(OwnerQuestion::OverwriteNewerFolder, destination))
         return true;
     // The folder stands for everything under it that this No keeps.
-    Note({source, destination, FileResult::Kept, DestinationWas::Newer, false, std::string()});
+    FileRecord kept{source, destination, FileResult::Kept, DestinationWas::Newer, false, std::string()};
+    kept.folder = true;
+    Note(kept);
     return false;
 }
 

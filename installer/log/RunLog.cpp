@@ -19,6 +19,7 @@ namespace {
 struct State {
     std::unique_ptr<platform::AppendFile> file;
     std::string head; // ,"pid":...,"run":"..."
+    std::string path; // as QUARNEL_LOG names it
 };
 
 State& Log() {
@@ -103,6 +104,7 @@ bool OpenFromEnvironment() {
     const std::uint32_t pid = platform::CurrentProcessId();
     Log().head = ",\"pid\":" + std::to_string(pid) + ",\"run\":\"" + NewRunId(pid) + "\"";
     Log().file = std::move(file);
+    Log().path = path;
     return true;
 }
 
@@ -110,8 +112,13 @@ bool IsOn() {
     return Log().file != nullptr;
 }
 
+std::string Path() {
+    return IsOn() ? Log().path : std::string();
+}
+
 void Close() {
     Log().file.reset();
+    Log().path.clear();
 }
 
 void Start(const char* mode, const std::string& package, const std::string& version,
@@ -260,6 +267,8 @@ void Outcome(const TargetRecord& record) {
         fields += Field("database", StepStateName(record.database.state));
         if (!record.database.why.empty())
             fields += Field("databaseWhy", record.database.why);
+        if (record.KeptFolders() > 0)
+            fields += Number("keptFolders", record.KeptFolders());
         fields += Field("status", StatusName(record.status)) + Number("resultCode", record.ResultCode());
         if (!record.failure.empty())
             fields += Field("failure", record.failure);

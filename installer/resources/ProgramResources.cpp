@@ -6,7 +6,8 @@
 namespace quarnel {
 
 void UseProgramResources() {
-    platform::UseResources(QuarnelResourceTables(), {IDS_TERMINAL_YES, IDS_TERMINAL_NO, IDS_TERMINAL_OK});
+    platform::UseResources(QuarnelResourceTables(),
+                           {IDS_TERMINAL_YES, IDS_TERMINAL_NO, IDS_TERMINAL_OK, IDS_TERMINAL_KEYS});
 }
 
 } // namespace quarnel

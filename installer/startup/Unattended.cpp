@@ -216,7 +216,8 @@ int InstallCopies(const std::string& packageFolder, const TargetList& selected,
     int copyFailed = 0;
     int databaseFailed = 0;
     int kept = 0;
-    int exitCode = 0; // a failed copy (3) outweighs a failed database update (4)
+    int keptCopies = 0; // installed copies that kept newer files or folders
+    int exitCode = 0;   // a failed copy (3) outweighs a failed database update (4)
     for (std::size_t i = 0; i < selected.size(); ++i) {
         const TargetInfo& target = selected[i];
         const int earlier = EarlierSameFolder(folders, i);
@@ -224,21 +225,23 @@ int InstallCopies(const std::string& packageFolder, const TargetList& selected,
             ++notAgain;
             SkipTarget(RowRequest(packageFolder, target),
                        SameFolderReason(selected[static_cast<std::size_t>(earlier)].displayName));
-            Print(out, target.installFolder + "\t" + target.displayName + "\t" +
+            Print(out, Field(target.installFolder) + "\t" + Field(target.displayName) + "\t" +
                            OneLine(platform::LoadText(IDS_STATUS_SAME_FOLDER)) + "\n");
             continue;
         }
         const TargetRecord record = InstallTarget(RowRequest(packageFolder, target), owner);
         if (record.status == TargetStatus::CopyFailed || exitCode == 0)
             exitCode = record.ResultCode();
-        if (record.status == TargetStatus::Installed)
+        if (record.status == TargetStatus::Installed) {
             ++installed;
-        else if (record.status == TargetStatus::DatabaseFailed)
+            if (record.KeptFiles() > 0 || record.KeptFolders() > 0)
+                ++keptCopies;
+        } else if (record.status == TargetStatus::DatabaseFailed)
             ++databaseFailed;
         else
             ++copyFailed;
         Print(out, Field(target.installFolder) + "\t" + Field(target.displayName) + "\t" +
-                       OneLine(platform::LoadText(StatusText(record.status))) + "\n");
+                       OneLine(RowStatus(record)) + "\n");
         int namedFailures = 0; // files and folders named on standard error
         for (const FileRecord& file : record.files) {
             if (file.result == FileResult::Kept) {
@@ -277,11 +280,14 @@ int InstallCopies(const std::string& packageFolder, const TargetList& selected,
         std::fflush(out);
     }
     const bool failed = copyFailed > 0 || databaseFailed > 0;
-    Print(out, "summary: " + OneLine(platform::LoadText(failed ? IDS_SUMMARY_ERROR : IDS_SUMMARY_SUCCESS)) +
-                   " (" + std::to_string(selected.size()) + " offered, " + std::to_string(installed) +
-                   " installed, " + std::to_string(copyFailed) + " copy failed, " +
-                   std::to_string(databaseFailed) + " database update failed, " + std::to_string(kept) +
-                   " kept as newer" +
+    const std::string summary = failed ? platform::LoadText(IDS_SUMMARY_ERROR)
+                                : keptCopies > 0
+                                    ? platform::FormatText(IDS_SUMMARY_KEPT, std::to_string(keptCopies))
+                                    : platform::LoadText(IDS_SUMMARY_SUCCESS);
+    Print(out, "summary: " + OneLine(summary) + " (" + std::to_string(selected.size()) + " offered, " +
+                   std::to_string(installed) + " installed, " + std::to_string(copyFailed) +
+                   " copy failed, " + std::to_string(databaseFailed) + " database update failed, " +
+                   std::to_string(kept) + " kept as newer" +
                    (notAgain > 0 ? ", " + std::to_string(notAgain) + " not installed again" : std::string()) +
                    ")\n");
     return exitCode;

@@ -63,6 +63,9 @@ bool CDlgSetup::OnInitDialog() {
     if (!found.empty()) {
         guideText = platform::LoadText(IDS_GUIDE_SELECT);
         FillTargetList(found);
+        // The first row is current, so the list's focus shows from the start.
+        const unsigned current = window::kLvisFocused | window::kLvisSelected;
+        targetListCtrl.SetItemState(0, current, current);
         OnCheckChanged();
         progressBar.SetRange16(0, 100);
         CountPackageFiles();
@@ -91,10 +94,15 @@ void CDlgSetup::PrepareList() {
                                           window::kLvcfmtLeft);
     // A list narrower than the two fixed columns would wrap the 16-bit width
     // to a huge one; it gets a small positive width instead.
+    // The fixed widths are pixels at 96 per inch; at a higher DPI they grow
+    // with the text, so the three columns still fill the list.
     const int listWidth = targetListCtrl.GetWindowRect().Width();
-    targetListCtrl.SetColumnWidth(0, 150);
-    targetListCtrl.SetColumnWidth(1, std::max(listWidth - kFixedColumnsWidth, kMinimumDestinationWidth));
-    targetListCtrl.SetColumnWidth(2, 160);
+    const int dpi = targetListCtrl.PixelsPerInch();
+    const auto scaled = [dpi](int pixels) { return (pixels * dpi + 48) / 96; };
+    targetListCtrl.SetColumnWidth(0, scaled(150));
+    targetListCtrl.SetColumnWidth(1,
+                                  std::max(listWidth - scaled(kFixedColumnsWidth), kMinimumDestinationWidth));
+    targetListCtrl.SetColumnWidth(2, scaled(160));
 }
 
 void CDlgSetup::ApplyPresentationSettings() {
@@ -206,6 +214,10 @@ void CDlgSetup::OnCloseButton() {
     }
     if (finished) {
         OnOK();
+        return;
+    }
+    if (runCancelled) {
+        OnCancel();
         return;
     }
     const unsigned question = platform::kMbYesNo | platform::kMbIconExclamation | platform::kMbDefButton2;

@@ -45,6 +45,23 @@ unsigned StatusText(TargetStatus status) {
     return IDS_INSTALL_FAILED;
 }
 
+std::string RowStatus(const TargetRecord& record) {
+    if (record.status == TargetStatus::Installed) {
+        if (record.KeptFolders() > 0)
+            return platform::FormatText(IDS_DRIVER_NOT_INSTALLED_KEPT, std::to_string(record.KeptFolders()));
+        if (record.KeptFiles() > 0)
+            return platform::FormatText(IDS_COMPLETED_FILES_KEPT, std::to_string(record.KeptFiles()));
+    }
+    return platform::LoadText(StatusText(record.status));
+}
+
+std::string RowReason(const TargetRecord& record) {
+    if (record.status == TargetStatus::Installed)
+        return std::string();
+    const std::string reason = FailureReason(record);
+    return reason.empty() ? std::string() : platform::FormatText(IDS_ROW_REASON, reason);
+}
+
 void CDlgSetup::OnInstall() {
     closeButton.SetWindowText(platform::LoadText(IDS_CANCEL));
     installButton.EnableWindow(false);
@@ -53,6 +70,9 @@ void CDlgSetup::OnInstall() {
     closeButton.SetWindowText(platform::LoadText(IDS_CLOSE));
     targetListCtrl.SetLocked(false);
     OnCheckChanged();
+    // Install had the focus and was disabled during the run: the focus goes
+    // back to the list, where it shows.
+    targetListCtrl.SetFocus();
 }
 
 void CDlgSetup::RunInstall() {
@@ -64,6 +84,7 @@ void CDlgSetup::RunInstall() {
     std::int32_t weightSum = 0;
     for (int row = 0; row < rowTotal; ++row) {
         targetListCtrl.SetCell(row, kStatusColumn, "", -1, -1);
+        targetListCtrl.SetItemTip(row, "");
         if (targetListCtrl.GetCheck(row) > 0) {
             ++checkedCount;
             if (const TargetInfo* record = FindTarget(row))
@@ -87,6 +108,9 @@ void CDlgSetup::RunInstall() {
 
     bool error = false;
     finished = false;
+    runCancelled = false;
+    std::int32_t runResult = 0; // a failed copy (3) outweighs a failed database update (4)
+    int keptRows = 0;           // installed rows that kept newer files or folders
     std::int32_t position = 0;
     std::int32_t doneCount = 0;
 
@@ -116,11 +140,16 @@ void CDlgSetup::RunInstall() {
         } else {
             SetStatus(platform::FormatText(IDS_STATUS_INSTALLING, target.displayName));
             const TargetRecord outcome = InstallTarget(RowRequest(exeFolder, target), *this);
-            resultCode = outcome.ResultCode();
-            if (outcome.status != TargetStatus::Installed)
+            if (outcome.status != TargetStatus::Installed) {
                 error = true;
-            targetListCtrl.SetCell(nextRow, kStatusColumn,
-                                   platform::LoadText(StatusText(outcome.status)).c_str(), -1, -1);
+                if (outcome.status == TargetStatus::CopyFailed || runResult == 0)
+                    runResult = outcome.ResultCode();
+            }
+            if (outcome.status == TargetStatus::Installed &&
+                (outcome.KeptFiles() > 0 || outcome.KeptFolders() > 0))
+                ++keptRows;
+            targetListCtrl.SetCell(nextRow, kStatusColumn, RowStatus(outcome).c_str(), -1, -1);
+            targetListCtrl.SetItemTip(nextRow, RowReason(outcome));
         }
 
         ++doneCount;
@@ -140,9 +169,18 @@ void CDlgSetup::RunInstall() {
         summaryId = IDS_SUMMARY_ERROR;
         summaryType = platform::kMbIconError;
     }
-    const std::string summary = platform::LoadText(summaryId);
+    // Kept files are the user's choice, so the run still succeeded; the
+    // summary says how many copies did not get everything.
+    const bool kept = !aborted && !error && keptRows > 0;
+    if (kept)
+        summaryType = platform::kMbIconExclamation;
+    const std::string summary = kept ? platform::FormatText(IDS_SUMMARY_KEPT, std::to_string(keptRows))
+                                     : platform::LoadText(summaryId);
+    // The box names the run log, where every file's decision is.
+    const std::string box =
+        runlog::IsOn() ? summary + "\n" + platform::FormatText(IDS_SUMMARY_LOG, runlog::Path()) : summary;
     SetStatus(summary);
-    ShowMessage(summary, nullptr, summaryType);
+    ShowMessage(box, nullptr, summaryType);
     // The rows whose turn had not come: the unchecked ones are logged as
     // such, the checked ones as not installed.
     for (int row = nextRow; row < rowTotal; ++row) {
@@ -165,9 +203,12 @@ void CDlgSetup::RunInstall() {
             }
         }
     }
-    if (!aborted && !error) {
-        finished = true;
-    }
+    // A run that has ended is over for Close as well: it ends the dialog
+    // without a question, with the run's result, or as the cancel the user
+    // asked for during the run.
+    resultCode = runResult;
+    finished = !aborted;
+    runCancelled = aborted;
 
     running = false;
     SetRunPosition(0);

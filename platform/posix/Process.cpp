@@ -54,7 +54,7 @@ pid_t SpawnProgram(const std::vector<std::string>& argv, bool searchPath, bool q
 }
 
 pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& argv, bool searchPath,
-                   bool quiet) {
+                   bool quiet, bool ownSession) {
     if (program.empty() || argv.empty())
         return -1;
     std::vector<char*> args;
@@ -82,7 +82,10 @@ pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& a
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (ownSession)
+        flags |= POSIX_SPAWN_SETSID;
+    posix_spawnattr_setflags(&attributes, flags);
 
     pid_t pid = -1;
     int result = searchPath ? posix_spawnp(&pid, program.c_str(), &actions, &attributes, args.data(), environ)
@@ -147,7 +150,11 @@ bool ChildProcess::Start(const std::string& application, const std::string& comm
     impl.reset();
     if (!IsAbsolutePath(application))
         return false;
-    pid_t pid = SpawnProgram(application, SplitCommandLine(commandLine), false);
+    // Detached from us: the standard streams on /dev/null and a session of
+    // its own, so the tool neither writes over the terminal dialog nor reads
+    // its keys (not even through /dev/tty), and nothing it leaves running
+    // holds the pipes of whoever started us.
+    pid_t pid = SpawnProgram(application, SplitCommandLine(commandLine), false, true, true);
     if (pid <= 0)
         return false;
     impl = std::make_unique<Impl>();

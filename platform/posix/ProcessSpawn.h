@@ -18,9 +18,10 @@ namespace platform {
 // The child's pid, or -1 when it could not be started.
 pid_t SpawnProgram(const std::vector<std::string>& argv, bool searchPath, bool quiet = false);
 // The same with the program named apart from its arguments: `program` is
-// started, `argv[0]` is only what it is told its name is.
+// started, `argv[0]` is only what it is told its name is. With `ownSession`
+// the child starts a session of its own (setsid): no controlling terminal.
 pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& argv, bool searchPath,
-                   bool quiet = false);
+                   bool quiet = false, bool ownSession = false);
 
 // Reaps `pid` when it ends, without waiting for that here: a background
 // thread does nothing but wait for that one child. For a child whose exit

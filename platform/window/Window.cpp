@@ -47,11 +47,19 @@ void Window::SetStyle(unsigned long style) {
         native::SetStyle(handle, style);
 }
 
+void Window::SetFocus() {
+    if (Exists())
+        native::SetFocus(handle);
+}
+
 Rect Window::GetWindowRect() const {
     return Exists() ? native::GetWindowRect(handle) : Rect();
 }
 Rect Window::GetClientRect() const {
     return Exists() ? native::GetClientRect(handle) : Rect();
+}
+int Window::PixelsPerInch() const {
+    return Exists() ? native::PixelsPerInch(handle) : 96;
 }
 Rect Window::GetRectInParent() const {
     return Exists() ? native::GetRectInParent(handle) : Rect();

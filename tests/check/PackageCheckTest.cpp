@@ -291,7 +291,20 @@ TEST(PackageCheck, EachFixtureProducesItsCodes) {
         {"Shift-JIS from Japanese Windows",
          [](Package& p) { p.install.Set("Install", "Maker_ja", "\x83\x75\x83\x8C\x83\x89\x83\x93"); },
          {}},
-        {"UTF-8", [](Package& p) { p.install.Set("Install", "Maker_ja", u8"ブレラン"); }, {}},
+        // Japanese Windows would read it as Shift-JIS.
+        {"UTF-8 without a byte-order mark",
+         [](Package& p) { p.install.Set("Install", "Maker_ja", u8"ブレラン"); },
+         {"encoding"}},
+        {"UTF-8 with a byte-order mark",
+         [](Package& p) {
+             p.install.Set("Install", "Maker_ja", u8"ブレラン");
+             p.after = [&p](const std::string&) {
+                 testsupport::WriteFile(p.Path("Install.INI"),
+                                        "\xEF\xBB\xBF" +
+                                            testsupport::ReadFile(p.Path("Install.INI")).value_or(""));
+             };
+         },
+         {}},
         {"Extend.INI neither UTF-8 nor Shift-JIS",
          [](Package& p) { p.extend += "[Explanation]\nExplanation_en=\x80\nExplanation_ja=x\n"; },
          {"encoding"}},

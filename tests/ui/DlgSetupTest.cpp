@@ -112,6 +112,7 @@ TEST(DlgSetup, ShowsTitleExplanationAndCheckedTargets) {
             EXPECT_EQ(list.cells[0][0], "Editor A " + package.registry.Tag());
             EXPECT_EQ(list.cells[1][0], "Editor B " + package.registry.Tag());
             EXPECT_EQ(list.checks, (std::vector<int>{1, 1}));
+            EXPECT_EQ(list.focusedRow, 0) << "the first row is current from the start";
             EXPECT_EQ(list.headings,
                       (std::vector<std::string>{Text(IDS_COLUMN_SOFTWARE), Text(IDS_COLUMN_DESTINATION),
                                                 Text(IDS_COLUMN_STATUS)}));
@@ -224,25 +225,35 @@ TEST(DlgSetup, RunReportsEachTargetAndTheLastResult) {
 
     CDlgSetup dialog(package.ExeFolder());
     std::vector<std::string> statuses;
+    std::vector<std::string> tips;
     driver.Then([&] {
         driver.AnswerMessageBox(platform::kIdOk);
         driver.Click(platform::kIdOk);
         const window::ControlState list = driver.Control(IDC_TARGET_LIST);
         for (const auto& row : list.cells)
             statuses.push_back(row[2]);
+        tips = list.tips;
         EXPECT_EQ(driver.Control(platform::kIdCancel).text, Text(IDS_CLOSE));
         EXPECT_TRUE(driver.Control(platform::kIdOk).enabled);
+        EXPECT_TRUE(list.focused) << "after the run the focus is on the list";
         EXPECT_EQ(driver.Control(IDC_PROGRESS).position, 0);
-        driver.AnswerMessageBox(platform::kIdYes);
-        driver.Click(platform::kIdCancel);
+        driver.Click(platform::kIdCancel); // the run has ended: no abort question
     });
-    EXPECT_EQ(dialog.DoModal(), platform::kIdCancel);
+    EXPECT_EQ(dialog.DoModal(), platform::kIdOk);
     EXPECT_EQ(statuses, (std::vector<std::string>{Text(IDS_INSTALL_FAILED), Text(IDS_DRIVER_UPDATE_FAILED),
                                                   Text(IDS_INSTALL_COMPLETED)}));
-    ASSERT_GE(driver.MessageBoxes().size(), 1u);
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
     EXPECT_EQ(driver.MessageBoxes()[0].text, Text(IDS_SUMMARY_ERROR));
     EXPECT_EQ(driver.MessageBoxes()[0].flags, platform::kMbIconError);
-    EXPECT_EQ(dialog.GetResultCode(), 0) << "the last target succeeded";
+    EXPECT_EQ(dialog.GetResultCode(), 3) << "a failed copy outweighs the failed update and the last success";
+    // Each failed row keeps its first failure as its tip; the installed one has none.
+    ASSERT_EQ(tips.size(), 3u);
+    EXPECT_EQ(tips[0].rfind(platform::FormatText(IDS_ROW_REASON, ""), 0), 0u) << tips[0];
+    EXPECT_NE(tips[0].find("File0.txt"), std::string::npos) << tips[0];
+    EXPECT_EQ(tips[1], platform::FormatText(
+                           IDS_ROW_REASON,
+                           "the driver database update failed: the rebuild tool ended with exit code 1"));
+    EXPECT_EQ(tips[2], "");
     EXPECT_EQ(testsupport::ReadFile(a + "/Protocol/File0.txt"), std::string("old"));
     EXPECT_TRUE(fs::exists(package.targets / "C/Protocol/File1.txt"));
     EXPECT_TRUE(fs::exists(package.targets / "record.txt")) << "B's tool ran";
@@ -273,6 +284,30 @@ TEST(DlgSetup, ASecondRowWithTheSameFolderIsNotInstalledAgain) {
     EXPECT_TRUE(fs::exists(a + "/Protocol/File1.txt"));
 }
 
+// Only a driver-database update failed: Close ends at once with 4, the code
+// of /p and --unattended for it, also when a later target succeeds.
+TEST(DlgSetup, AFailedDatabaseUpdateAloneEndsWithFour) {
+    window::TestDriver driver;
+    SetupPackage package("UpdateInfo=ON\n");
+    package.AddFiles("V1", 1);
+    package.Write("InstallList.txt", "ZORVA\n");
+    const std::string a = package.AddCopy("A");
+    fs::create_directories(a + "/Protocol/DB/ja");
+    fs::copy_file(FAKE_KELVOST_BINARY, a + "/Kelvost.exe");
+    package.AddCopy("B");
+    ScopedEnv toolExit("FAKE_KELVOST_EXIT", std::string("1"));
+    CDlgSetup dialog(package.ExeFolder());
+    driver.Then([&] {
+        driver.AnswerMessageBox(platform::kIdOk);
+        driver.Click(platform::kIdOk);
+        driver.Click(platform::kIdCancel);
+    });
+    EXPECT_EQ(dialog.DoModal(), platform::kIdOk);
+    EXPECT_EQ(dialog.GetResultCode(), 4);
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u) << "no abort question after the run";
+    EXPECT_EQ(driver.MessageBoxes()[0].text, Text(IDS_SUMMARY_ERROR));
+}
+
 TEST(DlgSetup, CloseDuringTheFirstTargetAbortsTheRest) {
     window::TestDriver driver;
     SetupPackage package;
@@ -291,13 +326,12 @@ TEST(DlgSetup, CloseDuringTheFirstTargetAbortsTheRest) {
         driver.Click(platform::kIdOk);
         for (const auto& row : driver.Control(IDC_TARGET_LIST).cells)
             statuses.push_back(row[2]);
-        driver.AnswerMessageBox(platform::kIdYes);
-        driver.Click(platform::kIdCancel);
+        driver.Click(platform::kIdCancel); // the user has cancelled already: no question
     });
     EXPECT_EQ(dialog.DoModal(), platform::kIdCancel);
     EXPECT_EQ(statuses, (std::vector<std::string>{Text(IDS_INSTALL_COMPLETED), Text(IDS_INSTALL_ABORTED),
                                                   Text(IDS_INSTALL_ABORTED)}));
-    ASSERT_GE(driver.MessageBoxes().size(), 1u);
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
     EXPECT_EQ(driver.MessageBoxes()[0].text, Text(IDS_INSTALL_ABORTED));
     EXPECT_EQ(driver.MessageBoxes()[0].flags, platform::kMbIconExclamation);
     EXPECT_TRUE(fs::exists(package.targets / "A/Protocol/File2.txt")) << "the first target ran to its end";
@@ -371,13 +405,12 @@ TEST(DlgSetup, RowsWithoutAUsableSourceFolderFailWithNothingCopied) {
         driver.Click(platform::kIdOk);
         for (const auto& row : driver.Control(IDC_TARGET_LIST).cells)
             statuses.push_back(row[2]);
-        driver.AnswerMessageBox(platform::kIdYes);
         driver.Click(platform::kIdCancel);
     });
-    EXPECT_EQ(dialog.DoModal(), platform::kIdCancel);
+    EXPECT_EQ(dialog.DoModal(), platform::kIdOk);
     EXPECT_EQ(statuses, (std::vector<std::string>{Text(IDS_INSTALL_FAILED), Text(IDS_INSTALL_FAILED),
                                                   Text(IDS_INSTALL_FAILED)}));
-    ASSERT_GE(driver.MessageBoxes().size(), 1u);
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
     EXPECT_EQ(driver.MessageBoxes()[0].text, Text(IDS_SUMMARY_ERROR));
     EXPECT_EQ(driver.MessageBoxes()[0].flags, platform::kMbIconError);
     EXPECT_EQ(dialog.GetResultCode(), 3);
@@ -391,6 +424,28 @@ TEST(DlgSetup, RowsWithoutAUsableSourceFolderFailWithNothingCopied) {
     EXPECT_FALSE(fs::exists(package.targets / "record.txt")) << "a rebuild tool ran";
 }
 
+// Writes `destination` newer than the package file `packageFile`.
+void WriteNewer(const std::string& destination, const std::string& packageFile) {
+    testsupport::WriteFile(destination, "newer");
+    fs::last_write_time(destination, fs::last_write_time(packageFile) + std::chrono::hours(1));
+}
+
+// Installs every row answering No to the one question and OK to the summary;
+// the Status texts afterwards. The dialog ends with Close.
+std::vector<std::string> InstallAnsweringNo(window::TestDriver& driver, CDlgSetup& dialog) {
+    std::vector<std::string> statuses;
+    driver.Then([&] {
+        driver.AnswerMessageBox(platform::kIdNo); // the newer file or folder
+        driver.AnswerMessageBox(platform::kIdOk); // the summary
+        driver.Click(platform::kIdOk);
+        for (const auto& row : driver.Control(IDC_TARGET_LIST).cells)
+            statuses.push_back(row[2]);
+        driver.Click(platform::kIdCancel);
+    });
+    EXPECT_EQ(dialog.DoModal(), platform::kIdOk);
+    return statuses;
+}
+
 // The engine asks by kind and path; the dialog shows string 107 with the
 // path, Yes and No with No preselected, and a No keeps the newer file.
 TEST(DlgSetup, NewerFileIsAskedWithString107AndNoKeepsIt) {
@@ -400,28 +455,41 @@ TEST(DlgSetup, NewerFileIsAskedWithString107AndNoKeepsIt) {
     package.Write("SRC/V1/readme.txt", "read me");
     const std::string target = package.AddCopy("A");
     const std::string newer = testsupport::TempFolder::Native(target + "/readme.txt");
-    testsupport::WriteFile(newer, "newer");
-    fs::last_write_time(newer, fs::last_write_time(package.ExeFolder() + "SRC/V1/readme.txt") +
-                                   std::chrono::hours(1));
+    WriteNewer(newer, package.ExeFolder() + "SRC/V1/readme.txt");
     CDlgSetup dialog(package.ExeFolder());
-    std::vector<std::string> statuses;
-    driver.Then([&] {
-        driver.AnswerMessageBox(platform::kIdNo); // readme.txt is newer in the target
-        driver.AnswerMessageBox(platform::kIdOk); // the summary
-        driver.Click(platform::kIdOk);
-        for (const auto& row : driver.Control(IDC_TARGET_LIST).cells)
-            statuses.push_back(row[2]);
-        driver.Click(platform::kIdCancel);
-    });
-    EXPECT_EQ(dialog.DoModal(), platform::kIdOk);
+    const std::vector<std::string> statuses = InstallAnsweringNo(driver, dialog);
     ASSERT_EQ(driver.MessageBoxes().size(), 2u);
     EXPECT_EQ(driver.MessageBoxes()[0].text, platform::FormatText(IDS_OVERWRITE_FILE, newer));
     EXPECT_EQ(driver.MessageBoxes()[0].caption, Text(IDS_MESSAGE_CAPTION));
     EXPECT_EQ(driver.MessageBoxes()[0].flags, 0x124u); // Yes/No, question mark, No by default
-    EXPECT_EQ(driver.MessageBoxes()[1].text, Text(IDS_SUMMARY_SUCCESS));
-    EXPECT_EQ(statuses, std::vector<std::string>{Text(IDS_INSTALL_COMPLETED)});
+    // Kept is the user's choice: the run succeeded, but not as a whole.
+    EXPECT_EQ(driver.MessageBoxes()[1].text, platform::FormatText(IDS_SUMMARY_KEPT, "1"));
+    EXPECT_EQ(driver.MessageBoxes()[1].flags, platform::kMbIconExclamation);
+    EXPECT_EQ(statuses, std::vector<std::string>{platform::FormatText(IDS_COMPLETED_FILES_KEPT, "1")});
+    EXPECT_EQ(dialog.GetResultCode(), 0);
     EXPECT_EQ(testsupport::ReadFile(newer), std::string("newer"));
     EXPECT_EQ(testsupport::ReadFile(target + "/Protocol/File0.txt"), std::string("file 0"));
+}
+
+// One newer file in "Protocol" keeps the whole folder on a No: the row says
+// that the new driver is not installed; the exit code stays 0.
+TEST(DlgSetup, AKeptProtocolFolderSaysTheDriverIsNotInstalled) {
+    window::TestDriver driver;
+    SetupPackage package;
+    package.AddFiles("V1", 2);
+    const std::string target = package.AddCopy("A");
+    WriteNewer(testsupport::TempFolder::Native(target + "/Protocol/File0.txt"),
+               package.ExeFolder() + "SRC/V1/Protocol/File0.txt");
+    CDlgSetup dialog(package.ExeFolder());
+    const std::vector<std::string> statuses = InstallAnsweringNo(driver, dialog);
+    ASSERT_EQ(driver.MessageBoxes().size(), 2u);
+    EXPECT_EQ(
+        driver.MessageBoxes()[0].text,
+        platform::FormatText(IDS_OVERWRITE_FOLDER, testsupport::TempFolder::Native(target + "/Protocol")));
+    EXPECT_EQ(driver.MessageBoxes()[1].text, platform::FormatText(IDS_SUMMARY_KEPT, "1"));
+    EXPECT_EQ(statuses, std::vector<std::string>{platform::FormatText(IDS_DRIVER_NOT_INSTALLED_KEPT, "1")});
+    EXPECT_FALSE(fs::exists(target + "/Protocol/File1.txt")) << "the kept folder got nothing of the package";
+    EXPECT_EQ(dialog.GetResultCode(), 0);
 }
 
 } // namespace

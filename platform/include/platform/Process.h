@@ -21,12 +21,16 @@ public:
     // Starts the program at `application`, an absolute path, with the
     // command line `commandLine` (whose first argument names the program to
     // itself). The program is never searched for: a relative path fails.
-    // Windows: CreateProcessA(application, commandLine, NULL, NULL, FALSE, 0,
-    // NULL, NULL, &si) with STARTF_USESHOWWINDOW and SW_SHOWNORMAL. POSIX:
+    // The child runs detached from us: its standard input, output and error
+    // are the null device and it inherits no other handle, so it reads
+    // nothing, writes nothing over our console or terminal, and a process it
+    // leaves running never holds our caller's pipes.
+    // Windows: CreateProcessA(application, commandLine, ...) with
+    // STARTF_USESHOWWINDOW and SW_SHOWNORMAL, STARTF_USESTDHANDLES with three
+    // handles on NUL, and only those inherited (the handle list). POSIX:
     // `application` with the argument vector that the Windows rules give for
-    // the command line (SplitCommandLine), started with posix_spawn: no shell,
-    // no PATH, only the standard streams inherited; the child is reaped when
-    // it ends.
+    // the command line (SplitCommandLine), started with posix_spawn in a
+    // session of its own: no shell, no PATH; the child is reaped when it ends.
     bool Start(const std::string& application, const std::string& commandLine);
 
     // GetExitCodeProcess: kStillActive while the child runs. False when the

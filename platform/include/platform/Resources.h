@@ -22,11 +22,13 @@ enum class Language { English, Japanese };
 
 // The string ids of the texts of message-box buttons, where a side draws its
 // own (the terminal); Windows takes them from the system. 0: none, the side
-// then shows English.
+// then shows English. `keyHint`: the line of keys that the terminal shows at
+// a dialog's foot (Windows has none); 0: no hint.
 struct MessageBoxTexts {
     unsigned yes = 0;
     unsigned no = 0;
     unsigned ok = 0;
+    unsigned keyHint = 0;
 };
 
 // Hands over the program's resources; the tables must outlive their use

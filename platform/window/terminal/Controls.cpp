@@ -84,6 +84,8 @@ int ListView::InsertItem(const ListItem& item) {
     if ((handle->extendedStyle & kLvsExCheckBoxes) && !(row.state & kLvisStateImageMask))
         row.state |= 1u << 12;
     handle->rows.insert(handle->rows.begin() + index, row);
+    if (index < static_cast<int>(handle->rowTips.size()))
+        handle->rowTips.insert(handle->rowTips.begin() + index, std::string());
     return index;
 }
 
@@ -116,6 +118,21 @@ bool ListView::SetItemText(int item, int subItem, const std::string& text) {
     return SetItem(li);
 }
 
+bool ListView::SetItemTip(int item, const std::string& text) {
+    if (!Live(handle) || item < 0 || item >= RowCount(handle))
+        return false;
+    if (static_cast<int>(handle->rowTips.size()) <= item)
+        handle->rowTips.resize(static_cast<std::size_t>(item) + 1);
+    handle->rowTips[item] = text;
+    return true;
+}
+
+std::string ListView::GetItemTip(int item) const {
+    if (!Live(handle) || item < 0 || item >= RowCount(handle))
+        return std::string();
+    return item < static_cast<int>(handle->rowTips.size()) ? handle->rowTips[item] : std::string();
+}
+
 std::string ListView::GetItemText(int item, int subItem) const {
     if (!Live(handle) || item < 0 || item >= RowCount(handle) || subItem < 0)
         return std::string();
@@ -131,6 +148,7 @@ bool ListView::DeleteAllItems() {
     if (!Live(handle))
         return false;
     handle->rows.clear();
+    handle->rowTips.clear();
     return true;
 }
 

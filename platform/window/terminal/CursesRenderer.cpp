@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/Resources.h"
 #include "window/terminal/ControlKind.h"
 #include "window/terminal/ScreenInput.h"
 #include "window/terminal/ScreenLayout.h"
+#include "window/terminal/TerminalCapabilities.h"
 #include "window/terminal/WindowSystem.h"
 
 namespace window {
@@ -55,10 +57,17 @@ public:
         nonl();
         keypad(stdscr, TRUE);
         curs_set(0);
-        mousemask(BUTTON1_CLICKED | BUTTON1_PRESSED, nullptr);
+        // Every mouse event is asked for, the ones without a use too: ncurses
+        // that drops an unasked event reads on without the timeout, so a button
+        // release during a run would wait for the next key.
+        mousemask(ALL_MOUSE_EVENTS, nullptr);
         mouseinterval(0);
         set_escdelay(50);
-        if (has_colors()) {
+        // NO_COLOR set to anything but the empty text turns colour off
+        // (no-color.org); reverse video and bold still mark focus and bar.
+        const char* noColour = getenv("NO_COLOR");
+        colour = has_colors() && !(noColour && *noColour);
+        if (colour) {
             start_color();
             use_default_colors();
             init_pair(kPairLink, COLOR_BLUE, -1);
@@ -131,7 +140,7 @@ private:
         if (look & kUnderline)
             attributes |= A_UNDERLINE;
         short pair = 0;
-        if (has_colors())
+        if (colour)
             pair = (look & kLinkColour) ? kPairLink : (look & kBarColour) ? kPairBar : 0;
         return Write(y, x, text, width, attributes, pair);
     }
@@ -242,10 +251,24 @@ private:
             if (focused && c->underlined)
                 tip = &placed;
         }
+        if (isTop)
+            PaintKeyHint(current.frame);
         if (tip)
             PaintTip(tip->control, tip->area);
         if (isTop)
             layout = std::move(current);
+    }
+
+    // The keys, on the frame's foot line, when the whole line fits there.
+    void PaintKeyHint(const Area& frame) {
+        const unsigned id = platform::MessageBoxTextIds().keyHint;
+        if (id == 0)
+            return;
+        const std::u32string hint = U" " + Decode(platform::LoadText(id)) + U" ";
+        const int room = frame.width - 4;
+        if (hint.size() <= 2 || Cells(hint) > room)
+            return;
+        Write(frame.y + frame.height - 1, frame.x + (frame.width - Cells(hint)) / 2, hint, room, A_DIM);
     }
 
     void PaintTip(NativeWindow* owner, const Area& a) {
@@ -257,13 +280,14 @@ private:
                     continue;
                 std::u32string text = U" " + Decode(tool.text) + U" ";
                 int y = a.y + 1 < LINES ? a.y + 1 : a.y - 1;
-                Write(y, a.x, text, COLS - a.x, A_NORMAL, has_colors() ? kPairTip : 0);
+                Write(y, a.x, text, COLS - a.x, colour ? A_NORMAL : A_REVERSE, colour ? kPairTip : 0);
                 return;
             }
         }
     }
 
     SCREEN* screen;
+    bool colour = false;
     DialogLayout layout;
     int listTop = 0;
     std::chrono::steady_clock::time_point lastPaint;
@@ -280,6 +304,8 @@ std::unique_ptr<Frontend> StartScreen(std::string& why) {
         why = "standard output is not a terminal";
         return nullptr;
     }
+    if (!CanShowDialog(why))
+        return nullptr;
     static bool localeSet = false;
     if (!localeSet) {
         std::setlocale(LC_ALL, "");

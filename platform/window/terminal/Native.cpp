@@ -39,6 +39,11 @@ void Enable(WindowHandle window, bool enable) {
         window->enabled = enable;
 }
 
+void SetFocus(WindowHandle window) {
+    if (window && window->parent)
+        terminal::WindowSystem::Get().focus[window->parent] = window;
+}
+
 bool IsEnabled(WindowHandle window) {
     return IsWindow(window) && window->enabled;
 }
@@ -55,6 +60,12 @@ unsigned long GetStyle(WindowHandle window) {
 void SetStyle(WindowHandle window, unsigned long style) {
     if (IsWindow(window))
         window->style = style;
+}
+
+// Rectangles are in the pixels of 96 per inch that the templates' dialog
+// units give.
+int PixelsPerInch(WindowHandle) {
+    return 96;
 }
 
 Rect GetWindowRect(WindowHandle window) {

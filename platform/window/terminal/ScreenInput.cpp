@@ -195,6 +195,8 @@ int AnswerMessageBox(MessageBoxChoice& box, const Input& input, const MessageBox
     case Key::Enter:
     case Key::Space:
         return box.buttons[box.chosen].answer;
+    case Key::Escape: // the safe answer: No to a question, OK to a notice
+        return box.yesNo ? platform::kIdNo : platform::kIdOk;
     case Key::Click: {
         const int hit = layout.ButtonAt(input.y, input.x);
         if (hit < 0 || static_cast<std::size_t>(hit) >= count)

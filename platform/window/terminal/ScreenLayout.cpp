@@ -376,6 +376,12 @@ ListLayout LayOutList(const NativeWindow& list, const Area& box, int top) {
             for (std::u32string& line : Wrap(text, inner.width))
                 lines.push_back(std::move(line));
         }
+        // The row's tip follows its cut texts, always on lines of its own.
+        const std::string tip =
+            shown < static_cast<int>(list.rowTips.size()) ? list.rowTips[shown] : std::string();
+        if (!tip.empty())
+            for (std::u32string& line : Wrap(Decode(tip), inner.width))
+                lines.push_back(std::move(line));
     }
     if (!lines.empty() && below >= 2) {
         KeepLines(lines, static_cast<std::size_t>(std::max(1, below / 2)), inner.width);

@@ -69,6 +69,8 @@ struct NativeWindow {
     unsigned extendedStyle = 0;
     std::vector<ListColumnState> columns;
     std::vector<ListRowState> rows;
+    // ListView::SetItemTip by row; a row past its end has none.
+    std::vector<std::string> rowTips;
     // Progress bars.
     int lower = 0;
     int upper = 100;

@@ -1,6 +1,10 @@
 // The controls of the Windows side: one message each, as comctl32 defines it.
 #include "window/win32/Win32.h"
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "window/ListView.h"
 #include "window/ProgressBar.h"
 #include "window/ToolTip.h"
@@ -88,10 +92,51 @@ std::string ListView::GetItemText(int item, int subItem) const {
     return buffer;
 }
 
+namespace {
+
+// The rows' tips of each list view, by window.
+std::map<HWND, std::vector<std::string>>& ListTips() {
+    static std::map<HWND, std::vector<std::string>> tips;
+    return tips;
+}
+
+} // namespace
+
+const std::string* win32::ListItemTip(HWND list, int item) {
+    auto found = ListTips().find(list);
+    if (found == ListTips().end() || item < 0 || item >= static_cast<int>(found->second.size()) ||
+        found->second[item].empty())
+        return nullptr;
+    return &found->second[item];
+}
+
+void win32::ForgetListTips(HWND list) {
+    ListTips().erase(list);
+}
+
+bool ListView::SetItemTip(int item, const std::string& text) {
+    if (item < 0 || item >= GetItemCount())
+        return false;
+    HWND list = win32::Hwnd(handle);
+    std::vector<std::string>& tips = ListTips()[list];
+    if (static_cast<int>(tips.size()) <= item)
+        tips.resize(static_cast<std::size_t>(item) + 1);
+    tips[item] = text;
+    // Info tips for the rows' tips; label tips for a cut first column.
+    SetExtendedStyle(LVS_EX_INFOTIP | LVS_EX_LABELTIP, LVS_EX_INFOTIP | LVS_EX_LABELTIP);
+    return true;
+}
+
+std::string ListView::GetItemTip(int item) const {
+    const std::string* tip = win32::ListItemTip(win32::Hwnd(handle), item);
+    return tip ? *tip : std::string();
+}
+
 int ListView::GetItemCount() const {
     return static_cast<int>(Send(handle, LVM_GETITEMCOUNT));
 }
 bool ListView::DeleteAllItems() {
+    win32::ForgetListTips(win32::Hwnd(handle));
     return Send(handle, LVM_DELETEALLITEMS) != 0;
 }
 

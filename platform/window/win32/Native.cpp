@@ -84,6 +84,14 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                        : FALSE;
         case WM_NOTIFY: {
             const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header->code == static_cast<UINT>(LVN_GETINFOTIPA)) {
+                // A row's own tip, in place of the text the list offers.
+                NMLVGETINFOTIPA* tip = reinterpret_cast<NMLVGETINFOTIPA*>(lParam);
+                const std::string* text = win32::ListItemTip(header->hwndFrom, tip->iItem);
+                if (text && tip->pszText && tip->cchTextMax > 0)
+                    lstrcpynA(tip->pszText, text->c_str(), tip->cchTextMax);
+                return FALSE;
+            }
             if (header->code != static_cast<UINT>(LVN_ITEMCHANGED))
                 return FALSE;
             const NMLISTVIEW* list = reinterpret_cast<const NMLISTVIEW*>(lParam);
@@ -209,6 +217,14 @@ std::string GetText(WindowHandle window) {
 void Enable(WindowHandle window, bool enable) {
     ::EnableWindow(Hwnd(window), enable ? TRUE : FALSE);
 }
+void SetFocus(WindowHandle window) {
+    HWND parent = ::GetParent(Hwnd(window));
+    if (parent)
+        SendMessageA(parent, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Hwnd(window)), TRUE);
+    else
+        ::SetFocus(Hwnd(window));
+}
+
 bool IsEnabled(WindowHandle window) {
     return IsWindowEnabled(Hwnd(window)) != FALSE;
 }
@@ -229,6 +245,15 @@ Rect GetWindowRect(WindowHandle window) {
     RECT r;
     ::GetWindowRect(Hwnd(window), &r);
     return {r.left, r.top, r.right, r.bottom};
+}
+
+int PixelsPerInch(WindowHandle window) {
+    HDC dc = GetDC(Hwnd(window));
+    if (!dc)
+        return 96;
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    ReleaseDC(Hwnd(window), dc);
+    return dpi > 0 ? dpi : 96;
 }
 
 Rect GetClientRect(WindowHandle window) {

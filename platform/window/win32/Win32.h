@@ -38,5 +38,11 @@ void InitControls();
 // The dialogs of this thread that exist, oldest first.
 const std::vector<HWND>& LiveDialogs();
 
+// The tip of row `item` of the list view `list` (ListView::SetItemTip), or
+// null when it has none.
+const std::string* ListItemTip(HWND list, int item);
+// Forgets the tips of `list` (its rows were deleted, or it is destroyed).
+void ForgetListTips(HWND list);
+
 } // namespace win32
 } // namespace window

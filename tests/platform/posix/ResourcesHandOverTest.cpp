@@ -39,7 +39,7 @@ protected:
 TEST_F(ResourcesHandOver, TextsInTheLanguageReadAtTheHandOver) {
     {
         ScopedEnv lcAll("LC_ALL", std::string("ja_JP.UTF-8"));
-        platform::UseResources(kTables, {7, 8, 9});
+        platform::UseResources(kTables, {7, 8, 9, 0});
     }
     // The locale changed after the hand-over: the language stays as read.
     EXPECT_EQ(platform::UiLanguage(), Language::Japanese);
@@ -51,7 +51,7 @@ TEST_F(ResourcesHandOver, TextsInTheLanguageReadAtTheHandOver) {
     }
 
     ScopedEnv lcAll("LC_ALL", std::string("C.UTF-8"));
-    platform::UseResources(kTables, {7, 8, 9});
+    platform::UseResources(kTables, {7, 8, 9, 0});
     EXPECT_EQ(platform::UiLanguage(), Language::English);
     EXPECT_EQ(platform::LoadText(7), "Seven");
     EXPECT_EQ(platform::LoadText(8), "Only English");
@@ -60,7 +60,7 @@ TEST_F(ResourcesHandOver, TextsInTheLanguageReadAtTheHandOver) {
 }
 
 TEST_F(ResourcesHandOver, WhatWasHandedOverIsInUse) {
-    platform::UseResources(kTables, {7, 8, 9});
+    platform::UseResources(kTables, {7, 8, 9, 0});
     EXPECT_EQ(platform::ResourcesInUse().strings, kStrings);
     EXPECT_EQ(platform::ResourcesInUse().stringCount, 3u);
     EXPECT_EQ(platform::ResourcesInUse().dialogs, kDialogs);

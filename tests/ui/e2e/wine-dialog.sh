@@ -47,14 +47,7 @@ sleep 1
 [ -n "$shots" ] && import -window root "$shots/wine-dialog-targets.png"
 xdotool key Return        # the default button: Install
 # The summary: a window of its own, titled with the caption alone.
-box=""
-for _ in $(seq 300); do
-  for w in $(xdotool search --onlyvisible --name "^IODriver Installer$" 2>/dev/null); do
-    [ "$w" != "$main" ] && box=$w
-  done
-  [ -n "$box" ] && break
-  sleep 0.2
-done
+box=$(wine_message_box "$main")
 [ -n "$box" ] || fail "no summary message"
 sleep 0.5
 [ -n "$shots" ] && import -window root "$shots/wine-dialog-summary.png"

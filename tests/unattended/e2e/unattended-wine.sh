@@ -53,6 +53,15 @@ for args in "--unattended --bogus" "--quiet" "-s" "-unattended" "--unattend" "x 
   [[ $err == *"Usage:"* ]] || fail "$args: no usage on standard error"
   [ -z "$out" ] || fail "$args: standard output not empty: $out"
 done
+# In Japanese the package's Japanese names read right (the settings files
+# are in code page 932, as Japanese Windows reads them).
+set +e
+(cd "$pkg" && LC_ALL=ja_JP.UTF-8 timeout 60 "$wine" Quarnel.exe --version </dev/null >"$work/out" 2>"$work/err")
+rc=$?
+set -e
+expect_rc 0 "--version in Japanese"
+version_ja=$(iconv -f CP932 -t UTF-8 <"$work/out" | tr -d '\r')
+[[ $version_ja == *"ブレラン ZORVA シリアル 1.00"* ]] || fail "--version in Japanese printed: $version_ja"
 
 run --unattended --dry-run
 expect_rc 2 "--dry-run"
@@ -108,6 +117,25 @@ export QUARNEL_LOG
 run --unattended
 expect_rc 0 "second install"
 ! grep -q '"result":"copied"' "$work/second.log" || fail "the second run copied files again"
+
+# The rebuild tool runs detached: into a pipe, with input piped in, a tool
+# that prints, reads standard input and leaves a sleeping child behind. The
+# pipe returns while the child still sleeps; nothing of the tool reaches the
+# output, and it read nothing.
+: >"$work/record.txt"
+set +e
+(cd "$pkg" && printf 'typed-into-quarnel\r\n' |
+  FAKE_KELVOST_LEAVE_CHILD='start "" /b "%s" --sleep-child' timeout 60 "$wine" Quarnel.exe --unattended --overwrite-newer 2>"$work/err" | cat >"$work/out")
+rc=$?
+set -e
+[ "$rc" = 0 ] || fail "--unattended | cat: exit code $rc ($(cat "$work/err"))"
+# `start /b` returns before its child runs: the last one may start late.
+for _ in $(seq 50); do [ "$(grep -c '^child-started' "$work/record.txt")" = 2 ] && break; sleep 0.2; done
+[ "$(grep -c '^child-started' "$work/record.txt")" = 2 ] || fail "the tool left no child: $(cat "$work/record.txt")"
+! grep -q '^child-finished' "$work/record.txt" || fail "the pipe waited for the tool's child to end"
+! grep -q 'FAKE-KELVOST' "$work/out" "$work/err" || fail "the tool's lines reached --unattended's output: $(cat "$work/out" "$work/err")"
+[ "$(grep -c '^stdin=\r\?$' "$work/record.txt")" = 2 ] || fail "the tool read input: $(grep '^stdin' "$work/record.txt")"
+grep -q "summary: The installation ended normally." "$work/out" || fail "no summary: $(cat "$work/out")"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

@@ -170,8 +170,10 @@ touch -d '+1 hour' "$t2/Protocol/ZORVA/ZORVA.txt"
 export QUARNEL_LOG=$work/kept.log
 run --unattended
 expect_rc 0 "newer file kept"
-[[ $out == *"$t2	Tavorin Editor 2	$completed"$'\n'"  kept, newer than the package's: $t2/Protocol"$'\n'* ]] || fail "kept file not listed: $out"
-[[ $out == *"1 kept as newer)" ]] || fail "summary does not count the kept file: $out"
+# The kept "Protocol" folder holds the driver, so the copy does not have it.
+[[ $out == *"$t2	Tavorin Editor 2	The new driver is not installed. Newer folders kept: 1."$'\n'"  kept, newer than the package's: $t2/Protocol"$'\n'* ]] || fail "kept file not listed: $out"
+[[ $out == *"summary: The installation ended. Copies that kept newer files: 1. ("*"1 kept as newer)" ]] || fail "summary does not count the kept file: $out"
+grep '"event":"target"' "$work/kept.log" | grep -q '"keptFolders":1,' || fail "the log's target does not count the kept folder"
 [ "$(cat "$t2/Protocol/ZORVA/ZORVA.txt")" = mine ] || fail "the newer file was overwritten without --overwrite-newer"
 grep -q "\"destination\":\"$t2/Protocol\",\"result\":\"kept\",\"destinationWas\":\"newer\"" "$work/kept.log" || fail "log does not say the file was kept"
 t3_runs=$(wc -l < "$t3/Kelvost.log")

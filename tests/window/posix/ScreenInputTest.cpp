@@ -268,7 +268,9 @@ TEST(ScreenMessageBox, KeysChooseAndAnswer) {
         {yesNo2, {enter}, platform::kIdNo},
         {yesNo2, {left, enter}, platform::kIdYes},
         {yesNo2, {tab, tab, enter}, platform::kIdNo},
-        {yesNo2, {escape, Input{Key::Space}}, platform::kIdNo},
+        {yesNo2, {escape}, platform::kIdNo},
+        {platform::kMbYesNo, {left, escape}, platform::kIdNo}, // Escape is No, wherever the choice stands
+        {platform::kMbOk, {escape}, platform::kIdOk},
         {yesNo2, {Input{Key::Character, 0, 0, U'y'}}, platform::kIdYes},
         {platform::kMbYesNo, {Input{Key::Character, 0, 0, U'N'}}, platform::kIdNo},
         {platform::kMbYesNo, {enter}, platform::kIdYes},

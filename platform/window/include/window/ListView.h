@@ -56,6 +56,11 @@ public:
     int GetCheck(int item) const;
     // CListCtrl::SetCheck: state image 2 or 1.
     bool SetCheck(int item, bool checked);
+    // A row's tip: a text about the whole row, empty for none. Windows shows
+    // it as the row's info tip (LVN_GETINFOTIP, with LVS_EX_INFOTIP); the
+    // terminal on the lines below the list while the row is current.
+    bool SetItemTip(int item, const std::string& text);
+    std::string GetItemTip(int item) const;
 };
 
 } // namespace window

@@ -28,6 +28,9 @@ public:
     bool IsWindowEnabled() const;
     void ShowWindow(int command); // kSwShow or kSwHide
     bool IsWindowVisible() const;
+    // Gives the window the keyboard focus within its dialog (WM_NEXTDLGCTL,
+    // so the default button follows as the dialog manager keeps it).
+    void SetFocus();
     unsigned long GetStyle() const;
     void SetStyle(unsigned long style);
 
@@ -36,6 +39,9 @@ public:
     Rect GetWindowRect() const;
     Rect GetClientRect() const;
     Rect GetRectInParent() const;
+    // Pixels per logical inch of the window's display: 96 at 100 %, 144 at
+    // 150 % (GetDeviceCaps LOGPIXELSX); 96 where there is no display.
+    int PixelsPerInch() const;
     // SetWindowPos with SWP_NOZORDER: moves and sizes within the parent.
     void MoveTo(const Rect& inParent);
     // RedrawWindow with RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW.

@@ -73,6 +73,10 @@ ControlState ReadControl(WindowHandle w) {
     s.enabled = w->enabled;
     s.visible = w->visible;
     s.style = w->style;
+    if (w->parent) {
+        auto focus = WindowSystem::Get().focus.find(w->parent);
+        s.focused = focus != WindowSystem::Get().focus.end() && focus->second == w;
+    }
     s.rect = w->rect;
     s.underlined = w->underlined;
     s.extendedStyle = w->extendedStyle;
@@ -85,6 +89,10 @@ ControlState ReadControl(WindowHandle w) {
         cells.resize(std::max(cells.size(), w->columns.size()));
         s.cells.push_back(cells);
         s.checks.push_back(static_cast<int>((r.state & kLvisStateImageMask) >> 12) - 1);
+        const std::size_t row = s.tips.size();
+        s.tips.push_back(row < w->rowTips.size() ? w->rowTips[row] : std::string());
+        if ((r.state & kLvisFocused) && s.focusedRow < 0)
+            s.focusedRow = static_cast<int>(row);
     }
     s.lower = w->lower;
     s.upper = w->upper;

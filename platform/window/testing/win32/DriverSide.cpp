@@ -191,6 +191,7 @@ ControlState ReadControl(WindowHandle control) {
     s.enabled = IsWindowEnabled(window) != FALSE;
     s.visible = IsWindowVisible(window) != FALSE;
     s.style = static_cast<unsigned long>(GetWindowLongA(window, GWL_STYLE));
+    s.focused = GetFocus() == window;
     RECT r;
     GetWindowRect(window, &r);
     MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
@@ -215,6 +216,8 @@ ControlState ReadControl(WindowHandle control) {
             s.columnWidths.push_back(static_cast<int>(SendMessageA(window, LVM_GETCOLUMNWIDTH, c, 0)));
         }
         int rows = static_cast<int>(SendMessageA(window, LVM_GETITEMCOUNT, 0, 0));
+        s.focusedRow =
+            static_cast<int>(SendMessageA(window, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
         for (int row = 0; row < rows; ++row) {
             std::vector<std::string> cells;
             for (int c = 0; c < std::max(columns, 1); ++c) {
@@ -227,6 +230,8 @@ ControlState ReadControl(WindowHandle control) {
                 cells.push_back(text);
             }
             s.cells.push_back(cells);
+            const std::string* tip = win32::ListItemTip(window, row);
+            s.tips.push_back(tip ? *tip : std::string());
             s.checks.push_back(static_cast<int>(static_cast<unsigned>(SendMessageA(
                                                     window, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK)) >>
                                                 12) -

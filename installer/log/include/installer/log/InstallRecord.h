@@ -33,8 +33,9 @@ struct FileRecord {
     std::string destination;
     FileResult result = FileResult::Copied;
     DestinationWas destinationWas = DestinationWas::Absent;
-    bool share = false; // simulator data in the shared folder
-    std::string error;  // Failed: the system's text
+    bool share = false;  // simulator data in the shared folder
+    std::string error;   // Failed: the system's text
+    bool folder = false; // Kept: a whole folder (a unit) with everything under it
 };
 
 // A folder of a package tree (or of a destination) that exists but could not
@@ -82,7 +83,20 @@ struct TargetRecord {
 
     // 0 installed, 3 copy failed, 4 database update failed: the dialog's
     // resultCode and the /p exit code.
+    // Package files and folders kept as newer in the destination (a kept
+    // folder stands for everything under it, which the package does not
+    // bring then).
+    int KeptFiles() const { return CountKept(false); }
+    int KeptFolders() const { return CountKept(true); }
     int ResultCode() const {
         return status == TargetStatus::Installed ? 0 : status == TargetStatus::DatabaseFailed ? 4 : 3;
+    }
+
+private:
+    int CountKept(bool folders) const {
+        int count = 0;
+        for (const FileRecord& file : files)
+            count += file.result == FileResult::Kept && !file.share && file.folder == folders;
+        return count;
     }
 };

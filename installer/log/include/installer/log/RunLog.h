@@ -23,6 +23,8 @@ namespace runlog {
 // run id. True when the log is on.
 bool OpenFromEnvironment();
 bool IsOn();
+// The file the log is written to, as QUARNEL_LOG names it; empty while off.
+std::string Path();
 // Closes the log. Opening it again closes it first, and the process end
 // closes it as well.
 void Close();

@@ -74,6 +74,14 @@
 // The Status of a copy that is not installed again: a copy before it in the
 // same run has its install folder.
 #define IDS_STATUS_SAME_FOLDER 910
+// A row that kept newer files, one that kept newer folders (so the package's
+// driver is not there), and the summary of a run that kept any.
+#define IDS_COMPLETED_FILES_KEPT 160
+#define IDS_DRIVER_NOT_INSTALLED_KEPT 161
+#define IDS_SUMMARY_KEPT 162
+// Why a row failed (its tip), and the run log's file in the summary.
+#define IDS_ROW_REASON 163
+#define IDS_SUMMARY_LOG 164
 
 // The buttons of the terminal side's message boxes; Windows draws its own
 // boxes with the system's texts. The program names them to the platform at
@@ -81,3 +89,5 @@
 #define IDS_TERMINAL_YES 901
 #define IDS_TERMINAL_NO 902
 #define IDS_TERMINAL_OK 903
+// The keys at the foot of a terminal dialog.
+#define IDS_TERMINAL_KEYS 904

@@ -30,8 +30,9 @@ public:
     explicit CDlgSetup(std::string exeFolder, window::Window* parent = nullptr);
     ~CDlgSetup() override;
 
-    // The outcome of the last target an install run handled: 0, the copy's
-    // failure code (3), or 4 for a failed driver-database update.
+    // The outcome of the last install run: 0 when every target succeeded, 3
+    // when a target's copy failed, else 4 when a driver-database update
+    // failed; 0 when no run has ended.
     std::int32_t GetResultCode() const { return resultCode; }
 
     // The row table: one record per list row.
@@ -93,6 +94,9 @@ private:
     bool running = false;
     bool abortRequested = false;
     bool finished = false;
+    // The last run ended on the user's Cancel: Close ends with IDCANCEL
+    // without asking again.
+    bool runCancelled = false;
     std::string exeFolder;
     std::vector<TargetInfo> rowTable;
     window::Button installButton;

@@ -16,3 +16,12 @@ InstallRequest RowRequest(const std::string& exeFolder, const TargetInfo& target
 
 // The string id of the Status column's text for an outcome.
 unsigned StatusText(TargetStatus status);
+
+// The Status column's text for a row's record: StatusText's, except for an
+// installed row that kept newer folders (the new driver is not installed)
+// or newer files (completed, so many kept).
+std::string RowStatus(const TargetRecord& record);
+
+// Why a row failed, for its tip (string 163 with the first failure as the
+// log records it); empty for an installed row.
+std::string RowReason(const TargetRecord& record);

@@ -30,12 +30,15 @@ struct ControlState {
     unsigned long style = 0;
     Rect rect; // pixels, in the parent's client area
     bool underlined = false;
+    bool focused = false; // has the keyboard focus of its dialog
     // List views.
     unsigned extendedStyle = 0;
     std::vector<std::string> headings;
     std::vector<int> columnWidths;
     std::vector<std::vector<std::string>> cells; // rows of cells, every column
     std::vector<int> checks;                     // GetCheck of each row
+    std::vector<std::string> tips;               // ListView::GetItemTip of each row
+    int focusedRow = -1;                         // the row with LVIS_FOCUSED, -1 for none
     // Progress bars.
     int lower = 0;
     int upper = 0;

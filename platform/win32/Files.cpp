@@ -236,62 +236,75 @@ HANDLE CreateTempFile(const std::string& folder, std::string& temp) {
 
 namespace {
 
-// What a copy finds at its destination, looked at through a handle to the
-// name itself (a reparse point is not followed). A reparse point there (a
+// The attributes and last-write time of an open file, asked of the handle
+// alone (GetFileInformationByHandle would also ask the volume for its serial
+// number, a call of its own for every file).
+bool BasicInfo(HANDLE file, FILE_BASIC_INFO& info) {
+    return GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof info) != FALSE;
+}
+
+// What a copy finds at its destination, looked at once, through a handle to
+// the name itself (a reparse point is not followed). A reparse point there (a
 // symbolic link, a junction) is removed itself through that handle with
 // `replaceLinks`, so that the copy's rename puts a plain file in its place
-// and nothing is written where it pointed; without, it fails the copy. True
-// when the copy may go on.
-bool ReplaceLinkAt(const std::string& destination, bool replaceLinks) {
+// and nothing is written where it pointed; without, it fails the copy. A
+// folder or a read-only file there fails it too: Windows refuses to replace a
+// read-only file, and Wine started by root would replace it, so the
+// attribute is checked here to give the same answer. True when the copy may
+// go on.
+bool CheckDestination(const std::string& destination, bool replaceLinks) {
     Handle there(CreateFileA(destination.c_str(), FILE_READ_ATTRIBUTES | DELETE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!there.valid()) {
-        // Nothing there, or nothing that can be deleted: the copy tells which.
-        return true;
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    if (there.valid()) {
+        FILE_BASIC_INFO info{};
+        if (!BasicInfo(there.get(), info))
+            return false;
+        attributes = info.FileAttributes;
+    } else if (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND) {
+        // Something that cannot be opened to be deleted: its attributes,
+        // when it has any, tell the copy what to refuse.
+        attributes = GetFileAttributesA(destination.c_str());
     }
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(there.get(), &info))
-        return false;
-    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return true;
-    if (!replaceLinks) {
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return true; // nothing there: the copy tells whether it can be made
+    if (there.valid() && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        if (!replaceLinks) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        FILE_DISPOSITION_INFO remove{};
+        remove.DeleteFile = TRUE;
+        return SetFileInformationByHandle(there.get(), FileDispositionInfo, &remove, sizeof remove) != FALSE;
+    }
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    FILE_DISPOSITION_INFO remove{};
-    remove.DeleteFile = TRUE;
-    return SetFileInformationByHandle(there.get(), FileDispositionInfo, &remove, sizeof remove) != FALSE;
+    return true;
 }
-
-} // namespace
 
 // The copy is written into a temporary file beside the destination, made
 // durable (FlushFileBuffers), and then moved over the destination in one
 // rename (MoveFileExA, write-through), so the destination holds the old or the
 // new file whole, whenever the run stops. The rename replaces a link or
 // reparse point at the destination itself, never what it points to.
-//
-// Windows refuses to replace a read-only file. Wine started by root would
-// replace it, so the attribute is checked first to give the same answer.
-bool CopyFileOverwrite(const std::string& source, const std::string& destination) {
-    if (!ReplaceLinkAt(destination, true))
+bool CopyFileTo(const std::string& source, const std::string& destination, bool replaceLinks) {
+    if (!CheckDestination(destination, replaceLinks))
         return false;
-    const DWORD attributes = GetFileAttributesA(destination.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return false;
-    }
     Handle from(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    BY_HANDLE_FILE_INFORMATION sourceInfo{};
-    if (!from.valid() || !GetFileInformationByHandle(from.get(), &sourceInfo))
+    FILE_BASIC_INFO sourceInfo{};
+    if (!from.valid() || !BasicInfo(from.get(), sourceInfo))
         return false;
-    if (sourceInfo.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    if (sourceInfo.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
+    FILETIME lastWrite;
+    lastWrite.dwLowDateTime = sourceInfo.LastWriteTime.LowPart;
+    lastWrite.dwHighDateTime = static_cast<DWORD>(sourceInfo.LastWriteTime.HighPart);
 
     std::string temp;
     Handle to(CreateTempFile(FolderOf(destination), temp));
@@ -299,12 +312,11 @@ bool CopyFileOverwrite(const std::string& source, const std::string& destination
         return false;
     // Read-only is given after the move: until then the file must stay
     // removable under its temporary name.
-    const DWORD copied = sourceInfo.dwFileAttributes & kCopiedAttributes;
+    const DWORD copied = sourceInfo.FileAttributes & kCopiedAttributes;
     const DWORD beforeMove = copied & ~FILE_ATTRIBUTE_READONLY;
     bool moved = false;
     bool ok = CopyData(from.get(), to.get()) &&
-              SetBasicInfo(to.get(), &sourceInfo.ftLastWriteTime,
-                           beforeMove ? beforeMove : FILE_ATTRIBUTE_NORMAL) &&
+              SetBasicInfo(to.get(), &lastWrite, beforeMove ? beforeMove : FILE_ATTRIBUTE_NORMAL) &&
               FlushFileBuffers(to.get()) &&
               (moved = MoveFileExA(temp.c_str(), destination.c_str(),
                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE);
@@ -319,6 +331,12 @@ bool CopyFileOverwrite(const std::string& source, const std::string& destination
     if (copied & FILE_ATTRIBUTE_READONLY)
         ok = SetBasicInfo(to.get(), nullptr, copied);
     return ok;
+}
+
+} // namespace
+
+bool CopyFileOverwrite(const std::string& source, const std::string& destination) {
+    return CopyFileTo(source, destination, true);
 }
 
 // A temporary file of ours that no process holds open is left by a copy
@@ -487,10 +505,7 @@ bool GuardedFolder::CopyFileInto(const std::string& source, const std::string& n
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
-    const std::string destination = path + name;
-    if (!ReplaceLinkAt(destination, impl->rule == LinkRule::FollowTrusted))
-        return false;
-    return CopyFileOverwrite(source, destination);
+    return CopyFileTo(source, path + name, impl->rule == LinkRule::FollowTrusted);
 }
 
 void GuardedFolder::RemoveStaleCopies() const {

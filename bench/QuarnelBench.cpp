@@ -77,6 +77,18 @@ public:
     int pos = 0;
 };
 
+// A search's figure counts only if it stepped through every application and
+// entry and found targets.
+void ExpectSearched(benchmark::State& state, CPackageSettings& settings, std::int64_t entries,
+                    const CountingProgress& progress, std::size_t found) {
+    const std::int64_t pairs = settings.ReadAppCount() * entries;
+    if (progress.pos != pairs || found == 0)
+        state.SkipWithError(("stepped " + std::to_string(progress.pos) + " of " + std::to_string(pairs) +
+                             " pairs, found " + std::to_string(found) + " targets")
+                                .c_str());
+    state.counters["targets"] = static_cast<double>(found);
+}
+
 void BM_CountFiles(benchmark::State& state) {
     const std::string tree = TreeFolder();
     std::int32_t count = 0;
@@ -137,12 +149,7 @@ void BM_SearchByDisplayName(benchmark::State& state) {
         found = targets.size();
         benchmark::DoNotOptimize(found);
     }
-    const int pairs = static_cast<int>(settings.ReadAppCount() * kUninstallEntries);
-    if (progress.pos != pairs || found == 0)
-        state.SkipWithError(("stepped " + std::to_string(progress.pos) + " of " + std::to_string(pairs) +
-                             " pairs, found " + std::to_string(found) + " targets")
-                                .c_str());
-    state.counters["targets"] = static_cast<double>(found);
+    ExpectSearched(state, settings, kUninstallEntries, progress, found);
 }
 
 // Discovery as the program runs it once: the first open of the Uninstall
@@ -166,12 +173,7 @@ void BM_Discovery(benchmark::State& state) {
         found = targets.size();
         benchmark::DoNotOptimize(found);
     }
-    const std::int64_t pairs = settings.ReadAppCount() * entries;
-    if (progress.pos != pairs || found == 0)
-        state.SkipWithError(("stepped " + std::to_string(progress.pos) + " of " + std::to_string(pairs) +
-                             " pairs, found " + std::to_string(found) + " targets")
-                                .c_str());
-    state.counters["targets"] = static_cast<double>(found);
+    ExpectSearched(state, settings, entries, progress, found);
 }
 
 // What discovery cannot do without: reading and parsing the registry file

@@ -51,17 +51,20 @@ def grows(who):
 
 
 # (figure, Quarnel, counterpart, its figure, goal, unit): a row without a
-# figure of its own is another counterpart of the row above.
-MS, TIMES = "ms", "x"
+# figure of its own is another counterpart of the row above. Under Wine only
+# the wall clock compares (WALL units): xcopy's work runs in a process that
+# the timer does not wait for.
+MS, TIMES, WALL_MS, WALL_TIMES = "ms", "x", "wall ms", "wall x"
 rows = [
     ("/p under Wine, empty folder", wine["Quarnel.exe /p, empty"], "xcopy /E /I /Y /Q /K",
-     wine["xcopy, empty"], 1.5, MS),
+     wine["xcopy, empty"], 1.5, WALL_MS),
     ("/p under Wine, up-to-date folder", wine["Quarnel.exe /p, up to date"], "xcopy /D /E /I /Y /Q /K",
-     wine["xcopy /D, up to date"], 1.5, MS),
-    ("/p under Wine, 1k files in 1 folder", growth["Quarnel.exe /p, 1k"], "xcopy", growth["xcopy, 1k"], None, MS),
+     wine["xcopy /D, up to date"], 1.5, WALL_MS),
+    ("/p under Wine, 1k files in 1 folder", growth["Quarnel.exe /p, 1k"], "xcopy", growth["xcopy, 1k"], None,
+     WALL_MS),
     ("/p under Wine, 10k files in 1 folder", growth["Quarnel.exe /p, 10k"], "xcopy", growth["xcopy, 10k"], None,
-     MS),
-    ("  its growth, 10k / 1k", grows("Quarnel.exe /p"), "xcopy's growth", grows("xcopy"), 1.0, TIMES),
+     WALL_MS),
+    ("  its growth, 10k / 1k", grows("Quarnel.exe /p"), "xcopy's growth", grows("xcopy"), 1.0, WALL_TIMES),
     ("/p, empty folder (durable)", empty["quarnel /p"], "cp -a; sync", empty["cp -a; sync"], 1.2, MS),
     ("", None, "cp -a", empty["cp -a"], None, MS),
     ("", None, "rsync -a", empty["rsync -a"], None, MS),
@@ -79,8 +82,10 @@ rows = [
 ]
 
 
-def shown(value, unit):
-    return "%.1f" % (value * 1e3) if unit == MS else "%.2f" % value
+def shown(value, unit, cpu=False):
+    if cpu and unit.startswith("wall"):
+        return "-"
+    return "%.1f" % (value * 1e3) if unit in (MS, WALL_MS) else "%.2f" % value
 
 
 print("%-38s %9s %9s  %-24s %9s %9s %13s  %s" % ("figure", "wall", "CPU", "counterpart / floor", "wall", "CPU",
@@ -92,15 +97,15 @@ for figure, ours, other, theirs, goal, unit in rows:
     ours = ours if own else last
     last = ours
     ratio = ours[0] / theirs[0]
-    cpu = ours[1] / theirs[1] if theirs[1] > 0 else float("nan")
+    cpu = "%5.2f" % (ours[1] / theirs[1]) if theirs[1] > 0 and not unit.startswith("wall") else "    -"
     verdict = ""
     if goal is not None:
         verdict = "<= %.1f %s" % (goal, "met" if ratio <= goal else "MISSED")
         missed += ratio > goal
-    print("%-38s %9s %9s  %-24s %9s %9s %6.2f / %5.2f  %s" % (
-        figure, shown(ours[0], unit) if own else "", shown(ours[1], unit) if own else "", other,
-        shown(theirs[0], unit), shown(theirs[1], unit), ratio, cpu, verdict))
-print("(ms; growth rows: times; under Wine the CPU time leaves out the wineserver's)")
+    print("%-38s %9s %9s  %-24s %9s %9s %6.2f / %s  %s" % (
+        figure, shown(ours[0], unit) if own else "", shown(ours[1], unit, True) if own else "", other,
+        shown(theirs[0], unit), shown(theirs[1], unit, True), ratio, cpu, verdict))
+print("(ms; the growth row in times; under Wine the wall clock only)")
 print()
 with open(os.path.join(res, "memory.txt")) as f:
     for line in f:

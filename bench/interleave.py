@@ -3,9 +3,9 @@
 command once per round (the order turned by one every round), so that a
 change of the machine's load during the run falls on all of them alike.
 
-  interleave.py SPEC.json OUT.json
+  interleave.py PLAN.json OUT.json
 
-SPEC: {"runs": N, "warmup": W, "commands": [{"name": ..., "command": SHELL,
+PLAN: {"runs": N, "warmup": W, "commands": [{"name": ..., "command": SHELL,
        "prepare": SHELL or null, "codes": [allowed exit codes, default [0]]}]}
 For every command OUT gets its runs' wall-clock times, CPU times (user +
 system of the command and the processes it waited for; under Wine that
@@ -36,16 +36,16 @@ def prepare(command):
 
 
 def main():
-    spec_path, out_path = sys.argv[1:3]
-    with open(spec_path) as f:
-        spec = json.load(f)
-    commands = spec["commands"]
+    plan_path, out_path = sys.argv[1:3]
+    with open(plan_path) as f:
+        plan = json.load(f)
+    commands = plan["commands"]
     results = {c["name"]: {"wall": [], "cpu": [], "load": []} for c in commands}
-    for _ in range(spec.get("warmup", 0)):
+    for _ in range(plan.get("warmup", 0)):
         for c in commands:
             prepare(c.get("prepare"))
             run_timed(c["command"])
-    for r in range(spec["runs"]):
+    for r in range(plan["runs"]):
         for i in range(len(commands)):
             c = commands[(i + r) % len(commands)]
             prepare(c.get("prepare"))

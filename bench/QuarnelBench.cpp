@@ -77,6 +77,23 @@ public:
     int pos = 0;
 };
 
+// The bench package's Install.INI, or the benchmark fails.
+bool LocatePackage(benchmark::State& state, CPackageSettings& settings) {
+    if (LocateInstallIni(settings, DataFolder() + "package/"))
+        return true;
+    state.SkipWithError("no Install.INI in the package folder");
+    return false;
+}
+
+// One display-name search from a fresh progress: the number of targets.
+std::size_t SearchOnce(CPackageSettings& settings, CountingProgress& progress) {
+    TargetList targets;
+    progress = CountingProgress();
+    SearchByDisplayName(settings, targets, progress);
+    benchmark::DoNotOptimize(targets.data());
+    return targets.size();
+}
+
 // A search's figure counts only if it stepped through every application and
 // entry and found targets.
 void ExpectSearched(benchmark::State& state, CPackageSettings& settings, std::int64_t entries,
@@ -128,10 +145,8 @@ void BM_ParseRegistryFile(benchmark::State& state) {
 void BM_SearchByDisplayName(benchmark::State& state) {
     setenv("QUARNEL_REGISTRY", RegistryFile().c_str(), 1);
     CPackageSettings settings;
-    if (!LocateInstallIni(settings, DataFolder() + "package/")) {
-        state.SkipWithError("no Install.INI in the package folder");
+    if (!LocatePackage(state, settings))
         return;
-    }
     {
         // The first open of a key reads and parses the registry file.
         CUninstallReader registry;
@@ -142,13 +157,8 @@ void BM_SearchByDisplayName(benchmark::State& state) {
     }
     std::size_t found = 0;
     CountingProgress progress;
-    for (auto _ : state) {
-        TargetList targets;
-        progress = CountingProgress();
-        SearchByDisplayName(settings, targets, progress);
-        found = targets.size();
-        benchmark::DoNotOptimize(found);
-    }
+    for (auto _ : state)
+        found = SearchOnce(settings, progress);
     ExpectSearched(state, settings, kUninstallEntries, progress, found);
 }
 
@@ -159,19 +169,13 @@ void BM_Discovery(benchmark::State& state) {
     const std::int64_t entries = state.range(0);
     RegistryTurns turns(RegistryFile(entries));
     CPackageSettings settings;
-    if (!LocateInstallIni(settings, DataFolder() + "package/")) {
-        state.SkipWithError("no Install.INI in the package folder");
+    if (!LocatePackage(state, settings))
         return;
-    }
     std::size_t found = 0;
     CountingProgress progress;
     for (auto _ : state) {
         turns.Next();
-        TargetList targets;
-        progress = CountingProgress();
-        SearchByDisplayName(settings, targets, progress);
-        found = targets.size();
-        benchmark::DoNotOptimize(found);
+        found = SearchOnce(settings, progress);
     }
     ExpectSearched(state, settings, entries, progress, found);
 }
@@ -183,10 +187,8 @@ void BM_DiscoveryFloor(benchmark::State& state) {
     const std::int64_t entries = state.range(0);
     RegistryTurns turns(RegistryFile(entries));
     CPackageSettings settings;
-    if (!LocateInstallIni(settings, DataFolder() + "package/")) {
-        state.SkipWithError("no Install.INI in the package folder");
+    if (!LocatePackage(state, settings))
         return;
-    }
     const std::int64_t pairs = settings.ReadAppCount() * entries;
     std::uint64_t sum = 0;
     bool opened = true;

@@ -23,17 +23,19 @@ def timed(name):
 
 
 def inproc():
-    """Google Benchmark's medians: name -> (wall, cpu)."""
+    """Google Benchmark's medians (with one repetition, the run itself): name -> (wall, cpu)."""
     with open(os.path.join(res, "inprocess.json")) as f:
-        out = {}
+        medians, runs = {}, {}
         for b in json.load(f)["benchmarks"]:
-            if b.get("aggregate_name") != "median":
-                continue
             if b.get("error_occurred"):
                 sys.exit("benchmark %s failed: %s" % (b["run_name"], b.get("error_message")))
+            median = b.get("aggregate_name") == "median"
+            if not median and b.get("run_type") != "iteration":
+                continue
             scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
-            out[b["run_name"].replace("/real_time", "")] = (b["real_time"] * scale, b["cpu_time"] * scale)
-        return out
+            name = b["run_name"].replace("/real_time", "")
+            (medians if median else runs)[name] = (b["real_time"] * scale, b["cpu_time"] * scale)
+        return {**runs, **medians}
 
 
 tables = {n: timed(n) for n in ("copy-empty", "copy-full", "check", "find", "startup", "wine", "wine-growth")}

@@ -8,7 +8,13 @@
   idle/             a package with nothing to do: Install.INI and an empty
                     SRC/Tavorin
   empty/            an empty folder (what `cp -a` of an empty folder copies)
-  uninstall.reg     a REGEDIT4 export of 5,000 Uninstall entries
+  flat-1k/, flat-10k/
+                    packages whose SRC/Tavorin is one folder of 1,000 and of
+                    10,000 files of 1 KB: how a copy grows with a folder's size
+  uninstall.reg     a REGEDIT4 export of 5,000 Uninstall entries (2.2 MB)
+  uninstall-10k.reg, uninstall-100k.reg, uninstall-240k.reg
+                    the same kind of export with 10,000, 100,000 (45 MB) and
+                    240,000 entries (107 MB)
 
 Everything is derived from a fixed seed, so two runs write the same bytes.
 The script writes only below the folder it is given and refuses a folder
@@ -27,7 +33,10 @@ ENTRIES = 5_000
 APPS = 16
 SEED = 20261216
 UNINSTALL = r"HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall"
-OWN_NAMES = {"package", "idle", "empty", "targets", "uninstall.reg", ".bench-inputs"}
+LARGER_EXPORTS = {"uninstall-10k.reg": 10_000, "uninstall-100k.reg": 100_000, "uninstall-240k.reg": 240_000}
+FLAT_PACKAGES = {"flat-1k": 1_000, "flat-10k": 10_000}
+OWN_NAMES = {"package", "idle", "empty", "targets", "uninstall.reg", ".bench-inputs"} | set(LARGER_EXPORTS) | \
+    set(FLAT_PACKAGES)
 
 # The 16 applications: what their display names look like, what the
 # package's search and exclude lists say, and the lowest supported version.
@@ -128,14 +137,14 @@ def reg_string(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
 
-def registry_text(rng):
-    """ENTRIES Uninstall subkeys; returns the file's bytes and how many targets the search keeps."""
+def registry_text(rng, count=ENTRIES):
+    """`count` Uninstall subkeys, as the file's bytes."""
     out = ["REGEDIT4", "", "[%s]" % UNINSTALL, ""]
     entries = []
     # About one entry in 25 is a copy of one of the applications: several
     # versions side by side, trials and viewers that the exclude lists drop,
     # some too old, and a few listed twice (same name and folder).
-    for k in range(ENTRIES):
+    for k in range(count):
         if k % 25 == 0:
             stem = PRODUCTS[(k // 25) % APPS][0]
             flavour = ["", "", " Trial", " Lite", " Demo", " 64-bit"][(k // 400) % 6]
@@ -175,7 +184,7 @@ def main():
     stray = set(os.listdir(top)) - OWN_NAMES
     if stray:
         sys.exit("%s holds other things (%s); not writing there" % (top, ", ".join(sorted(stray))))
-    for name in ("package", "idle", "empty"):
+    for name in ("package", "idle", "empty") + tuple(FLAT_PACKAGES):
         shutil.rmtree(os.path.join(top, name), ignore_errors=True)
     rng = random.Random(SEED)
     make_tree(os.path.join(top, "package", "SRC", "Tavorin"), rng)
@@ -183,7 +192,14 @@ def main():
     os.makedirs(os.path.join(top, "idle", "SRC", "Tavorin"))
     write(os.path.join(top, "idle", "Install.INI"), ini_text())
     os.makedirs(os.path.join(top, "empty"))
+    for name, count in sorted(FLAT_PACKAGES.items()):
+        flat = random.Random(SEED + count)
+        write(os.path.join(top, name, "Install.INI"), ini_text())
+        for k in range(count):
+            write(os.path.join(top, name, "SRC", "Tavorin", "F%05d.dat" % k), flat.randbytes(1024))
     write(os.path.join(top, "uninstall.reg"), registry_text(rng))
+    for name, count in sorted(LARGER_EXPORTS.items()):
+        write(os.path.join(top, name), registry_text(random.Random(SEED + count), count))
     write(os.path.join(top, ".bench-inputs"), b"")
 
 

@@ -79,12 +79,17 @@ bool SearchByDisplayName(CPackageSettings& settings, TargetList& targets, ISearc
     for (unsigned n = 0; n < appCount; ++n) {
         std::uint8_t app = static_cast<std::uint8_t>(n);
         for (const UninstallEntry& entry : entries) {
-            if (!MatchesSearchStrings(settings, app, entry.displayName))
+            switch (MatchDisplayName(settings, app, entry.displayName)) {
+            case NameMatch::NoMatch:
                 Decide(observer, app, entry, SearchDecision::NoMatch);
-            else if (MatchesExcludeStrings(settings, app, entry.displayName))
+                break;
+            case NameMatch::Excluded:
                 Decide(observer, app, entry, SearchDecision::Excluded);
-            else
+                break;
+            case NameMatch::Candidate:
                 AddIfTarget(settings, app, entry, targets, observer);
+                break;
+            }
             StepProgress(progress);
         }
     }

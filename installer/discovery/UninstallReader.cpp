@@ -22,17 +22,9 @@ bool QueryText(const platform::RegistryKey& key, const char* name, std::string& 
     return true;
 }
 
-// Reads the Uninstall subkey `name` into `entry`: false, with `entry`
-// emptied, when it cannot be opened or has no usable DisplayName. The subkey
-// is closed either way.
-bool ReadSubkey(const std::string& name, UninstallEntry& entry) {
-    entry = UninstallEntry();
-    const std::string path = std::string(CUninstallReader::kUninstallPath) + "\\" + name + "\\";
-    if (path.size() > platform::kMaxPath)
-        return false;
-    platform::RegistryKey subkey;
-    if (!subkey.OpenMachineKey(path))
-        return false;
+// Reads the values of the open Uninstall subkey `name` into `entry`: false,
+// with `entry` emptied, when it has no usable DisplayName.
+bool ReadEntry(const platform::RegistryKey& subkey, const std::string& name, UninstallEntry& entry) {
     if (!QueryText(subkey, "DisplayName", entry.displayName)) {
         entry = UninstallEntry();
         return false;
@@ -41,6 +33,11 @@ bool ReadSubkey(const std::string& name, UninstallEntry& entry) {
     QueryText(subkey, "InstallLocation", entry.installLocation);
     QueryText(subkey, "DisplayVersion", entry.displayVersion);
     return true;
+}
+
+// Whether the subkey's path "<Uninstall>\<name>\" fits in a path buffer.
+bool PathFits(const std::string& name) {
+    return std::strlen(CUninstallReader::kUninstallPath) + name.size() + 2 <= platform::kMaxPath;
 }
 
 } // namespace
@@ -67,8 +64,10 @@ bool CUninstallReader::Enumerate(std::vector<UninstallEntry>& entries,
             break;
         if (result == platform::RegistryKey::EnumResult::Failed)
             continue;
+        // Opened from the Uninstall key itself, not from the root again.
         UninstallEntry entry;
-        if (ReadSubkey(name, entry))
+        platform::RegistryKey subkey;
+        if (PathFits(name) && subkey.OpenSubkey(key, name) && ReadEntry(subkey, name, entry))
             entries.push_back(std::move(entry));
         else if (unnamed)
             unnamed->push_back(name);
@@ -77,5 +76,13 @@ bool CUninstallReader::Enumerate(std::vector<UninstallEntry>& entries,
 }
 
 bool CUninstallReader::FindByGuid(const std::string& guid, UninstallEntry& entry) {
-    return ReadSubkey(guid, entry);
+    // The GUID is taken as written, so it is looked up as a path from the
+    // root, whatever it holds.
+    entry = UninstallEntry();
+    if (!PathFits(guid))
+        return false;
+    platform::RegistryKey subkey;
+    if (!subkey.OpenMachineKey(std::string(CUninstallReader::kUninstallPath) + "\\" + guid + "\\"))
+        return false;
+    return ReadEntry(subkey, guid, entry);
 }

@@ -33,10 +33,12 @@ CPackageSettings::CPackageSettings() : value() {
 
 void CPackageSettings::Reset() {
     path.clear();
+    nameLists.clear();
 }
 
 bool CPackageSettings::Locate(const std::string& drive, const std::string& dir, const std::string& name,
                               const std::string& ext) {
+    nameLists.clear();
     if (!platform::MakePath(path, drive, dir, name, ext))
         return false;
     // A package copied from Windows may spell its files in any case.
@@ -120,6 +122,25 @@ std::size_t CPackageSettings::ReadSearchStrings(std::uint8_t app, std::vector<st
 
 std::size_t CPackageSettings::ReadExcludeStrings(std::uint8_t app, std::vector<std::string>& list) {
     return ReadList(app, IDS_KEY_EXCLUDE_STRING, list);
+}
+
+const CPackageSettings::NameLists& CPackageSettings::ReadNameLists(std::uint8_t app) {
+    if (nameLists.empty())
+        nameLists.resize(kNumberCount);
+    CachedNameLists& cached = nameLists[app];
+    // The generation first: a change after it makes the next call read again.
+    const std::uint64_t generation = platform::ProfileGeneration(path);
+    const int language = static_cast<int>(platform::UiLanguage());
+    if (generation != 0 && generation == cached.generation && language == cached.language)
+        return cached.lists;
+    cached.generation = 0;
+    cached.lists.search.clear();
+    cached.lists.exclude.clear();
+    ReadSearchStrings(app, cached.lists.search);
+    ReadExcludeStrings(app, cached.lists.exclude);
+    cached.generation = generation;
+    cached.language = language;
+    return cached.lists;
 }
 
 std::uint32_t CPackageSettings::ReadSupportVersion(std::uint8_t app) {

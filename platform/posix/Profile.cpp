@@ -130,6 +130,7 @@ struct CacheEntry {
     off_t size = 0;
     timespec mtime{};
     std::shared_ptr<const Parsed> parsed;
+    std::uint64_t generation = 0; // numbers the parses, from 1 on
 };
 
 // The whole file; none, with errno set, when it cannot be opened or read.
@@ -164,17 +165,28 @@ std::optional<std::string> ReadWhole(const std::string& path) {
 // is known: that parse stands. Otherwise one failed read in a series would
 // mix defaults into the settings read before and after it (a default "SRC"
 // folder would install a package's whole SRC tree in place of its own).
-std::shared_ptr<const Parsed> Load(const std::string& path) {
+//
+// `generation`, when given, gets the number of the parse handed back (0 for
+// none): the same number means the same parse, so the same values.
+std::shared_ptr<const Parsed> Load(const std::string& path, std::uint64_t* generation = nullptr) {
     static std::mutex mutex;
     static std::map<std::string, CacheEntry> cache;
+    static std::uint64_t parses = 0;
     constexpr std::size_t kCacheLimit = 16;
 
+    auto handBack = [generation](const CacheEntry& entry) {
+        if (generation)
+            *generation = entry.generation;
+        return entry.parsed;
+    };
+    if (generation)
+        *generation = 0;
     auto earlierParse = [&]() -> std::shared_ptr<const Parsed> {
         if (errno == ENOENT || errno == ENOTDIR)
             return nullptr;
         std::lock_guard<std::mutex> lock(mutex);
         auto found = cache.find(path);
-        return found != cache.end() && found->second.codePage == ActiveCodePage() ? found->second.parsed
+        return found != cache.end() && found->second.codePage == ActiveCodePage() ? handBack(found->second)
                                                                                   : nullptr;
     };
     struct stat st {};
@@ -190,7 +202,7 @@ std::shared_ptr<const Parsed> Load(const std::string& path) {
         if (found != cache.end() && found->second.codePage == ActiveCodePage() &&
             found->second.size == st.st_size && found->second.mtime.tv_sec == st.st_mtim.tv_sec &&
             found->second.mtime.tv_nsec == st.st_mtim.tv_nsec)
-            return found->second.parsed;
+            return handBack(found->second);
     }
 
     const std::optional<std::string> raw = ReadWhole(path);
@@ -203,8 +215,9 @@ std::shared_ptr<const Parsed> Load(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex);
     if (cache.size() >= kCacheLimit && cache.find(path) == cache.end())
         cache.clear();
-    cache[path] = CacheEntry{ActiveCodePage(), st.st_size, st.st_mtim, parsed};
-    return parsed;
+    CacheEntry& entry = cache[path];
+    entry = CacheEntry{ActiveCodePage(), st.st_size, st.st_mtim, parsed, ++parses};
+    return handBack(entry);
 }
 
 // Names that compare equal have equal lengths and last bytes that differ at
@@ -287,6 +300,12 @@ std::size_t ReadProfileString(const std::string& section, const std::string& key
 unsigned ReadProfileInt(const std::string& section, const std::string& key, unsigned def,
                         const std::string& path) {
     return ReadProfileInt(Load(path).get(), section, key, def);
+}
+
+std::uint64_t ProfileGeneration(const std::string& path) {
+    std::uint64_t generation = 0;
+    Load(path, &generation);
+    return generation;
 }
 
 std::size_t ReadProfileString(const ProfileParse* parsed, const std::string& section, const std::string& key,

@@ -167,6 +167,21 @@ bool RegistryKey::OpenMachineKey(const std::string& path) {
     return true;
 }
 
+bool RegistryKey::OpenSubkey(const RegistryKey& parent, const std::string& name) {
+    if (&parent == this)
+        return false;
+    Close();
+    if (!parent.impl || name.empty())
+        return false;
+    const std::size_t key = parent.impl->tree->Subkey(parent.impl->key, name);
+    if (key == RegistryTree::npos)
+        return false;
+    impl = std::make_unique<Impl>();
+    impl->tree = parent.impl->tree;
+    impl->key = key;
+    return true;
+}
+
 bool RegistryKey::IsOpen() const {
     return impl != nullptr;
 }

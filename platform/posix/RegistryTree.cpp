@@ -18,34 +18,52 @@ namespace {
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
 // Texts live in blocks that never move, so that views into them stay valid
-// as the store grows. A long text gets a block of its own.
+// as the store grows. A long text gets a block of its own. A stored text is
+// named by a 32-bit number (records are kept small: a registry file holds
+// millions of them): a short text by its block and its place in it, a long
+// one by its own block's number with the top bit set.
 class TextStore {
 public:
-    std::string_view Add(std::string_view text) {
+    // The number of a copy of `text` (its size is the caller's to keep), or
+    // kNone when the store can take no more. An empty text needs no copy.
+    std::uint32_t Add(std::string_view text) {
         if (text.empty())
-            return {};
+            return 0;
         if (text.size() > kLongText) {
-            blocks.emplace_back(new char[text.size()]);
-            std::copy(text.begin(), text.end(), blocks.back().get());
-            return {blocks.back().get(), text.size()};
+            if (longs.size() >= kLongMark - 1)
+                return kNone;
+            longs.emplace_back(new char[text.size()]);
+            std::copy(text.begin(), text.end(), longs.back().get());
+            return kLongMark | static_cast<std::uint32_t>(longs.size() - 1);
         }
         if (text.size() > left) {
+            if (blocks.size() >= kMaxBlocks)
+                return kNone;
             blocks.emplace_back(new char[kBlock]);
-            next = blocks.back().get();
             left = kBlock;
         }
-        char* at = next;
-        std::copy(text.begin(), text.end(), at);
-        next += text.size();
+        const std::size_t offset = kBlock - left;
+        std::copy(text.begin(), text.end(), blocks.back().get() + offset);
         left -= text.size();
-        return {at, text.size()};
+        return static_cast<std::uint32_t>(((blocks.size() - 1) << kOffsetBits) | offset);
+    }
+
+    std::string_view View(std::uint32_t number, std::size_t size) const {
+        if (size == 0)
+            return {};
+        if (number & kLongMark)
+            return {longs[number & ~kLongMark].get(), size};
+        return {blocks[number >> kOffsetBits].get() + (number & (kBlock - 1)), size};
     }
 
 private:
-    static constexpr std::size_t kBlock = 64 * 1024;
+    static constexpr unsigned kOffsetBits = 16;
+    static constexpr std::size_t kBlock = std::size_t(1) << kOffsetBits;
+    static constexpr std::size_t kMaxBlocks = std::size_t(1) << (31 - kOffsetBits);
+    static constexpr std::uint32_t kLongMark = 0x80000000u;
     static constexpr std::size_t kLongText = 4 * 1024;
     std::vector<std::unique_ptr<char[]>> blocks;
-    char* next = nullptr;
+    std::vector<std::unique_ptr<char[]>> longs;
     std::size_t left = 0;
 };
 
@@ -109,7 +127,8 @@ using Units = std::u16string;
 } // namespace
 
 struct RegistryTree::KeyRecord {
-    std::string_view name;
+    std::uint32_t name; // in Store::texts
+    std::uint32_t nameSize;
     std::uint32_t parent;
     std::uint32_t firstChild = kNone; // the latest subkey added first
     std::uint32_t nextSibling = kNone;
@@ -122,13 +141,18 @@ struct RegistryTree::KeyRecord {
     std::uint32_t childCount = 0;
 };
 
+// 20 bytes: a registry file has several values to a key.
 struct RegistryTree::ValueRecord {
-    const char* data;
-    std::uint32_t size;
+    std::uint32_t data; // in Store::texts
+    std::uint32_t sizeAndRemoved;
     std::uint32_t name; // a number in Store::valueNames
     std::uint32_t type;
     std::uint32_t next = kNone;
-    bool removed = false;
+
+    static constexpr std::uint32_t kRemoved = 0x80000000u; // the top bit of sizeAndRemoved
+    std::uint32_t size() const { return sizeAndRemoved & ~kRemoved; }
+    bool removed() const { return (sizeAndRemoved & kRemoved) != 0; }
+    void SetRemoved(bool removed) { sizeAndRemoved = removed ? sizeAndRemoved | kRemoved : size(); }
 };
 
 struct RegistryTree::Store {
@@ -150,7 +174,9 @@ struct RegistryTree::Store {
 
 RegistryTree::RegistryTree(unsigned codePage)
     : codePage(codePage == 932 ? 932 : 65001), store(std::make_unique<Store>()) {
-    store->keys.push_back(KeyRecord{store->texts.Add("HKEY_LOCAL_MACHINE"), kNone});
+    const std::string_view rootName = "HKEY_LOCAL_MACHINE";
+    store->keys.push_back(
+        KeyRecord{store->texts.Add(rootName), static_cast<std::uint32_t>(rootName.size()), kNone});
 }
 
 RegistryTree::~RegistryTree() = default;
@@ -164,7 +190,7 @@ std::size_t RegistryTree::KeyCount() const {
 RegistryTree::KeyView RegistryTree::Key(std::size_t index) const {
     const KeyRecord& key = store->keys[index];
     KeyView view;
-    view.name = key.name;
+    view.name = KeyName(key);
     view.subkeys.first = store->children.data() + key.childBegin;
     view.subkeys.count = key.childCount;
     view.values.tree = this;
@@ -174,7 +200,7 @@ RegistryTree::KeyView RegistryTree::Key(std::size_t index) const {
 }
 
 std::uint32_t RegistryTree::LiveValue(std::uint32_t at) const {
-    while (at != kNone && store->values[at].removed)
+    while (at != kNone && store->values[at].removed())
         at = store->values[at].next;
     return at;
 }
@@ -199,10 +225,14 @@ RegistryValue RegistryTree::ValueList::operator[](std::size_t i) const {
     return *at;
 }
 
+std::string_view RegistryTree::KeyName(const KeyRecord& key) const {
+    return store->texts.View(key.name, key.nameSize);
+}
+
 RegistryValue RegistryTree::ValueAt(std::uint32_t value) const {
     const ValueRecord& record = store->values[value];
     return RegistryValue{store->valueNames[record.name], record.type,
-                         std::string_view(record.data, record.size)};
+                         store->texts.View(record.data, record.size())};
 }
 
 namespace {
@@ -314,7 +344,7 @@ std::size_t RegistryTree::Subkey(std::size_t parent, std::string_view name) cons
         return npos;
     const std::uint32_t found = store->keyIndex.Find(NameHash(parent, name), [&](std::uint32_t key) {
         const KeyRecord& record = store->keys[key];
-        return record.parent == parent && !record.removed && SameName(record.name, name);
+        return record.parent == parent && !record.removed && SameName(KeyName(record), name);
     });
     return found == kNone ? npos : found;
 }
@@ -326,13 +356,18 @@ std::size_t RegistryTree::AddSubkey(std::size_t parent, std::string_view name) {
     if (store->keys.size() >= kNone)
         return npos; // no number left for another key
     const auto key = static_cast<std::uint32_t>(store->keys.size());
-    KeyRecord record{store->texts.Add(name), static_cast<std::uint32_t>(parent)};
+    if (name.size() >= kNone)
+        return npos;
+    const std::uint32_t stored = store->texts.Add(name);
+    if (stored == kNone)
+        return npos; // no room for another name
+    KeyRecord record{stored, static_cast<std::uint32_t>(name.size()), static_cast<std::uint32_t>(parent)};
     KeyRecord& up = store->keys[parent];
     record.nextSibling = up.firstChild;
     up.firstChild = key;
     store->keys.push_back(record);
     store->keyIndex.Insert(NameHash(parent, name), key, [this](std::uint32_t k) {
-        return NameHash(store->keys[k].parent, store->keys[k].name);
+        return NameHash(store->keys[k].parent, KeyName(store->keys[k]));
     });
     return key;
 }
@@ -356,14 +391,14 @@ std::optional<RegistryValue> RegistryTree::Value(std::size_t key, std::string_vi
     if (key >= store->keys.size())
         return std::nullopt;
     const std::uint32_t found = FindValue(key, name);
-    if (found == kNone || store->values[found].removed)
+    if (found == kNone || store->values[found].removed())
         return std::nullopt;
     return ValueAt(found);
 }
 
 void RegistryTree::SetValue(std::size_t key, std::string_view name, std::uint32_t type,
                             std::string_view data) {
-    if (key >= store->keys.size() || data.size() >= kNone)
+    if (key >= store->keys.size() || data.size() >= ValueRecord::kRemoved)
         return;
     // The spelling's number, the one already stored when there is one.
     const std::uint64_t spellingHash = HashBytes(0, name);
@@ -372,23 +407,29 @@ void RegistryTree::SetValue(std::size_t key, std::string_view name, std::uint32_
     if (nameNumber == kNone) {
         if (store->valueNames.size() >= kNone)
             return;
+        const std::uint32_t stored = store->texts.Add(name);
+        if (stored == kNone)
+            return; // no room for another name
         nameNumber = static_cast<std::uint32_t>(store->valueNames.size());
-        store->valueNames.push_back(store->texts.Add(name));
+        store->valueNames.push_back(store->texts.View(stored, name.size()));
         store->valueNameIndex.Insert(spellingHash, nameNumber,
                                      [this](std::uint32_t n) { return HashBytes(0, store->valueNames[n]); });
     }
-    const std::string_view stored = store->texts.Add(data);
+    const std::uint32_t stored = store->texts.Add(data);
+    if (stored == kNone)
+        return; // no room for the data
+    const auto size = static_cast<std::uint32_t>(data.size());
 
     const std::uint32_t found = FindValue(key, name);
     if (found != kNone) {
         ValueRecord& record = store->values[found];
-        record.data = stored.data();
-        record.size = static_cast<std::uint32_t>(stored.size());
+        const bool wasRemoved = record.removed();
+        record.data = stored;
+        record.sizeAndRemoved = size;
         record.type = type;
-        if (record.removed) {
+        if (wasRemoved) {
             // made again: under the new spelling
             record.name = nameNumber;
-            record.removed = false;
             ++store->keys[key].valueCount;
         }
         return; // a value set again keeps the spelling it was made with, as in Windows
@@ -396,8 +437,7 @@ void RegistryTree::SetValue(std::size_t key, std::string_view name, std::uint32_
     if (store->values.size() >= kNone)
         return;
     const auto value = static_cast<std::uint32_t>(store->values.size());
-    store->values.push_back(
-        ValueRecord{stored.data(), static_cast<std::uint32_t>(stored.size()), nameNumber, type});
+    store->values.push_back(ValueRecord{stored, size, nameNumber, type});
     KeyRecord& record = store->keys[key];
     if (record.lastValue == kNone)
         record.firstValue = value;
@@ -439,9 +479,9 @@ void RegistryTree::RemoveValue(std::size_t key, std::string_view name) {
     if (key >= store->keys.size())
         return;
     const std::uint32_t found = FindValue(key, name);
-    if (found == kNone || store->values[found].removed)
+    if (found == kNone || store->values[found].removed())
         return;
-    store->values[found].removed = true;
+    store->values[found].SetRemoved(true);
     --store->keys[key].valueCount;
 }
 
@@ -452,25 +492,27 @@ void RegistryTree::SortSubkeys() {
     std::vector<std::uint32_t>& children = store->children;
     children.assign(store->keys.size() - 1, 0);
     std::deque<Units> wide; // the names that are not plain ASCII, in capitals
+    // Small entries (a key can have hundreds of thousands of subkeys): the
+    // key, and for a name that is not plain ASCII its place in `wide`.
     struct Entry {
         std::uint32_t key;
-        bool ascii;
-        std::string_view name;     // an ASCII name as it is
-        std::u16string_view units; // any other name in capitals
-        std::size_t size() const { return ascii ? name.size() : units.size(); }
+        std::uint32_t units; // kNone for an ASCII name
     };
-    auto unitAt = [](const Entry& e, std::size_t i) {
-        return e.ascii ? UpcaseAscii(static_cast<unsigned char>(e.name[i])) : e.units[i];
-    };
-    auto less = [&unitAt](const Entry& a, const Entry& b) {
-        const std::size_t common = std::min(a.size(), b.size());
+    auto less = [&](const Entry& a, const Entry& b) {
+        const std::string_view an = KeyName(store->keys[a.key]);
+        const std::string_view bn = KeyName(store->keys[b.key]);
+        const std::size_t as = a.units == kNone ? an.size() : wide[a.units].size();
+        const std::size_t bs = b.units == kNone ? bn.size() : wide[b.units].size();
+        const std::size_t common = std::min(as, bs);
         for (std::size_t i = 0; i < common; ++i) {
-            const char16_t x = unitAt(a, i);
-            const char16_t y = unitAt(b, i);
+            const char16_t x =
+                a.units == kNone ? UpcaseAscii(static_cast<unsigned char>(an[i])) : wide[a.units][i];
+            const char16_t y =
+                b.units == kNone ? UpcaseAscii(static_cast<unsigned char>(bn[i])) : wide[b.units][i];
             if (x != y)
                 return x < y;
         }
-        return a.size() < b.size();
+        return as < bs;
     };
     std::vector<Entry> order;
     std::uint32_t placed = 0;
@@ -481,14 +523,13 @@ void RegistryTree::SortSubkeys() {
         for (std::uint32_t sub = key.firstChild; sub != kNone; sub = store->keys[sub].nextSibling) {
             if (store->keys[sub].removed)
                 continue;
-            const std::string_view name = store->keys[sub].name;
+            const std::string_view name = KeyName(store->keys[sub]);
             if (IsAscii(name)) {
-                order.push_back({sub, true, name, {}});
+                order.push_back({sub, kNone});
                 continue;
             }
-            Units& capitals = wide.emplace_back();
-            AppendCapitals(name, codePage, capitals);
-            order.push_back({sub, false, {}, capitals});
+            AppendCapitals(name, codePage, wide.emplace_back());
+            order.push_back({sub, static_cast<std::uint32_t>(wide.size() - 1)});
         }
         std::reverse(order.begin(), order.end()); // the list holds the latest first
         std::stable_sort(order.begin(), order.end(), less);

@@ -39,7 +39,8 @@ char16_t RegistryUpcase(char16_t unit);
 // compactly: every text sits in blocks of a shared store (each value name
 // once), keys and values are small records that name each other by number,
 // and names are found through open-addressed tables of numbers. The tree of a
-// regedit export takes about the export's size.
+// regedit export takes a little more than the export's size (1.2 times for
+// the usual Uninstall entries of eight values).
 class RegistryTree {
     struct KeyRecord;
     struct ValueRecord;
@@ -139,6 +140,7 @@ public:
 
 private:
     RegistryValue ValueAt(std::uint32_t value) const;
+    std::string_view KeyName(const KeyRecord& key) const;
     std::uint32_t FindValue(std::size_t key, std::string_view name) const;
     std::uint32_t LiveValue(std::uint32_t at) const;
     std::uint64_t NameHash(std::uint64_t seed, std::string_view name) const;

@@ -30,9 +30,25 @@ HANDLE OpenFileForCompare(const std::string& path) {
                        nullptr);
 }
 
-bool IsPlainFile(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
-    return GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
-           !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+// What a comparison needs of an open file, asked of the handle alone:
+// GetFileInformationByHandle would also ask the volume for its serial number,
+// a call of its own for every file.
+struct PlainFileInfo {
+    LARGE_INTEGER lastWrite;
+    LARGE_INTEGER size;
+};
+
+bool IsPlainFile(HANDLE handle, PlainFileInfo& info) {
+    FILE_BASIC_INFO basic;
+    FILE_STANDARD_INFO standard;
+    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+        !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) ||
+        standard.Directory ||
+        (basic.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        return false;
+    info.lastWrite = basic.LastWriteTime;
+    info.size = standard.EndOfFile;
+    return true;
 }
 
 bool ReadFull(HANDLE handle, char* buffer, DWORD size, DWORD& done) {
@@ -70,19 +86,29 @@ bool IsMissingError(DWORD error) {
 
 } // namespace
 
+// The destination is opened once, with no look-up of its path before: a
+// name that is not there fails the open. A destination written earlier is
+// Older whatever it is; any other answer needs both to be files on a disk
+// (GetFileType: a device or pipe is Older, and never read). Bytes are read
+// only when size and time agree.
 FileComparison CompareFiles(const std::string& source, const std::string& destination) {
-    if (GetFileAttributesA(destination.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return IsMissingError(GetLastError()) ? FileComparison::Absent : FileComparison::Older;
     Handle to(OpenFileForCompare(destination));
+    if (!to.valid())
+        return IsMissingError(GetLastError()) ? FileComparison::Absent : FileComparison::Older;
     Handle from(OpenFileForCompare(source));
-    BY_HANDLE_FILE_INFORMATION toInfo;
-    BY_HANDLE_FILE_INFORMATION fromInfo;
-    if (!to.valid() || !from.valid() || !IsPlainFile(to.get(), toInfo) || !IsPlainFile(from.get(), fromInfo))
+    PlainFileInfo toInfo;
+    PlainFileInfo fromInfo;
+    if (!from.valid() || !IsPlainFile(to.get(), toInfo) || !IsPlainFile(from.get(), fromInfo))
         return FileComparison::Older;
-    const LONG order = CompareFileTime(&toInfo.ftLastWriteTime, &fromInfo.ftLastWriteTime);
-    if (order != 0)
-        return order > 0 ? FileComparison::Newer : FileComparison::Older;
-    if (toInfo.nFileSizeHigh != fromInfo.nFileSizeHigh || toInfo.nFileSizeLow != fromInfo.nFileSizeLow)
+    const auto toTime = static_cast<ULONGLONG>(toInfo.lastWrite.QuadPart);
+    const auto fromTime = static_cast<ULONGLONG>(fromInfo.lastWrite.QuadPart);
+    if (toTime < fromTime)
+        return FileComparison::Older;
+    if (GetFileType(to.get()) != FILE_TYPE_DISK || GetFileType(from.get()) != FILE_TYPE_DISK)
+        return FileComparison::Older;
+    if (toTime > fromTime)
+        return FileComparison::Newer;
+    if (toInfo.size.QuadPart != fromInfo.size.QuadPart)
         return FileComparison::Older;
     return SameBytes(from.get(), to.get()) ? FileComparison::Same : FileComparison::Older;
 }

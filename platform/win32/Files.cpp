@@ -258,28 +258,6 @@ bool CopyData(HANDLE from, HANDLE to, std::uint64_t& copied) {
     }
 }
 
-// Whether the source, after `copied` bytes were read from it, is still the
-// file that `before` describes: the same size, as many bytes read, the same
-// last-write time.
-bool SourceUnchanged(HANDLE from, const BY_HANDLE_FILE_INFORMATION& before, std::uint64_t copied) {
-    BY_HANDLE_FILE_INFORMATION after{};
-    if (!GetFileInformationByHandle(from, &after)) {
-        FailSource("cannot be looked at after its copy: " + LastErrorText());
-        return false;
-    }
-    const auto size = [](const BY_HANDLE_FILE_INFORMATION& info) {
-        return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    };
-    if (size(after) == size(before) && copied == size(before) &&
-        CompareFileTime(&after.ftLastWriteTime, &before.ftLastWriteTime) == 0)
-        return true;
-    SetLastError(ERROR_FILE_CORRUPT);
-    FailSource("changed while it was copied (" + std::to_string(size(before)) + " bytes before, " +
-               std::to_string(size(after)) + " after, " + std::to_string(copied) +
-               " read): the destination keeps what it had");
-    return false;
-}
-
 // The attributes that CopyFileA carries over from the source.
 constexpr DWORD kCopiedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
@@ -316,38 +294,88 @@ HANDLE CreateTempFile(const std::string& folder, std::string& temp) {
 
 namespace {
 
-// What a copy finds at its destination, looked at through a handle to the
-// name itself (a reparse point is not followed). A reparse point there (a
+// The attributes and last-write time of an open file, asked of the handle
+// alone (GetFileInformationByHandle would also ask the volume for its serial
+// number, a call of its own for every file).
+bool BasicInfo(HANDLE file, FILE_BASIC_INFO& info) {
+    return GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof info) != FALSE;
+}
+
+// What a copy finds at its destination, looked at once, through a handle to
+// the name itself (a reparse point is not followed). A reparse point there (a
 // symbolic link, a junction) is removed itself through that handle with
 // `replaceLinks`, so that the copy's rename puts a plain file in its place
-// and nothing is written where it pointed; without, it fails the copy. True
-// when the copy may go on.
-bool ReplaceLinkAt(const std::string& destination, bool replaceLinks) {
+// and nothing is written where it pointed; without, it fails the copy. A
+// folder or a read-only file there fails it too: Windows refuses to replace a
+// read-only file, and Wine started by root would replace it, so the
+// attribute is checked here to give the same answer. True when the copy may
+// go on.
+bool CheckDestination(const std::string& destination, bool replaceLinks) {
     Handle there(CreateFileA(destination.c_str(), FILE_READ_ATTRIBUTES | DELETE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!there.valid()) {
-        // Nothing there, or nothing that can be deleted: the copy tells which.
-        return true;
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    if (there.valid()) {
+        FILE_BASIC_INFO info{};
+        if (!BasicInfo(there.get(), info))
+            return false;
+        attributes = info.FileAttributes;
+    } else if (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND) {
+        // Something that cannot be opened to be deleted: its attributes,
+        // when it has any, tell the copy what to refuse.
+        attributes = GetFileAttributesA(destination.c_str());
     }
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(there.get(), &info))
-        return false;
-    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return true;
-    if (!replaceLinks) {
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return true; // nothing there: the copy tells whether it can be made
+    if (there.valid() && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        if (!replaceLinks) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        FILE_DISPOSITION_INFO remove{};
+        remove.DeleteFile = TRUE;
+        return SetFileInformationByHandle(there.get(), FileDispositionInfo, &remove, sizeof remove) != FALSE;
+    }
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    FILE_DISPOSITION_INFO remove{};
-    remove.DeleteFile = TRUE;
-    return SetFileInformationByHandle(there.get(), FileDispositionInfo, &remove, sizeof remove) != FALSE;
+    return true;
 }
 
-} // namespace
+// The facts of an open source file that must still hold when its copy ends:
+// its attributes and times, and its size, asked of the handle alone.
+struct SourceFacts {
+    FILE_BASIC_INFO basic{};
+    std::uint64_t size = 0;
+};
 
-std::string CopySourceFailure() {
-    return sourceFailure;
+bool ReadSourceFacts(HANDLE file, SourceFacts& facts) {
+    FILE_STANDARD_INFO standard{};
+    if (!BasicInfo(file, facts.basic) ||
+        !GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard))
+        return false;
+    facts.size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+    return true;
+}
+
+// Whether the source, after `copied` bytes were read from it, is still the
+// file that `before` describes: the same size, as many bytes read, the same
+// last-write time.
+bool SourceUnchanged(HANDLE from, const SourceFacts& before, std::uint64_t copied) {
+    SourceFacts after;
+    if (!ReadSourceFacts(from, after)) {
+        FailSource("cannot be looked at after its copy: " + LastErrorText());
+        return false;
+    }
+    if (after.size == before.size && copied == before.size &&
+        after.basic.LastWriteTime.QuadPart == before.basic.LastWriteTime.QuadPart)
+        return true;
+    SetLastError(ERROR_FILE_CORRUPT);
+    FailSource("changed while it was copied (" + std::to_string(before.size) + " bytes before, " +
+               std::to_string(after.size) + " after, " + std::to_string(copied) +
+               " read): the destination keeps what it had");
+    return false;
 }
 
 // The copy is written into a temporary file beside the destination, made
@@ -356,52 +384,35 @@ std::string CopySourceFailure() {
 // whole, whenever the run stops. The rename itself is durable once the folder
 // is flushed: at once, or at the open batch's Commit. The rename replaces a
 // link or reparse point at the destination itself, never what it points to.
-//
-// Windows refuses to replace a read-only file. Wine started by root would
-// replace it, so the attribute is checked first to give the same answer.
-bool CanReplaceFile(const std::string& destination) {
-    const DWORD attributes = GetFileAttributesA(destination.c_str());
-    // Nothing there, or a link or reparse point, which the copy replaces itself.
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return true;
-    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return false;
-    }
-    return true;
-}
-
-bool CopyFileOverwrite(const std::string& source, const std::string& destination) {
+bool CopyFileTo(const std::string& source, const std::string& destination, bool replaceLinks) {
     sourceFailure.clear();
-    if (!ReplaceLinkAt(destination, true))
+    if (!CheckDestination(destination, replaceLinks))
         return false;
-    const DWORD attributes = GetFileAttributesA(destination.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return false;
-    }
     // Opened once, without following a reparse point at its name, and
     // without write sharing, so that no one can write it while it is read.
     Handle from(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    BY_HANDLE_FILE_INFORMATION sourceInfo{};
     if (!from.valid()) {
         FailSource("cannot be opened: " + LastErrorText());
         return false;
     }
-    if (!GetFileInformationByHandle(from.get(), &sourceInfo)) {
+    SourceFacts sourceInfo;
+    if (!ReadSourceFacts(from.get(), sourceInfo)) {
         FailSource("cannot be looked at: " + LastErrorText());
         return false;
     }
-    if (sourceInfo.dwFileAttributes &
+    const DWORD sourceAttributes = sourceInfo.basic.FileAttributes;
+    if (sourceAttributes &
         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) {
         SetLastError(ERROR_ACCESS_DENIED);
-        FailSource((sourceInfo.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        FailSource((sourceAttributes & FILE_ATTRIBUTE_DIRECTORY)
                        ? "is a folder"
                        : "is a link or device, which is not copied");
         return false;
     }
+    FILETIME lastWrite;
+    lastWrite.dwLowDateTime = sourceInfo.basic.LastWriteTime.LowPart;
+    lastWrite.dwHighDateTime = static_cast<DWORD>(sourceInfo.basic.LastWriteTime.HighPart);
 
     std::string temp;
     Handle to(CreateTempFile(FolderOf(destination), temp));
@@ -409,14 +420,13 @@ bool CopyFileOverwrite(const std::string& source, const std::string& destination
         return false;
     // Read-only is given after the move: until then the file must stay
     // removable under its temporary name.
-    const DWORD copied = sourceInfo.dwFileAttributes & kCopiedAttributes;
+    const DWORD copied = sourceAttributes & kCopiedAttributes;
     const DWORD beforeMove = copied & ~FILE_ATTRIBUTE_READONLY;
     bool moved = false;
     std::uint64_t bytesRead = 0;
     bool ok = CopyData(from.get(), to.get(), bytesRead) &&
               SourceUnchanged(from.get(), sourceInfo, bytesRead) &&
-              SetBasicInfo(to.get(), &sourceInfo.ftLastWriteTime,
-                           beforeMove ? beforeMove : FILE_ATTRIBUTE_NORMAL) &&
+              SetBasicInfo(to.get(), &lastWrite, beforeMove ? beforeMove : FILE_ATTRIBUTE_NORMAL) &&
               FlushFileBuffers(to.get()) &&
               (moved = MoveFileExA(temp.c_str(), destination.c_str(),
                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE);
@@ -433,6 +443,30 @@ bool CopyFileOverwrite(const std::string& source, const std::string& destination
     if (!ok)
         return false;
     return SyncFolderNames(FolderOf(destination));
+}
+
+} // namespace
+
+std::string CopySourceFailure() {
+    return sourceFailure;
+}
+
+// Windows refuses to replace a read-only file. Wine started by root would
+// replace it, so the attribute is checked first to give the same answer.
+bool CanReplaceFile(const std::string& destination) {
+    const DWORD attributes = GetFileAttributesA(destination.c_str());
+    // Nothing there, or a link or reparse point, which the copy replaces itself.
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return true;
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return true;
+}
+
+bool CopyFileOverwrite(const std::string& source, const std::string& destination) {
+    return CopyFileTo(source, destination, true);
 }
 
 // A temporary file of ours that no process holds open is left by a copy
@@ -608,10 +642,7 @@ bool GuardedFolder::CopyFileInto(const std::string& source, const std::string& n
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
-    const std::string destination = path + name;
-    if (!ReplaceLinkAt(destination, impl->rule == LinkRule::FollowTrusted))
-        return false;
-    return CopyFileOverwrite(source, destination);
+    return CopyFileTo(source, path + name, impl->rule == LinkRule::FollowTrusted);
 }
 
 void GuardedFolder::RemoveStaleCopies() const {

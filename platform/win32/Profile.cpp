@@ -21,4 +21,20 @@ unsigned ReadProfileInt(const std::string& section, const std::string& key, unsi
     return static_cast<INT>(value) < 0 ? 0 : value;
 }
 
+std::uint64_t ProfileGeneration(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return 0;
+    // Size and time mixed into one number; never 0, which means none.
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (DWORD part : {data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime.dwHighDateTime,
+                       data.ftLastWriteTime.dwLowDateTime}) {
+        h ^= part;
+        h *= 0x100000001b3ULL;
+        h ^= h >> 29;
+    }
+    return h == 0 ? 1 : h;
+}
+
 } // namespace platform

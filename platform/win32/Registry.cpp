@@ -29,6 +29,20 @@ bool RegistryKey::OpenMachineKey(const std::string& path) {
     return true;
 }
 
+bool RegistryKey::OpenSubkey(const RegistryKey& parent, const std::string& name) {
+    if (&parent == this)
+        return false;
+    Close();
+    if (!parent.impl || name.empty())
+        return false;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(parent.impl->key, name.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
+        return false;
+    impl = std::make_unique<Impl>();
+    impl->key = key;
+    return true;
+}
+
 bool RegistryKey::IsOpen() const {
     return impl != nullptr;
 }

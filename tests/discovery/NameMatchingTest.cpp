@@ -2,6 +2,8 @@
 // must occur in full and nothing of its exclude list may occur.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -56,5 +58,42 @@ TEST(NameMatching, EverySearchTokenAndNoExcludeTokenMustOccurAsWritten) {
         std::uint8_t number = static_cast<std::uint8_t>(app++);
         EXPECT_EQ(MatchesSearchStrings(settings, number, c.displayName), c.matchesSearch);
         EXPECT_EQ(MatchesExcludeStrings(settings, number, c.displayName), c.matchesExclude);
+        const NameMatch both = !c.matchesSearch   ? NameMatch::NoMatch
+                               : c.matchesExclude ? NameMatch::Excluded
+                                                  : NameMatch::Candidate;
+        EXPECT_EQ(MatchDisplayName(settings, number, c.displayName), both);
     }
+}
+
+// The lists are split once while the file stays the same, but every test
+// looks at the file: a change between two display names is seen by the
+// second, whether the file's size or only its time changed, and a reader
+// bound to another file reads that file's lists.
+TEST(NameMatching, AChangeOfTheSettingsFileIsSeenByTheNextTest) {
+    namespace fs = std::filesystem;
+    testsupport::PackageFolder folder;
+    folder.WriteInstallIni("[Install@0]\nSearchString_en=Editor\nExcludeString_en=Trial\n");
+    const std::string path = folder.ExeFolder() + "Install.INI";
+    CPackageSettings settings;
+    ASSERT_TRUE(settings.Locate("", folder.ExeFolder(), "Install", ".INI"));
+    EXPECT_EQ(MatchDisplayName(settings, 0, "Editor 2"), NameMatch::Candidate);
+    EXPECT_EQ(MatchDisplayName(settings, 0, "Editor 2 Trial"), NameMatch::Excluded);
+
+    const auto time = fs::last_write_time(path);
+    folder.WriteInstallIni("[Install@0]\nSearchString_en=Viewer,2\nExcludeString_en=Trial\n");
+    fs::last_write_time(path, time);
+    EXPECT_EQ(MatchDisplayName(settings, 0, "Editor 2"), NameMatch::NoMatch) << "other size, same time";
+    EXPECT_EQ(MatchDisplayName(settings, 0, "Viewer 2"), NameMatch::Candidate);
+
+    folder.WriteInstallIni("[Install@0]\nSearchString_en=Viewer,2\nExcludeString_en=Lite_\n");
+    fs::last_write_time(path, time + std::chrono::seconds(1));
+    EXPECT_EQ(MatchDisplayName(settings, 0, "Viewer 2 Trial"), NameMatch::Candidate)
+        << "same size, other time";
+    EXPECT_TRUE(MatchesExcludeStrings(settings, 0, "Viewer Lite_"));
+
+    testsupport::PackageFolder other;
+    other.WriteInstallIni("[Install@0]\nSearchString_en=Monitor\n");
+    ASSERT_TRUE(settings.Locate("", other.ExeFolder(), "Install", ".INI"));
+    EXPECT_EQ(MatchDisplayName(settings, 0, "Viewer 2"), NameMatch::NoMatch);
+    EXPECT_EQ(MatchDisplayName(settings, 0, "Monitor 2 Trial"), NameMatch::Candidate);
 }

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -113,28 +115,44 @@ std::string ReadVersion(const std::string& path) {
 }
 
 // Repeated reads may reuse a parse, but never one of an older file: a change
-// of content with the same size, or of size with the same time, is seen.
+// of content with the same size, or of size with the same time, is seen, and
+// gives the file a new generation; an unchanged file keeps its generation.
 TEST(Profile, ReadsTheFileAnewWhenItChanges) {
     namespace fs = std::filesystem;
     testsupport::TempFolder temp;
     const std::string path = temp / "Install.INI";
     testsupport::WriteFile(path, "[Install]\r\nVersion=1.0\r\n");
     const auto first = fs::last_write_time(path);
-    for (int i = 0; i < 3; ++i)
+    const std::uint64_t generation = platform::ProfileGeneration(path);
+    EXPECT_NE(generation, 0u);
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(ReadVersion(path), "1.0");
+        EXPECT_EQ(platform::ProfileGeneration(path), generation) << "the file did not change";
+    }
 
+    std::vector<std::uint64_t> seen = {generation};
+    auto expectNewGeneration = [&](const char* what) {
+        const std::uint64_t now = platform::ProfileGeneration(path);
+        EXPECT_NE(now, 0u) << what;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), now), 0) << what;
+        seen.push_back(now);
+    };
     testsupport::WriteFile(path, "[Install]\r\nVersion=2.0\r\n");
     fs::last_write_time(path, first + std::chrono::microseconds(1));
+    expectNewGeneration("same size, later time");
     EXPECT_EQ(ReadVersion(path), "2.0") << "same size, later time";
 
     testsupport::WriteFile(path, "[Install]\r\nVersion=3.00\r\n");
     fs::last_write_time(path, first + std::chrono::microseconds(1));
+    expectNewGeneration("same time, other size");
     EXPECT_EQ(ReadVersion(path), "3.00") << "same time, other size";
     EXPECT_EQ(platform::ReadProfileInt("Install", "Version", 9, path), 3u);
 
     fs::remove(path);
+    EXPECT_EQ(platform::ProfileGeneration(path), 0u) << "no file, no generation";
     EXPECT_EQ(ReadVersion(path), "none");
     EXPECT_EQ(platform::ReadProfileInt("Install", "Version", 9, path), 9u);
+    EXPECT_EQ(platform::ProfileGeneration(temp.path()), 0u) << "a folder is no settings file";
 }
 
 } // namespace

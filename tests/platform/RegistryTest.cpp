@@ -144,6 +144,53 @@ TEST_P(RegistryUninstall, AKeyThatIsNotThereDoesNotOpen) {
     }
 }
 
+// A key opened name by name from its parent is the key the whole path
+// opens: the same values, whatever the case of the names; a name its parent
+// does not have, an empty name, or a parent that is not open opens nothing.
+TEST_P(RegistryUninstall, ASubkeyOpensFromItsParentAsItsPathOpensIt) {
+    RegistryKey uninstall;
+    ASSERT_TRUE(uninstall.OpenMachineKey(kUninstallPath));
+    for (const ExpectedKey& expected : UninstallTable()) {
+        SCOPED_TRACE(expected.path);
+        RegistryKey key;
+        ASSERT_TRUE(key.OpenSubkey(uninstall, expected.path.substr(0, expected.path.find('\\'))));
+        for (std::size_t from = expected.path.find('\\'); from != std::string::npos;) {
+            const std::size_t next = expected.path.find('\\', from + 1);
+            RegistryKey child;
+            ASSERT_TRUE(child.OpenSubkey(key, expected.path.substr(from + 1, next - from - 1)));
+            key = std::move(child);
+            from = next;
+        }
+        for (const ExpectedValue& value : expected.values) {
+            const std::string bytes = ExpectedBytes(value);
+            std::vector<char> buffer(4096);
+            std::uint32_t size = static_cast<std::uint32_t>(buffer.size());
+            ASSERT_TRUE(key.QueryValue(value.name, buffer.data(), size)) << value.name;
+            EXPECT_EQ(std::string(buffer.data(), size), bytes) << value.name;
+        }
+    }
+
+    RegistryKey mixed;
+    ASSERT_TRUE(mixed.OpenSubkey(uninstall, "quarneltest.MIXEDCASE"));
+    char buffer[64];
+    std::uint32_t size = sizeof buffer;
+    ASSERT_TRUE(mixed.QueryValue("displayNAME", buffer, size));
+    EXPECT_EQ(std::string(buffer, size), std::string("Mixed Case", 11));
+
+    for (const std::string& name : {std::string("{00000000-0000-0000-0000-000000000000}"),
+                                    std::string("QuarnelTest.Nested"), std::string()}) {
+        RegistryKey key;
+        EXPECT_FALSE(key.OpenSubkey(uninstall, name)) << name;
+        EXPECT_FALSE(key.IsOpen());
+    }
+    RegistryKey closed;
+    RegistryKey key;
+    EXPECT_FALSE(key.OpenSubkey(closed, "QuarnelTest.Dword"));
+    ASSERT_TRUE(key.OpenSubkey(uninstall, "QuarnelTest.Dword"));
+    EXPECT_FALSE(key.OpenSubkey(closed, "QuarnelTest.Dword")) << "a failed open leaves nothing open";
+    EXPECT_FALSE(key.IsOpen());
+}
+
 TEST_P(RegistryUninstall, AMovedKeyStaysOpenAndCloseEndsIt) {
     RegistryKey first;
     ASSERT_TRUE(first.OpenMachineKey(std::string(kUninstallPath) + "\\QuarnelTest.Dword"));

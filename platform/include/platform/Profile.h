@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -23,5 +24,13 @@ std::size_t ReadProfileString(const std::string& section, const std::string& key
 // value (as Windows documents; Wine would give the negative number).
 unsigned ReadProfileInt(const std::string& section, const std::string& key, unsigned def,
                         const std::string& path);
+
+// The file's generation, looked at anew at every call: a number that stays
+// the same while the reads of `path` give the same values, and changes when
+// the file is read anew (its size or last-write time changed). 0 when the
+// file cannot be read; a reader caches nothing under 0. The POSIX side
+// numbers its parses; Windows derives the number from the file's size and
+// last-write time.
+std::uint64_t ProfileGeneration(const std::string& path);
 
 } // namespace platform

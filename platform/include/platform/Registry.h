@@ -33,6 +33,11 @@ public:
     // Opens `path` below HKEY_LOCAL_MACHINE (a trailing backslash is allowed).
     // Closes whatever this object held first.
     bool OpenMachineKey(const std::string& path);
+    // Opens the subkey `name` of the open key `parent` (one name, no
+    // backslash), as RegOpenKeyExA does from a parent handle: the path from
+    // the root is not walked again. False when `parent` is not open or has no
+    // such subkey. Closes whatever this object held first.
+    bool OpenSubkey(const RegistryKey& parent, const std::string& name);
     bool IsOpen() const;
     void Close();
 

@@ -343,7 +343,7 @@ TEST_F(RegistryFileLoading, HoldsLittleMoreThanTheFileItself) {
         std::string bytes;
         double most; // of the file's size
     } cases[] = {
-        {"a regedit export", export_, 2.0},
+        {"a regedit export", export_, 1.3},
         {"zeros", std::string(export_.size(), '\0'), 0.2},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // Whether an installed copy's display name belongs to an application of the
-// package. The application's lists are read from the settings file at every
-// call; tokens must occur as they are written (case counts, no trimming).
+// package. Every call looks at the settings file anew; the application's
+// lists are split again only when the file changed (ReadNameLists). Tokens
+// must occur as they are written (case counts, no trimming).
 #pragma once
 
 #include <cstdint>
@@ -19,3 +20,8 @@ bool MatchesSearchStrings(CPackageSettings& settings, std::uint8_t app, const st
 // True when some token of the application's exclude list occurs in
 // `displayName`; an empty list excludes nothing.
 bool MatchesExcludeStrings(CPackageSettings& settings, std::uint8_t app, const std::string& displayName);
+
+// Both tests from one look at the file: NoMatch unless the search list
+// matches, then Excluded when the exclude list does, else Candidate.
+enum class NameMatch { NoMatch, Excluded, Candidate };
+NameMatch MatchDisplayName(CPackageSettings& settings, std::uint8_t app, const std::string& displayName);

@@ -70,6 +70,15 @@ public:
     // return 0 and leave `list` alone when the key is empty or missing.
     std::size_t ReadSearchStrings(std::uint8_t app, std::vector<std::string>& list);
     std::size_t ReadExcludeStrings(std::uint8_t app, std::vector<std::string>& list);
+    // Both lists of an application, as the two reads above give them. Each
+    // call looks at the file anew (once for both); while the file is the
+    // same as at the last call for `app`, the lists split then are handed
+    // back. The reference is good until the next call on this object.
+    struct NameLists {
+        std::vector<std::string> search;
+        std::vector<std::string> exclude;
+    };
+    const NameLists& ReadNameLists(std::uint8_t app);
     std::uint32_t ReadSupportVersion(std::uint8_t app);
     unsigned ReadSourceCount(std::uint8_t app);
     bool ReadUpdateInfo(std::uint8_t app);
@@ -106,6 +115,15 @@ private:
     bool IsSupportOff();
 
     std::string path;
+    // The lists of ReadNameLists per application, with the file's
+    // generation (0: none) and the user-interface language (which names the
+    // keys) they were read in.
+    struct CachedNameLists {
+        std::uint64_t generation = 0;
+        int language = -1;
+        NameLists lists;
+    };
+    std::vector<CachedNameLists> nameLists;
     // Scratch for the reads interpreted inside the class (lists, flags,
     // the search method, the Support switch); its size is the value limit.
     char value[kValueSize];

@@ -1,0 +1,330 @@
+// Digests over CNG, signatures and the signer's chain over CryptoAPI.
+#include "platform/Crypto.h"
+
+// windows.h first: the crypto headers rely on it.
+#include <windows.h>
+
+#include <bcrypt.h>
+#include <wincrypt.h>
+
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "WidePath.h"
+#include "platform/ErrorText.h"
+#include "platform/Utf8.h"
+
+namespace platform {
+
+struct Sha256::Impl {
+    BCRYPT_ALG_HANDLE algorithm = nullptr;
+    BCRYPT_HASH_HANDLE hash = nullptr;
+};
+
+namespace {
+
+constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
+
+std::string StatusText(const char* what, NTSTATUS status) {
+    char text[32];
+    wsprintfA(text, "0x%08lX", static_cast<unsigned long>(status));
+    return std::string(what) + " failed (status " + text + ")";
+}
+
+void StartHash(Sha256::Impl& impl) {
+    const NTSTATUS status = BCryptCreateHash(impl.algorithm, &impl.hash, nullptr, 0, nullptr, 0, 0);
+    if (!BCRYPT_SUCCESS(status))
+        throw std::runtime_error(StatusText("BCryptCreateHash", status));
+}
+
+bool ReadWhole(const std::string& path, std::string& bytes, std::string& why) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = path + " cannot be read";
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        why = path + " cannot be read";
+        return false;
+    }
+    return true;
+}
+
+std::string NameAttribute(PCCERT_CONTEXT certificate, const char* oid) {
+    const DWORD length =
+        CertGetNameStringW(certificate, CERT_NAME_ATTR_TYPE, 0, const_cast<char*>(oid), nullptr, 0);
+    if (length <= 1)
+        return {};
+    std::vector<wchar_t> text(length);
+    CertGetNameStringW(certificate, CERT_NAME_ATTR_TYPE, 0, const_cast<char*>(oid), text.data(), length);
+    return Utf8FromWide(text.data());
+}
+
+Signer SignerOf(PCCERT_CONTEXT certificate) {
+    return Signer{NameAttribute(certificate, szOID_COMMON_NAME),
+                  NameAttribute(certificate, szOID_ORGANIZATION_NAME)};
+}
+
+struct StoreCloser {
+    void operator()(void* store) const { CertCloseStore(static_cast<HCERTSTORE>(store), 0); }
+};
+using Store = std::unique_ptr<void, StoreCloser>;
+
+struct CertificateFreer {
+    void operator()(const CERT_CONTEXT* certificate) const { CertFreeCertificateContext(certificate); }
+};
+using Certificate = std::unique_ptr<const CERT_CONTEXT, CertificateFreer>;
+
+struct ChainFreer {
+    void operator()(const CERT_CHAIN_CONTEXT* chain) const { CertFreeCertificateChain(chain); }
+};
+using Chain = std::unique_ptr<const CERT_CHAIN_CONTEXT, ChainFreer>;
+
+// The first trust error of a chain, in words; empty when there is none
+// (revocation that could not be checked does not count).
+std::string ChainError(DWORD status) {
+    status &= ~(CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION);
+    struct Reason {
+        DWORD flag;
+        const char* text;
+    };
+    static const Reason kReasons[] = {
+        {CERT_TRUST_IS_NOT_TIME_VALID, "a certificate of the signer's chain has expired or is not yet valid"},
+        {CERT_TRUST_IS_REVOKED, "a certificate of the signer's chain is revoked"},
+        {CERT_TRUST_IS_NOT_SIGNATURE_VALID, "a certificate of the signer's chain has a bad signature"},
+        {CERT_TRUST_IS_NOT_VALID_FOR_USAGE, "the signer's certificate is not for code signing"},
+        {CERT_TRUST_IS_UNTRUSTED_ROOT, "the signer does not chain to a root that this machine trusts"},
+        {CERT_TRUST_IS_PARTIAL_CHAIN, "the signer does not chain to a root that this machine trusts"},
+        {CERT_TRUST_IS_CYCLIC, "the signer's chain is cyclic"},
+        {CERT_TRUST_INVALID_BASIC_CONSTRAINTS, "an issuer of the signer's chain is no certificate authority"},
+    };
+    for (const Reason& reason : kReasons)
+        if (status & reason.flag)
+            return reason.text;
+    if (status != 0) {
+        char text[64];
+        wsprintfA(text, "the signer's chain is not trusted (status 0x%08lX)",
+                  static_cast<unsigned long>(status));
+        return text;
+    }
+    return {};
+}
+
+} // namespace
+
+Sha256::Sha256() : impl(std::make_unique<Impl>()) {
+    const NTSTATUS status =
+        BCryptOpenAlgorithmProvider(&impl->algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0);
+    if (!BCRYPT_SUCCESS(status))
+        throw std::runtime_error(StatusText("BCryptOpenAlgorithmProvider(SHA256)", status));
+    StartHash(*impl);
+}
+
+Sha256::~Sha256() {
+    if (impl->hash)
+        BCryptDestroyHash(impl->hash);
+    BCryptCloseAlgorithmProvider(impl->algorithm, 0);
+}
+
+void Sha256::Update(const void* data, std::size_t size) {
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const ULONG piece = size > 0x40000000u ? 0x40000000u : static_cast<ULONG>(size);
+        const NTSTATUS status = BCryptHashData(impl->hash, const_cast<PUCHAR>(bytes), piece, 0);
+        if (!BCRYPT_SUCCESS(status))
+            throw std::runtime_error(StatusText("BCryptHashData", status));
+        bytes += piece;
+        size -= piece;
+    }
+}
+
+Sha256Digest Sha256::Finish() {
+    Sha256Digest digest{};
+    const NTSTATUS status = BCryptFinishHash(impl->hash, digest.data(), static_cast<ULONG>(digest.size()), 0);
+    BCryptDestroyHash(impl->hash);
+    impl->hash = nullptr;
+    if (!BCRYPT_SUCCESS(status))
+        throw std::runtime_error(StatusText("BCryptFinishHash", status));
+    StartHash(*impl);
+    return digest;
+}
+
+bool HashFile(const std::string& root, const std::string& relative, Sha256Digest& digest, std::uint64_t& size,
+              std::string& why, std::string* bytes) {
+    const std::string shown = root + relative;
+    // The reparse point itself, never what it leads to.
+    HANDLE file = CreateFileW((WideFromActive(root) + WidePathFromUtf8(relative)).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        why = shown + " cannot be read: " + LastErrorText();
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+        GetFileType(file) != FILE_TYPE_DISK) {
+        why = shown + " is not a regular file";
+        CloseHandle(file);
+        return false;
+    }
+    Sha256 hash;
+    size = 0;
+    if (bytes)
+        bytes->clear();
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+            why = shown + " cannot be read: " + LastErrorText();
+            CloseHandle(file);
+            return false;
+        }
+        if (got == 0)
+            break;
+        hash.Update(buffer.data(), got);
+        if (bytes)
+            bytes->append(buffer.data(), got);
+        size += got;
+    }
+    CloseHandle(file);
+    digest = hash.Finish();
+    return true;
+}
+
+bool SignDetached(const std::string& content, const std::string& pkcs12File, const std::string& passwordFile,
+                  std::string& signature, Signer& signer, std::string& why) {
+    std::string password;
+    if (!ReadWhole(passwordFile, password, why)) {
+        why = "the password file " + why;
+        return false;
+    }
+    const std::size_t end = password.find_first_of("\r\n");
+    if (end != std::string::npos)
+        password.resize(end);
+    std::wstring widePassword;
+    for (std::size_t offset = 0; offset < password.size();) {
+        std::u16string units;
+        AppendUtf16(units, NextUtf8(password, offset));
+        widePassword.append(units.begin(), units.end());
+    }
+    SecureZeroMemory(&password[0], password.size());
+    std::string der;
+    if (!ReadWhole(pkcs12File, der, why))
+        return false;
+    CRYPT_DATA_BLOB blob{static_cast<DWORD>(der.size()), reinterpret_cast<BYTE*>(&der[0])};
+    // The key lives in this process only: nothing is added to the user's keys.
+    Store store(PFXImportCertStore(&blob, widePassword.c_str(), PKCS12_NO_PERSIST_KEY));
+    const std::string importError = store ? std::string() : LastErrorText();
+    SecureZeroMemory(&widePassword[0], widePassword.size() * sizeof(wchar_t));
+    if (!store) {
+        why = pkcs12File + " cannot be opened with the password of " + passwordFile + ": " + importError;
+        return false;
+    }
+    std::vector<Certificate> certificates;
+    PCCERT_CONTEXT signing = nullptr;
+    for (PCCERT_CONTEXT c = nullptr; (c = CertEnumCertificatesInStore(store.get(), c)) != nullptr;) {
+        certificates.emplace_back(CertDuplicateCertificateContext(c));
+        DWORD size = 0;
+        if (!signing &&
+            (CertGetCertificateContextProperty(c, CERT_KEY_PROV_INFO_PROP_ID, nullptr, &size) ||
+             CertGetCertificateContextProperty(c, CERT_NCRYPT_KEY_HANDLE_PROP_ID, nullptr, &size)))
+            signing = certificates.back().get();
+    }
+    if (!signing) {
+        why = pkcs12File + " holds no certificate with its private key";
+        return false;
+    }
+    std::vector<PCCERT_CONTEXT> included;
+    for (const Certificate& c : certificates)
+        included.push_back(c.get());
+    CRYPT_SIGN_MESSAGE_PARA para{};
+    para.cbSize = sizeof para;
+    para.dwMsgEncodingType = kEncoding;
+    para.pSigningCert = signing;
+    para.HashAlgorithm.pszObjId = const_cast<char*>(szOID_NIST_sha256);
+    para.cMsgCert = static_cast<DWORD>(included.size());
+    para.rgpMsgCert = included.data();
+    const BYTE* parts[] = {reinterpret_cast<const BYTE*>(content.data())};
+    DWORD partSizes[] = {static_cast<DWORD>(content.size())};
+    DWORD size = 0;
+    if (!CryptSignMessage(&para, TRUE, 1, parts, partSizes, nullptr, &size)) {
+        why = "the signature cannot be made: " + LastErrorText();
+        return false;
+    }
+    signature.assign(size, '\0');
+    if (!CryptSignMessage(&para, TRUE, 1, parts, partSizes, reinterpret_cast<BYTE*>(&signature[0]), &size)) {
+        why = "the signature cannot be made: " + LastErrorText();
+        return false;
+    }
+    signature.resize(size);
+    signer = SignerOf(signing);
+    return true;
+}
+
+bool VerifyDetached(const std::string& content, const std::string& signature, const std::string&,
+                    Signer& signer, std::string& why) {
+    CRYPT_VERIFY_MESSAGE_PARA para{};
+    para.cbSize = sizeof para;
+    para.dwMsgAndCertEncodingType = kEncoding;
+    const BYTE* parts[] = {reinterpret_cast<const BYTE*>(content.data())};
+    DWORD partSizes[] = {static_cast<DWORD>(content.size())};
+    PCCERT_CONTEXT rawSigner = nullptr;
+    // The signer's certificate is taken from the message itself.
+    if (!CryptVerifyDetachedMessageSignature(&para, 0, reinterpret_cast<const BYTE*>(signature.data()),
+                                             static_cast<DWORD>(signature.size()), 1, parts, partSizes,
+                                             &rawSigner)) {
+        why = "the signature does not match the signed bytes: " + LastErrorText();
+        return false;
+    }
+    Certificate signing(rawSigner);
+    // The certificates that came with the message: the intermediates.
+    Store included(CryptGetMessageCertificates(kEncoding, 0, 0,
+                                               reinterpret_cast<const BYTE*>(signature.data()),
+                                               static_cast<DWORD>(signature.size())));
+    if (!included) {
+        why = "the signature's certificates cannot be read: " + LastErrorText();
+        return false;
+    }
+    char* usages[] = {const_cast<char*>(szOID_PKIX_KP_CODE_SIGNING)};
+    CERT_CHAIN_PARA chainPara{};
+    chainPara.cbSize = sizeof chainPara;
+    chainPara.RequestedUsage.dwType = USAGE_MATCH_TYPE_AND;
+    chainPara.RequestedUsage.Usage.cUsageIdentifier = 1;
+    chainPara.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
+    PCCERT_CHAIN_CONTEXT rawChain = nullptr;
+    // The machine's roots; revocation of every certificate but the root,
+    // from the network where needed.
+    if (!CertGetCertificateChain(HCCE_LOCAL_MACHINE, signing.get(), nullptr, included.get(), &chainPara,
+                                 CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT, nullptr, &rawChain)) {
+        why = "the signer's chain cannot be built: " + LastErrorText();
+        return false;
+    }
+    Chain chain(rawChain);
+    why = ChainError(chain->TrustStatus.dwErrorStatus);
+    if (!why.empty())
+        return false;
+    CERT_CHAIN_POLICY_PARA policyPara{};
+    policyPara.cbSize = sizeof policyPara;
+    // Revocation that cannot be checked (no list, offline) does not fail;
+    // a certificate found revoked does.
+    policyPara.dwFlags = CERT_CHAIN_POLICY_IGNORE_ALL_REV_UNKNOWN_FLAGS;
+    CERT_CHAIN_POLICY_STATUS policyStatus{};
+    policyStatus.cbSize = sizeof policyStatus;
+    if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_BASE, chain.get(), &policyPara, &policyStatus)) {
+        why = "the signer's chain cannot be checked: " + LastErrorText();
+        return false;
+    }
+    if (policyStatus.dwError != 0) {
+        SetLastError(policyStatus.dwError);
+        why = "the signer is not trusted: " + LastErrorText();
+        return false;
+    }
+    signer = SignerOf(signing.get());
+    return true;
+}
+
+} // namespace platform

@@ -130,6 +130,11 @@ std::string ShownText(const std::string& text) {
 
 std::string FormatHuman(const CheckReport& report) {
     std::string out = "Package: " + ShownText(report.package) + "\n";
+    if (!report.signer.empty())
+        out += "Signer: " + ShownText(report.signer) +
+               (report.manifestDigest.empty() ? std::string()
+                                              : " (manifest SHA-256 " + report.manifestDigest + ")") +
+               "\n";
     if (report.problems.empty())
         out += "No problems found.\n";
     for (const CheckProblem& p : report.problems) {
@@ -175,7 +180,11 @@ std::string FormatHuman(const CheckReport& report) {
 }
 
 std::string FormatJson(const CheckReport& report) {
-    std::string out = "{" + Member("package", JsonString(report.package), true) + ",\"problems\":[";
+    std::string out =
+        "{" + Member("package", JsonString(report.package), true) +
+        Member("signer", report.signer.empty() ? "null" : JsonString(report.signer)) +
+        Member("manifestSha256", report.manifestDigest.empty() ? "null" : JsonString(report.manifestDigest)) +
+        ",\"problems\":[";
     for (std::size_t i = 0; i < report.problems.size(); ++i) {
         const CheckProblem& p = report.problems[i];
         out += std::string(i ? "," : "") + "{" +

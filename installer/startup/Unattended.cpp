@@ -262,6 +262,8 @@ bool ParseUnattendedOptions(int argc, const char* const* argv, UnattendedOptions
             options.overwriteNewer = true;
         } else if (argument == kDryRun) {
             options.dryRun = true;
+        } else if (argument == kRequireSigned) {
+            options.requireSigned = true;
         } else if (argument == kOnly || StartsWith(argument, kOnlyAssign)) {
             std::string folder;
             if (argument == kOnly) {
@@ -289,8 +291,9 @@ bool ParseUnattendedOptions(int argc, const char* const* argv, UnattendedOptions
 std::string UsageText() {
     return "Usage:\n"
            "  quarnel                     the setup dialog: pick the copies to install into\n"
-           "  quarnel /pFOLDER            install the package tree SRC/Tavorin into FOLDER, no window\n"
-           "  quarnel --unattended [--overwrite-newer] [--only FOLDER]... [--dry-run]\n"
+           "  quarnel /pFOLDER [--require-signed]\n"
+           "                              install the package tree SRC/Tavorin into FOLDER, no window\n"
+           "  quarnel --unattended [--overwrite-newer] [--only FOLDER]... [--dry-run] [--require-signed]\n"
            "                              install into every copy that the dialog offers, no window\n"
            "  quarnel --help | -h         this text\n"
            "  quarnel --version           the installer's version and the package's\n"
@@ -300,11 +303,13 @@ std::string UsageText() {
            "  --only FOLDER       install only into the offered copy with this install folder\n"
            "                      (repeatable; a folder that is not offered is an error)\n"
            "  --dry-run           list the copies that would be installed; write nothing\n"
+           "  --require-signed    refuse a package without a signature (also with /p)\n"
            "\n"
            "Exit codes of --unattended: 0 every copy installed, 1 usage error, 3 a copy failed,\n"
            "4 a driver-database update failed (the files stay), 5 another instance is running,\n"
            "6 no copy to install (none offered, or an --only folder not offered),\n"
-           "7 no Install.INI beside the installer.\n"
+           "7 no Install.INI beside the installer, 8 the package signature does not verify\n"
+           "(in every mode; also an unsigned package where a signature is required).\n"
            "QUARNEL_LOG=FILE appends a JSON line per event to FILE.\n";
 }
 

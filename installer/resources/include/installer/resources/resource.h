@@ -70,6 +70,8 @@
 #define IDS_MANUAL_NOT_INSTALLED 141
 #define IDS_KEY_EXPLANATION 142
 #define IDS_NO_TARGET_FOUND 143
+// The package's signature.
+#define IDS_SIGNATURE_FAILS 340
 
 // The buttons of the terminal side's message boxes; Windows draws its own
 // boxes with the system's texts. The program names them to the platform at

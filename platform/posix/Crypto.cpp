@@ -286,7 +286,11 @@ bool VerifyDetached(const std::string& content, const std::string& signature,
     }
     Bio data(BIO_new_mem_buf(content.data(), static_cast<int>(content.size())));
     if (CMS_verify(cms.get(), nullptr, store.get(), data.get(), nullptr, CMS_BINARY) != 1) {
-        why = OpenSslError("the signature does not match the signed bytes");
+        const unsigned long code = ERR_peek_error();
+        if (ERR_GET_LIB(code) == ERR_LIB_CMS && ERR_GET_REASON(code) == CMS_R_CERTIFICATE_VERIFY_ERROR)
+            why = "the signer is not trusted: " + OpenSslError("its chain does not verify");
+        else
+            why = "the signature does not match the signed bytes: " + OpenSslError("verification failure");
         return false;
     }
     // A stack of its own that holds the CMS's certificates, which stay the CMS's.

@@ -114,6 +114,95 @@ std::string ChainError(DWORD status) {
     return {};
 }
 
+// The key that PFXImportCertStore put into a key container of the default
+// RSA provider, which computes no SHA-256: it is moved into a container of
+// its own of the provider that does (PROV_RSA_AES), and the certificate is
+// pointed there. Both containers are deleted when the object goes, so that
+// signing leaves no key behind in the user's profile.
+class SigningKey {
+public:
+    explicit SigningKey(PCCERT_CONTEXT certificate) : certificate(certificate) {
+        DWORD size = 0;
+        if (!CertGetCertificateContextProperty(certificate, CERT_KEY_PROV_INFO_PROP_ID, nullptr, &size))
+            return;
+        imported.resize(size);
+        if (!CertGetCertificateContextProperty(certificate, CERT_KEY_PROV_INFO_PROP_ID, imported.data(),
+                                               &size))
+            imported.clear();
+    }
+    ~SigningKey() {
+        if (!imported.empty())
+            Delete(*reinterpret_cast<const CRYPT_KEY_PROV_INFO*>(imported.data()));
+        if (moved)
+            Delete(aes);
+    }
+    SigningKey(const SigningKey&) = delete;
+    SigningKey& operator=(const SigningKey&) = delete;
+
+    bool MoveToAesProvider() {
+        if (imported.empty())
+            return false;
+        const auto& from = *reinterpret_cast<const CRYPT_KEY_PROV_INFO*>(imported.data());
+        HCRYPTPROV source = 0;
+        if (!CryptAcquireContextW(&source, from.pwszContainerName, from.pwszProvName, from.dwProvType,
+                                  from.dwFlags & CRYPT_MACHINE_KEYSET))
+            return false;
+        std::vector<BYTE> blob;
+        HCRYPTKEY key = 0;
+        DWORD size = 0;
+        // The key's kind as the import named it; Wine names both at once.
+        DWORD spec = from.dwKeySpec == AT_SIGNATURE ? AT_SIGNATURE : AT_KEYEXCHANGE;
+        if (!CryptGetUserKey(source, spec, &key)) {
+            spec = spec == AT_SIGNATURE ? AT_KEYEXCHANGE : AT_SIGNATURE;
+            if (!CryptGetUserKey(source, spec, &key))
+                key = 0;
+        }
+        bool exported = key && CryptExportKey(key, 0, PRIVATEKEYBLOB, 0, nullptr, &size);
+        if (exported) {
+            blob.resize(size);
+            exported = CryptExportKey(key, 0, PRIVATEKEYBLOB, 0, blob.data(), &size);
+        }
+        if (key)
+            CryptDestroyKey(key);
+        CryptReleaseContext(source, 0);
+        if (!exported)
+            return false;
+        wchar_t name[64];
+        wsprintfW(name, L"quarnel-sign-%lu-%lu", GetCurrentProcessId(), GetTickCount());
+        container = name;
+        HCRYPTPROV target = 0;
+        if (!CryptAcquireContextW(&target, container.c_str(), MS_ENH_RSA_AES_PROV_W, PROV_RSA_AES,
+                                  CRYPT_NEWKEYSET))
+            return false;
+        aes = CRYPT_KEY_PROV_INFO{};
+        aes.pwszContainerName = &container[0];
+        aes.pwszProvName = const_cast<wchar_t*>(MS_ENH_RSA_AES_PROV_W);
+        aes.dwProvType = PROV_RSA_AES;
+        aes.dwKeySpec = spec;
+        moved = true;
+        HCRYPTKEY copy = 0;
+        const bool ok = CryptImportKey(target, blob.data(), size, 0, 0, &copy);
+        SecureZeroMemory(blob.data(), blob.size());
+        if (copy)
+            CryptDestroyKey(copy);
+        CryptReleaseContext(target, 0);
+        return ok && CertSetCertificateContextProperty(certificate, CERT_KEY_PROV_INFO_PROP_ID, 0, &aes);
+    }
+
+private:
+    static void Delete(const CRYPT_KEY_PROV_INFO& key) {
+        HCRYPTPROV provider = 0;
+        CryptAcquireContextW(&provider, key.pwszContainerName, key.pwszProvName, key.dwProvType,
+                             (key.dwFlags & CRYPT_MACHINE_KEYSET) | CRYPT_DELETEKEYSET);
+    }
+
+    PCCERT_CONTEXT certificate;
+    std::vector<BYTE> imported;
+    std::wstring container;
+    CRYPT_KEY_PROV_INFO aes{};
+    bool moved = false;
+};
+
 } // namespace
 
 Sha256::Sha256() : impl(std::make_unique<Impl>()) {
@@ -216,8 +305,9 @@ bool SignDetached(const std::string& content, const std::string& pkcs12File, con
     if (!ReadWhole(pkcs12File, der, why))
         return false;
     CRYPT_DATA_BLOB blob{static_cast<DWORD>(der.size()), reinterpret_cast<BYTE*>(&der[0])};
-    // The key lives in this process only: nothing is added to the user's keys.
-    Store store(PFXImportCertStore(&blob, widePassword.c_str(), PKCS12_NO_PERSIST_KEY));
+    // The key is exportable only to be moved to a provider that computes
+    // SHA-256 (SigningKey); it lives for the time of the signing.
+    Store store(PFXImportCertStore(&blob, widePassword.c_str(), CRYPT_EXPORTABLE));
     const std::string importError = store ? std::string() : LastErrorText();
     SecureZeroMemory(&widePassword[0], widePassword.size() * sizeof(wchar_t));
     if (!store) {
@@ -229,13 +319,16 @@ bool SignDetached(const std::string& content, const std::string& pkcs12File, con
     for (PCCERT_CONTEXT c = nullptr; (c = CertEnumCertificatesInStore(store.get(), c)) != nullptr;) {
         certificates.emplace_back(CertDuplicateCertificateContext(c));
         DWORD size = 0;
-        if (!signing &&
-            (CertGetCertificateContextProperty(c, CERT_KEY_PROV_INFO_PROP_ID, nullptr, &size) ||
-             CertGetCertificateContextProperty(c, CERT_NCRYPT_KEY_HANDLE_PROP_ID, nullptr, &size)))
+        if (!signing && CertGetCertificateContextProperty(c, CERT_KEY_PROV_INFO_PROP_ID, nullptr, &size))
             signing = certificates.back().get();
     }
     if (!signing) {
         why = pkcs12File + " holds no certificate with its private key";
+        return false;
+    }
+    SigningKey key(signing);
+    if (!key.MoveToAesProvider()) {
+        why = "the certificate's key cannot be used for SHA-256: " + LastErrorText();
         return false;
     }
     std::vector<PCCERT_CONTEXT> included;

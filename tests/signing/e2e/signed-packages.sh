@@ -26,6 +26,14 @@ if [ "$mode" = wine ]; then
   name=Quarnel.exe
   native_path() { printf 'Z:%s' "$1" | sed 's|/|\\|g'; }
   "$wine" "$5" "$(native_path "$certs/ca.pem")" || { echo "FAIL: the test authority cannot be trusted"; exit 1; }
+  # The one installed copy, in the prefix's registry (32-bit view), for the
+  # time of the run.
+  key='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\{QUARNEL-SIGNED-E2E}'
+  reg() { "$wine" reg "$@" /reg:32 >/dev/null 2>&1; }
+  reg add "$key" /v DisplayName /d "Tavorin Editor 2" /f
+  reg add "$key" /v DisplayVersion /d "2.00" /f
+  reg add "$key" /v InstallLocation /d "$(native_path "$work/c/target")" /f
+  trap 'reg delete "$key" /f; chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
   run_checker() { "$wine" "$checker" "$@"; }
 else
   name=quarnel

@@ -180,11 +180,7 @@ std::string FormatHuman(const CheckReport& report) {
 }
 
 std::string FormatJson(const CheckReport& report) {
-    std::string out =
-        "{" + Member("package", JsonString(report.package), true) +
-        Member("signer", report.signer.empty() ? "null" : JsonString(report.signer)) +
-        Member("manifestSha256", report.manifestDigest.empty() ? "null" : JsonString(report.manifestDigest)) +
-        ",\"problems\":[";
+    std::string out = "{" + Member("package", JsonString(report.package), true) + ",\"problems\":[";
     for (std::size_t i = 0; i < report.problems.size(); ++i) {
         const CheckProblem& p = report.problems[i];
         out += std::string(i ? "," : "") + "{" +
@@ -215,5 +211,8 @@ std::string FormatJson(const CheckReport& report) {
                Member("key", JsonString(d.key)) + Member("displayName", JsonString(d.displayName)) +
                Member("code", JsonString(d.code)) + Member("message", JsonString(d.message)) + "}";
     }
-    return out + "]}\n";
+    return out + "]" + Member("signer", report.signer.empty() ? "null" : JsonString(report.signer)) +
+           Member("manifestSha256",
+                  report.manifestDigest.empty() ? "null" : JsonString(report.manifestDigest)) +
+           "}\n";
 }

@@ -74,7 +74,7 @@ std::string FormatHuman(const CheckReport& report);
 // characters) written as \xHH.
 std::string ShownText(const std::string& text);
 
-// {"package": ..., "signer": ..., "manifestSha256": ..., "problems": [...],
-// "targets": [...], "dropped": [...]} (signer and digest null when unknown)
+// {"package": ..., "problems": [...], "targets": [...], "dropped": [...],
+// "signer": ..., "manifestSha256": ...} (signer and digest null when unknown)
 // on one line, with a final line end.
 std::string FormatJson(const CheckReport& report);

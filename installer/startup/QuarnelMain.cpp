@@ -245,8 +245,11 @@ bool PackageMayBeUsed(RunMode mode, int argc, char** argv) {
     if (packageFolder.empty())
         return true;
     const SignatureGate gate = CheckPackageSignature(packageFolder, RequireSignedGiven(argc, argv));
-    if (gate.pass)
+    if (gate.pass) {
+        if (gate.signature.state == PackageSignature::State::Verified)
+            CheckCopiesAgainstManifest(packageFolder, gate.signature);
         return true;
+    }
     SayWhy(SignatureFailureLine(gate));
     if (mode == RunMode::Dialog)
         ShowSignatureFailure(gate.why);

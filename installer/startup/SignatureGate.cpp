@@ -1,8 +1,12 @@
 #include "SignatureGate.h"
 
+#include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/Policy.h"
 
 #include <cstdio>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -22,6 +26,36 @@ bool PolicyRequiresSigned() {
         std::fflush(stderr);
     }
     return on;
+}
+
+void CheckCopiesAgainstManifest(const std::string& packageFolder, const PackageSignature& signature) {
+    auto expected = std::make_shared<std::map<std::string, platform::ExpectedSource>>();
+    for (const ManifestEntry& entry : signature.entries) {
+        platform::ExpectedSource source;
+        source.kind = platform::ExpectedSource::Kind::Expected;
+        source.digest = entry.digest;
+        source.size = entry.size;
+        (*expected)[entry.path] = source;
+    }
+    platform::SetCopySourceCheck([packageFolder, expected](const std::string& source) {
+        if (source.compare(0, packageFolder.size(), packageFolder) != 0)
+            return platform::ExpectedSource{};
+        // The path below the package folder as the manifest writes it.
+        std::string relative;
+        for (std::size_t i = packageFolder.size(); i < source.size(); ++i) {
+            const char c = source[i] == platform::Separator() ? '/' : source[i];
+            if (c != '/' || (!relative.empty() && relative.back() != '/'))
+                relative += c;
+        }
+        const auto found = expected->find(relative);
+        if (found != expected->end())
+            return found->second;
+        platform::ExpectedSource other;
+        // The manifest and its signature were verified themselves.
+        if (relative != kManifestName && relative != kSignatureName)
+            other.kind = platform::ExpectedSource::Kind::Unlisted;
+        return other;
+    });
 }
 
 SignatureGate CheckPackageSignature(const std::string& packageFolder, bool requireSigned) {

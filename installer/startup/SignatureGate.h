@@ -26,6 +26,12 @@ struct SignatureGate {
 // unless `requireSigned` or the policy says otherwise.
 SignatureGate CheckPackageSignature(const std::string& packageFolder, bool requireSigned);
 
+// From now on every copy of this thread from below `packageFolder` must
+// copy the bytes that the verified manifest lists (Files.h,
+// SetCopySourceCheck): a source whose bytes differ, or that the manifest
+// does not list, fails its copy before the copy gets its name.
+void CheckCopiesAgainstManifest(const std::string& packageFolder, const PackageSignature& signature);
+
 // The line for whoever started the run, without "quarnel: ".
 std::string SignatureFailureLine(const SignatureGate& gate);
 

@@ -3,6 +3,7 @@
 // nothing is translated.
 #include "platform/Files.h"
 
+#include "platform/Crypto.h"
 #include "platform/ErrorText.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -18,6 +19,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <random>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -238,8 +240,22 @@ bool RegularFileTime(const std::string& path, timespec& time) {
     return true;
 }
 
-bool CopyData(int from, int to) {
-    bool useCopyRange = true;
+// The check of this thread's copy sources (SetCopySourceCheck).
+thread_local SourceCheck sourceCheck;
+
+// Hashes what a copy writes, for a source with an expected digest.
+struct SourceHash {
+    explicit SourceHash(const ExpectedSource& expected) : expected(expected) {}
+    const ExpectedSource& expected;
+    Sha256 digest;
+    std::uint64_t size = 0;
+    bool Matches() { return size == expected.size && digest.Finish() == expected.digest; }
+};
+
+// With `hash`, every byte passes through here to be hashed: the kernel's
+// copy would not show it.
+bool CopyData(int from, int to, SourceHash* hash) {
+    bool useCopyRange = hash == nullptr;
     char buffer[64 * 1024];
     for (;;) {
         if (useCopyRange) {
@@ -266,6 +282,10 @@ bool CopyData(int from, int to) {
             if (errno == EINTR)
                 continue;
             return false;
+        }
+        if (hash) {
+            hash->digest.Update(buffer, static_cast<std::size_t>(n));
+            hash->size += static_cast<std::uint64_t>(n);
         }
         for (ssize_t done = 0; done < n;) {
             ssize_t written = write(to, buffer + done, static_cast<std::size_t>(n - done));
@@ -318,11 +338,20 @@ mode_t InstalledMode(mode_t sourceMode) {
     return mode;
 }
 
-// The source's data, mode and times written into `to`.
-bool FillCopy(int from, const struct stat& sourceStat, int to) {
+// The source's data, mode and times written into `to`; with `expected`, the
+// data must be those bytes.
+bool FillCopy(int from, const struct stat& sourceStat, int to, const ExpectedSource* expected) {
     const timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
-    return CopyData(from, to) && fchmod(to, InstalledMode(sourceStat.st_mode)) == 0 &&
-           futimens(to, times) == 0;
+    std::optional<SourceHash> hash;
+    if (expected)
+        hash.emplace(*expected);
+    if (!CopyData(from, to, hash ? &*hash : nullptr))
+        return false;
+    if (hash && !hash->Matches()) {
+        SetSourceNotCheckedError();
+        return false;
+    }
+    return fchmod(to, InstalledMode(sourceStat.st_mode)) == 0 && futimens(to, times) == 0;
 }
 
 // Six characters for a temporary name, different in every process.
@@ -405,7 +434,7 @@ bool GiveName(PendingCopy& copy) {
 // locked, so that RemoveStaleCopies of an overlapping run leaves it alone
 // while it carries a temporary name.
 bool WriteCopy(int from, const struct stat& sourceStat, int folderFd, const std::string& name,
-               PendingCopy& copy) {
+               PendingCopy& copy, const ExpectedSource* expected) {
     copy.folder = folderFd;
     copy.name = name;
     // The file is named through /proc; without it the named way is taken.
@@ -433,9 +462,11 @@ bool WriteCopy(int from, const struct stat& sourceStat, int folderFd, const std:
     // overlapping run's clean-up take the temporary name away: the rename
     // then fails and the copy with it, nothing is lost.
     flock(copy.file.get(), LOCK_EX);
-    if (FillCopy(from, sourceStat, copy.file.get()))
+    if (FillCopy(from, sourceStat, copy.file.get(), expected))
         return true;
+    const int reason = errno; // the copy's, not the clean-up's
     DropCopy(copy);
+    errno = reason;
     return false;
 }
 
@@ -586,13 +617,20 @@ bool SyncFolderNames(int folderFd) {
 
 // Copies `from` into the file `name` of the folder `folderFd`: whole and
 // durable at once, or waiting for the open batch's Commit.
-bool CopyInto(int from, const struct stat& sourceStat, int folderFd, const std::string& name) {
+bool CopyInto(const std::string& source, int from, const struct stat& sourceStat, int folderFd,
+              const std::string& name) {
+    const ExpectedSource expected = sourceCheck ? sourceCheck(source) : ExpectedSource{};
+    if (expected.kind == ExpectedSource::Kind::Unlisted) {
+        SetSourceNotCheckedError();
+        return false;
+    }
+    const ExpectedSource* check = expected.kind == ExpectedSource::Kind::Expected ? &expected : nullptr;
     DurableBatch::Impl* batch = openBatch;
     std::size_t held = 0;
     if (batch && (!batch->MakeRoom(2) || !batch->HoldFolder(folderFd, held)))
         return false;
     PendingCopy copy;
-    if (!WriteCopy(from, sourceStat, batch ? batch->folders[held].fd.get() : folderFd, name, copy))
+    if (!WriteCopy(from, sourceStat, batch ? batch->folders[held].fd.get() : folderFd, name, copy, check))
         return false;
     if (!batch)
         return CopyNow(copy);
@@ -643,6 +681,10 @@ bool DurableBatch::Commit() {
     return impl->CommitPending();
 }
 
+void SetCopySourceCheck(SourceCheck check) {
+    sourceCheck = std::move(check);
+}
+
 bool CopyFileOverwrite(const std::string& source, const std::string& destination) {
     struct stat sourceStat {};
     Fd from = OpenSource(source, sourceStat);
@@ -655,7 +697,7 @@ bool CopyFileOverwrite(const std::string& source, const std::string& destination
     const std::string name = destination.substr(folderPath.size());
     if (!folder.valid() || !MayReplace(folder.get(), name, true))
         return false;
-    return CopyInto(from.get(), sourceStat, folder.get(), name);
+    return CopyInto(source, from.get(), sourceStat, folder.get(), name);
 }
 
 namespace {
@@ -792,7 +834,7 @@ bool GuardedFolder::CopyFileInto(const std::string& source, const std::string& n
     // A link at the name is replaced itself by renameat, or refused.
     if (!from.valid() || !MayReplace(impl->fd.get(), name, impl->rule == LinkRule::FollowTrusted))
         return false;
-    return CopyInto(from.get(), sourceStat, impl->fd.get(), name);
+    return CopyInto(source, from.get(), sourceStat, impl->fd.get(), name);
 }
 
 void GuardedFolder::RemoveStaleCopies() const {

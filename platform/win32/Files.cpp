@@ -1,6 +1,7 @@
 // Files and folders over the Win32 API and the C runtime.
 #include "platform/Files.h"
 
+#include "platform/Crypto.h"
 #include "platform/ErrorText.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -179,14 +180,29 @@ std::string TempSuffix() {
     return suffix;
 }
 
-bool CopyData(HANDLE from, HANDLE to) {
+// The check of this thread's copy sources (SetCopySourceCheck).
+thread_local SourceCheck sourceCheck;
+
+// With `expected`, the bytes are hashed as they are copied and must be those.
+bool CopyData(HANDLE from, HANDLE to, const ExpectedSource* expected) {
     std::vector<char> buffer(1 << 20);
+    Sha256 digest;
+    std::uint64_t size = 0;
     for (;;) {
         DWORD got = 0;
         if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
             return false;
-        if (got == 0)
+        if (got == 0) {
+            if (expected && (size != expected->size || digest.Finish() != expected->digest)) {
+                SetSourceNotCheckedError();
+                return false;
+            }
             return true;
+        }
+        if (expected) {
+            digest.Update(buffer.data(), got);
+            size += got;
+        }
         for (DWORD done = 0; done < got;) {
             DWORD put = 0;
             if (!WriteFile(to, buffer.data() + done, got - done, &put, nullptr))
@@ -274,7 +290,16 @@ bool ReplaceLinkAt(const std::string& destination, bool replaceLinks) {
 //
 // Windows refuses to replace a read-only file. Wine started by root would
 // replace it, so the attribute is checked first to give the same answer.
+void SetCopySourceCheck(SourceCheck check) {
+    sourceCheck = std::move(check);
+}
+
 bool CopyFileOverwrite(const std::string& source, const std::string& destination) {
+    const ExpectedSource expected = sourceCheck ? sourceCheck(source) : ExpectedSource{};
+    if (expected.kind == ExpectedSource::Kind::Unlisted) {
+        SetSourceNotCheckedError();
+        return false;
+    }
     if (!ReplaceLinkAt(destination, true))
         return false;
     const DWORD attributes = GetFileAttributesA(destination.c_str());
@@ -302,7 +327,8 @@ bool CopyFileOverwrite(const std::string& source, const std::string& destination
     const DWORD copied = sourceInfo.dwFileAttributes & kCopiedAttributes;
     const DWORD beforeMove = copied & ~FILE_ATTRIBUTE_READONLY;
     bool moved = false;
-    bool ok = CopyData(from.get(), to.get()) &&
+    bool ok = CopyData(from.get(), to.get(),
+                       expected.kind == ExpectedSource::Kind::Expected ? &expected : nullptr) &&
               SetBasicInfo(to.get(), &sourceInfo.ftLastWriteTime,
                            beforeMove ? beforeMove : FILE_ATTRIBUTE_NORMAL) &&
               FlushFileBuffers(to.get()) &&

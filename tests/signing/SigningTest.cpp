@@ -11,6 +11,8 @@
 #include "installer/signing/Manifest.h"
 #include "installer/signing/PackageSignature.h"
 #include "platform/Crypto.h"
+#include "platform/ErrorText.h"
+#include "platform/Files.h"
 #include "support/Fixtures.h"
 
 namespace {
@@ -264,6 +266,59 @@ TEST(PackageSignatureTest, UnsignedWhenNeitherFileIsThere) {
     WriteFile(folder / "Install.INI", "[Install]\r\n");
     EXPECT_EQ(VerifyPackage(folder.path(), Certificate("ca.pem")).state, PackageSignature::State::Unsigned);
     EXPECT_EQ(SignerText(VerifyPackage(folder.path(), Certificate("ca.pem"))), "not signed");
+}
+
+TEST(CopySourceCheck, BytesOtherThanTheCheckedOnesNeverGetTheName) {
+    TempFolder folder;
+    WriteFile(folder / "source.dlm", "new bytes");
+    WriteFile(folder / "other.dlm", "other");
+    WriteFile(folder / "target.dlm", "old bytes");
+    platform::ExpectedSource expected;
+    expected.kind = platform::ExpectedSource::Kind::Expected;
+    expected.digest = platform::Sha256Of("new bytes");
+    expected.size = 9;
+    const std::string source = folder / "source.dlm";
+    const std::string other = folder / "other.dlm";
+    platform::SetCopySourceCheck([&](const std::string& path) {
+        if (path == source)
+            return expected;
+        platform::ExpectedSource unlisted;
+        unlisted.kind = path == other ? platform::ExpectedSource::Kind::Unlisted
+                                      : platform::ExpectedSource::Kind::Unchecked;
+        return unlisted;
+    });
+    EXPECT_TRUE(platform::CopyFileOverwrite(source, folder / "target.dlm"));
+    EXPECT_EQ(ReadFile(folder / "target.dlm"), "new bytes");
+
+    // The same size, other bytes: the destination keeps what it held.
+    WriteFile(folder / "target.dlm", "old bytes");
+    WriteFile(source, "NEW BYTES");
+    EXPECT_FALSE(platform::CopyFileOverwrite(source, folder / "target.dlm"));
+    EXPECT_NE(platform::LastErrorText().find("not the ones that were checked"), std::string::npos);
+    EXPECT_EQ(ReadFile(folder / "target.dlm"), "old bytes");
+    // Another size.
+    WriteFile(source, "new bytes!");
+    EXPECT_FALSE(platform::CopyFileOverwrite(source, folder / "target.dlm"));
+    EXPECT_EQ(ReadFile(folder / "target.dlm"), "old bytes");
+    // Not checked at all but among the checked: not copied.
+    EXPECT_FALSE(platform::CopyFileOverwrite(other, folder / "fresh.dlm"));
+    EXPECT_FALSE(fs::exists(folder / "fresh.dlm"));
+    // The same through a guarded folder.
+    platform::GuardedFolder guarded;
+    ASSERT_TRUE(guarded.OpenRoot(folder.path()));
+    EXPECT_FALSE(guarded.CopyFileInto(source, "target.dlm"));
+    EXPECT_EQ(ReadFile(folder / "target.dlm"), "old bytes");
+    // Nothing of the temporary copies is left.
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 3u);
+
+    platform::SetCopySourceCheck(nullptr);
+    EXPECT_TRUE(platform::CopyFileOverwrite(source, folder / "target.dlm"));
+    EXPECT_EQ(ReadFile(folder / "target.dlm"), "new bytes!");
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 # verify: ..." naming the file, in /p, --unattended and its dry run, and
 # nothing of the target is written. openssl cms -verify agrees with the
 # installer on the package's signature.
-# Usage: signed-packages.sh QUARNEL QUARNEL_CHECK CERTIFICATES [wine TRUST_TEST_ROOT]
+# Usage: signed-packages.sh QUARNEL QUARNEL_CHECK CERTIFICATES [native IO_FAULTS | wine TRUST_TEST_ROOT]
+# Natively, IO_FAULTS is the fault harness's preloaded library, which swaps a
+# file of the package between the installer's check and its copy.
 # With "wine", the programs are the Windows ones under Wine (WINEPREFIX and
 # DISPLAY set by the caller); TRUST_TEST_ROOT makes the tests' authority a
 # trusted root of the prefix first. The cases that need POSIX links are left out.
@@ -214,6 +216,19 @@ if [ "$mode" != wine ]; then
   mv "$pkg/SRC/Tavorin/readme.txt" "$work/c/readme.txt"
   ln -s "$work/c/readme.txt" "$pkg/SRC/Tavorin/readme.txt"
   every_mode 'SRC/Tavorin/readme.txt is a link'
+
+  # The module swapped for other bytes of its size after the check (its
+  # first open), right before the copy opens it (its second): the copy fails
+  # and the module gets no name in the target.
+  fresh "a file swapped between the check and the copy"
+  printf 'DRIVER\n' >"$work/c/swapped.dlm"
+  LD_PRELOAD=$(realpath "$5") QUARNEL_FAULT_SWAP="Protocol/ZORVA/ZORVA.dlm|$work/c/swapped.dlm|2" run "/p$target"
+  [ "$code" = 3 ] || fail "exit code $code, expected 3 (stderr: $err)"
+  grep -q 'ZORVA.dlm' <<<"$err" && grep -q 'not the ones that were checked' <<<"$err" \
+    || fail "standard error does not name the swapped file: $err"
+  [ ! -e "$target/Protocol/ZORVA/ZORVA.dlm" ] || fail "the swapped module got its name in the target"
+  [ ! -e "$target/Protocol/ProtocolInstaller.txt" ] || fail "a marker beside a failed copy"
+  [ "$(cat "$pkg/SRC/Tavorin/Protocol/ZORVA/ZORVA.dlm")" = DRIVER ] || fail "the harness did not swap the file"
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -246,6 +246,7 @@ bool PackageMayBeUsed(RunMode mode, int argc, char** argv) {
         return true;
     const SignatureGate gate = CheckPackageSignature(packageFolder, RequireSignedGiven(argc, argv));
     if (gate.pass) {
+        runlog::SetPackageSigner(SignerText(gate.signature), gate.signature.manifestDigest);
         if (gate.signature.state == PackageSignature::State::Verified)
             CheckCopiesAgainstManifest(packageFolder, gate.signature);
         return true;

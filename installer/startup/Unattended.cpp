@@ -1,5 +1,7 @@
 #include "Unattended.h"
 
+#include "SignatureGate.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -247,6 +249,12 @@ int RunUnattended(int argc, const char* const* argv, std::FILE* out, std::FILE* 
         return finish(kExitNoCopyFound);
     }
 
+    // Who signed the package, as it was verified at start (an unsigned
+    // package's output is as it always was).
+    const PackageSignature& signature = RunSignature().signature;
+    if (signature.state == PackageSignature::State::Verified)
+        Print(out, "package signed by: " + SignerText(signature) + " (manifest SHA-256 " +
+                       signature.manifestDigest + ")\n");
     if (options.dryRun)
         return PrintDryRun(packageFolder, selected, out);
     return finish(InstallCopies(packageFolder, selected, options, out, err));

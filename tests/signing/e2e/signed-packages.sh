@@ -146,8 +146,17 @@ openssl_verifies() {
 }
 
 fresh "a signed package installs"
+export QUARNEL_LOG
+QUARNEL_LOG=$(native_path "$work/c/run.log")
 run "/p$(native_path "$target")"
+unset QUARNEL_LOG
 [ "$code" = 0 ] || fail "exit code $code (stderr: $err)"
+manifest_sum=$(sha256sum "$pkg/Quarnel.manifest" | cut -d' ' -f1)
+grep '"event":"start"' "$work/c/run.log" | grep '"signer":"Quarnel signer, Quarnel Test Makers"' \
+  | grep -q "\"manifestSha256\":\"$manifest_sum\"" || fail "the log's start event: $(head -1 "$work/c/run.log")"
+run --unattended --dry-run
+[ "$code" = 0 ] && grep -q "^package signed by: Quarnel signer, Quarnel Test Makers (manifest SHA-256 $manifest_sum)" \
+  "$work/c/out" || fail "--dry-run ($code) printed: $(cat "$work/c/out") $err"
 installed || fail "the files were not installed"
 [ -f "$target/Protocol/ProtocolInstaller.txt" ] || fail "no marker"
 run "/p$(native_path "$target")" --require-signed

@@ -1,6 +1,8 @@
 // Digests and signatures over OpenSSL's libcrypto.
 #include "platform/Crypto.h"
 
+#include "CryptoFiles.h"
+
 #include "platform/Trust.h"
 
 #include <cerrno>
@@ -71,20 +73,6 @@ void StartDigest(EVP_MD_CTX* context) {
         throw std::runtime_error("SHA-256 cannot be started: " + OpenSslError("unknown error"));
 }
 
-bool ReadWhole(const std::string& path, std::string& bytes, std::string& why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = path + " cannot be read: " + std::strerror(errno);
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        why = path + " cannot be read";
-        return false;
-    }
-    return true;
-}
-
 // One entry of a certificate's subject, UTF-8; empty when it has none.
 std::string SubjectEntry(X509* certificate, int nid) {
     X509_NAME* name = X509_get_subject_name(certificate);
@@ -116,7 +104,7 @@ bool LoadTrustedSigners(const std::string& path, X509_STORE* store, std::string&
         }
     }
     std::string pem;
-    if (!ReadWhole(path, pem, why)) {
+    if (!ReadWholeFile(path, pem, why)) {
         why = "the trusted signers' file " + why;
         return false;
     }
@@ -208,15 +196,10 @@ bool HashFile(const std::string& root, const std::string& relative, Sha256Digest
 bool SignDetached(const std::string& content, const std::string& pkcs12File, const std::string& passwordFile,
                   std::string& signature, Signer& signer, std::string& why) {
     std::string password;
-    if (!ReadWhole(passwordFile, password, why)) {
-        why = "the password file " + why;
+    if (!ReadPasswordFile(passwordFile, password, why))
         return false;
-    }
-    const std::size_t end = password.find_first_of("\r\n");
-    if (end != std::string::npos)
-        password.resize(end);
     std::string der;
-    if (!ReadWhole(pkcs12File, der, why))
+    if (!ReadWholeFile(pkcs12File, der, why))
         return false;
     Bio in(BIO_new_mem_buf(der.data(), static_cast<int>(der.size())));
     Pkcs12 p12(d2i_PKCS12_bio(in.get(), nullptr));

@@ -1,6 +1,8 @@
 // Digests over CNG, signatures and the signer's chain over CryptoAPI.
 #include "platform/Crypto.h"
 
+#include "CryptoFiles.h"
+
 // windows.h first: the crypto headers rely on it.
 #include <windows.h>
 
@@ -38,20 +40,6 @@ void StartHash(Sha256::Impl& impl) {
     const NTSTATUS status = BCryptCreateHash(impl.algorithm, &impl.hash, nullptr, 0, nullptr, 0, 0);
     if (!BCRYPT_SUCCESS(status))
         throw std::runtime_error(StatusText("BCryptCreateHash", status));
-}
-
-bool ReadWhole(const std::string& path, std::string& bytes, std::string& why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = path + " cannot be read";
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        why = path + " cannot be read";
-        return false;
-    }
-    return true;
 }
 
 std::string NameAttribute(PCCERT_CONTEXT certificate, const char* oid) {
@@ -287,13 +275,8 @@ bool HashFile(const std::string& root, const std::string& relative, Sha256Digest
 bool SignDetached(const std::string& content, const std::string& pkcs12File, const std::string& passwordFile,
                   std::string& signature, Signer& signer, std::string& why) {
     std::string password;
-    if (!ReadWhole(passwordFile, password, why)) {
-        why = "the password file " + why;
+    if (!ReadPasswordFile(passwordFile, password, why))
         return false;
-    }
-    const std::size_t end = password.find_first_of("\r\n");
-    if (end != std::string::npos)
-        password.resize(end);
     std::wstring widePassword;
     for (std::size_t offset = 0; offset < password.size();) {
         std::u16string units;
@@ -302,7 +285,7 @@ bool SignDetached(const std::string& content, const std::string& pkcs12File, con
     }
     SecureZeroMemory(&password[0], password.size());
     std::string der;
-    if (!ReadWhole(pkcs12File, der, why))
+    if (!ReadWholeFile(pkcs12File, der, why))
         return false;
     CRYPT_DATA_BLOB blob{static_cast<DWORD>(der.size()), reinterpret_cast<BYTE*>(&der[0])};
     // The key is exportable only to be moved to a provider that computes

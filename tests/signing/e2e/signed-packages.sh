@@ -231,7 +231,10 @@ if [ "$mode" != wine ]; then
   # and the module gets no name in the target.
   fresh "a file swapped between the check and the copy"
   printf 'DRIVER\n' >"$work/c/swapped.dlm"
-  LD_PRELOAD=$(realpath "$5") QUARNEL_FAULT_SWAP="Protocol/ZORVA/ZORVA.dlm|$work/c/swapped.dlm|2" run "/p$target"
+  # In a sanitized build the preloaded library comes before the sanitizer's
+  # runtime, which is then told not to mind.
+  ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0 \
+    LD_PRELOAD=$(realpath "$5") QUARNEL_FAULT_SWAP="Protocol/ZORVA/ZORVA.dlm|$work/c/swapped.dlm|2" run "/p$target"
   [ "$code" = 3 ] || fail "exit code $code, expected 3 (stderr: $err)"
   grep -q 'ZORVA.dlm' <<<"$err" && grep -q 'not the ones that were checked' <<<"$err" \
     || fail "standard error does not name the swapped file: $err"

@@ -353,7 +353,10 @@ bool VerifyDetached(const std::string& content, const std::string& signature, co
     if (!CryptVerifyDetachedMessageSignature(&para, 0, reinterpret_cast<const BYTE*>(signature.data()),
                                              static_cast<DWORD>(signature.size()), 1, parts, partSizes,
                                              &rawSigner)) {
-        why = "the signature does not match the signed bytes: " + LastErrorText();
+        const DWORD code = GetLastError();
+        why = code == static_cast<DWORD>(NTE_BAD_SIGNATURE) || code == static_cast<DWORD>(CRYPT_E_HASH_VALUE)
+                  ? "the signature does not match the signed bytes (they were changed after signing)"
+                  : "the signature cannot be checked: " + LastErrorText();
         return false;
     }
     Certificate signing(rawSigner);

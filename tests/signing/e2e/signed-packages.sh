@@ -175,6 +175,13 @@ check_out=$(run_checker "$(native_path "$pkg")" 2>&1) || check_code=$?
 fresh "one changed byte in Install.INI"
 sed -i 's/Version=1.00/Version=1.01/' "$pkg/Install.INI"
 every_mode 'Install.INI'
+if [ "$mode" != wine ]; then
+  # Dialog mode: the message box comes before any list (without a terminal
+  # it writes its text to standard error and takes its default button).
+  refused 'Install.INI'
+  grep -q '^IODriver Installer: The package signature does not verify:' "$work/c/err" \
+    || fail "dialog mode showed no message box: $(cat "$work/c/err")"
+fi
 
 fresh "one changed byte in InstallList.txt"
 printf 'ZORVB\r\n' >"$pkg/InstallList.txt"

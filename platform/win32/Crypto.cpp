@@ -102,6 +102,50 @@ std::string ChainError(DWORD status) {
     return {};
 }
 
+// A key's public part as CryptoAPI exports it, without the blob's header
+// (which names the key's use, not the key).
+std::vector<BYTE> PublicPart(HCRYPTKEY key) {
+    DWORD size = 0;
+    if (!CryptExportKey(key, 0, PUBLICKEYBLOB, 0, nullptr, &size) || size <= sizeof(BLOBHEADER))
+        return {};
+    std::vector<BYTE> blob(size);
+    if (!CryptExportKey(key, 0, PUBLICKEYBLOB, 0, blob.data(), &size))
+        return {};
+    blob.resize(size);
+    return std::vector<BYTE>(blob.begin() + sizeof(BLOBHEADER), blob.end());
+}
+
+// Whether the key that the certificate's key property names is the
+// certificate's own.
+bool HoldsItsKey(PCCERT_CONTEXT certificate) {
+    DWORD size = 0;
+    if (!CertGetCertificateContextProperty(certificate, CERT_KEY_PROV_INFO_PROP_ID, nullptr, &size))
+        return false;
+    std::vector<BYTE> info(size);
+    if (!CertGetCertificateContextProperty(certificate, CERT_KEY_PROV_INFO_PROP_ID, info.data(), &size))
+        return false;
+    const auto& key = *reinterpret_cast<const CRYPT_KEY_PROV_INFO*>(info.data());
+    HCRYPTPROV provider = 0;
+    if (!CryptAcquireContextW(&provider, key.pwszContainerName, key.pwszProvName, key.dwProvType,
+                              key.dwFlags & CRYPT_MACHINE_KEYSET))
+        return false;
+    bool same = false;
+    HCRYPTKEY own = 0;
+    HCRYPTKEY stated = 0;
+    if ((CryptGetUserKey(provider, AT_KEYEXCHANGE, &own) || CryptGetUserKey(provider, AT_SIGNATURE, &own)) &&
+        CryptImportPublicKeyInfo(provider, kEncoding, &certificate->pCertInfo->SubjectPublicKeyInfo,
+                                 &stated)) {
+        const std::vector<BYTE> ownPart = PublicPart(own);
+        same = !ownPart.empty() && ownPart == PublicPart(stated);
+    }
+    if (stated)
+        CryptDestroyKey(stated);
+    if (own)
+        CryptDestroyKey(own);
+    CryptReleaseContext(provider, 0);
+    return same;
+}
+
 // The key that PFXImportCertStore put into a key container of the default
 // RSA provider, which computes no SHA-256: it is moved into a container of
 // its own of the provider that does (PROV_RSA_AES), and the certificate is
@@ -302,7 +346,10 @@ bool SignDetached(const std::string& content, const std::string& pkcs12File, con
     for (PCCERT_CONTEXT c = nullptr; (c = CertEnumCertificatesInStore(store.get(), c)) != nullptr;) {
         certificates.emplace_back(CertDuplicateCertificateContext(c));
         DWORD size = 0;
-        if (!signing && CertGetCertificateContextProperty(c, CERT_KEY_PROV_INFO_PROP_ID, nullptr, &size))
+        // Wine marks every certificate of the file with the key: the one
+        // whose public key is the key's is the signer's.
+        if (!signing && CertGetCertificateContextProperty(c, CERT_KEY_PROV_INFO_PROP_ID, nullptr, &size) &&
+            HoldsItsKey(c))
             signing = certificates.back().get();
     }
     if (!signing) {

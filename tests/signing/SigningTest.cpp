@@ -148,9 +148,9 @@ TEST(DetachedSignature, SignersThatAreNotTrusted) {
         const char* reason; // a word the reason must hold, on either system
     };
     const Case cases[] = {
-        {"stranger.p12", ""},
+        {"stranger.p12", "trust"},
         {"expired.p12", "xpire"},
-        {"email.p12", ""},
+        {"email.p12", "code signing"},
     };
     for (const Case& c : cases) {
         std::string signature;

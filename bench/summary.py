@@ -38,7 +38,7 @@ def inproc():
         return {**runs, **medians}
 
 
-tables = {n: timed(n) for n in ("copy-empty", "copy-full", "check", "find", "startup", "wine", "wine-growth")}
+tables = {n: timed(n) for n in ("copy-empty", "copy-full", "signed-empty", "signed-full", "check", "find", "startup", "wine", "wine-growth")}
 gb = inproc()
 empty, full, wine, growth = tables["copy-empty"], tables["copy-full"], tables["wine"], tables["wine-growth"]
 
@@ -71,6 +71,10 @@ rows = [
     ("", None, "cp -a", empty["cp -a"], None, MS),
     ("", None, "rsync -a", empty["rsync -a"], None, MS),
     ("/p, up-to-date folder", full["quarnel /p"], "rsync -a", full["rsync -a"], 3.0, MS),
+    ("signed /p, empty folder", tables["signed-empty"]["signed"], "unsigned /p", tables["signed-empty"]["unsigned"],
+     1.15, MS),
+    ("signed /p, up-to-date folder", tables["signed-full"]["signed"], "unsigned /p",
+     tables["signed-full"]["unsigned"], 1.3, MS),
     ("discovery, 5k entries", gb["BM_Discovery/5000"], "floor", gb["BM_DiscoveryFloor/5000"], 1.3, MS),
     ("discovery, 10k entries", gb["BM_Discovery/10000"], "floor", gb["BM_DiscoveryFloor/10000"], 1.3, MS),
     ("discovery, 100k entries", gb["BM_Discovery/100000"], "floor", gb["BM_DiscoveryFloor/100000"], 1.3, MS),

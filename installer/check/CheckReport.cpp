@@ -112,6 +112,11 @@ std::string ShownText(const std::string& text) {
 
 std::string FormatHuman(const CheckReport& report) {
     std::string out = "Package: " + ShownText(report.package) + "\n";
+    if (!report.signer.empty())
+        out += "Signer: " + ShownText(report.signer) +
+               (report.manifestDigest.empty() ? std::string()
+                                              : " (manifest SHA-256 " + report.manifestDigest + ")") +
+               "\n";
     if (report.problems.empty())
         out += "No problems found.\n";
     for (const CheckProblem& p : report.problems) {
@@ -192,5 +197,8 @@ std::string FormatJson(const CheckReport& report) {
                Member("key", JsonString(d.key)) + Member("displayName", JsonString(d.displayName)) +
                Member("code", JsonString(d.code)) + Member("message", JsonString(d.message)) + "}";
     }
-    return out + "]}\n";
+    return out + "]" + Member("signer", report.signer.empty() ? "null" : JsonString(report.signer)) +
+           Member("manifestSha256",
+                  report.manifestDigest.empty() ? "null" : JsonString(report.manifestDigest)) +
+           "}\n";
 }

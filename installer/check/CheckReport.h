@@ -45,6 +45,10 @@ struct CheckDropped {
 
 struct CheckReport {
     std::string package;
+    // Who signed the package ("Name, Organisation"), "not signed", or empty
+    // when the signature does not verify (a "signature-fails" error says why).
+    std::string signer;
+    std::string manifestDigest; // SHA-256 of a verified manifest, hex
     std::vector<CheckProblem> problems;
     std::vector<CheckTarget> targets;
     std::vector<CheckDropped> dropped;
@@ -63,7 +67,7 @@ struct CheckReport {
 std::string Quoted(const std::string& text);
 std::string QuotedList(const std::vector<std::string>& texts);
 
-// Problems one per line as compilers write them, "FILE:LINE: SEVERITY:
+// "Package:" and "Signer:" lines, problems one per line as compilers write them, "FILE:LINE: SEVERITY:
 // [SECTION] KEY: message (code)" (the line, section and key left out where
 // there are none), then the tables of targets and of copies left out. More
 // than 100 "no-match" rows are counted instead of listed. Control characters
@@ -75,6 +79,7 @@ std::string FormatHuman(const CheckReport& report);
 // characters) written as \xHH.
 std::string ShownText(const std::string& text);
 
-// {"package": ..., "problems": [...], "targets": [...], "dropped": [...]}
+// {"package": ..., "problems": [...], "targets": [...], "dropped": [...],
+// "signer": ..., "manifestSha256": ...} (signer and digest null when unknown)
 // on one line, with a final line end.
 std::string FormatJson(const CheckReport& report);

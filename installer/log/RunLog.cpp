@@ -121,6 +121,24 @@ void Close() {
     Log().path.clear();
 }
 
+namespace {
+
+struct PackageSigner {
+    std::string signer;
+    std::string manifestSha256;
+};
+
+PackageSigner& StartSigner() {
+    static PackageSigner signer;
+    return signer;
+}
+
+} // namespace
+
+void SetPackageSigner(const std::string& signer, const std::string& manifestSha256) {
+    StartSigner() = PackageSigner{signer, manifestSha256};
+}
+
 void Start(const char* mode, const std::string& package, const std::string& version,
            const std::vector<std::string>& arguments, const std::string& silentFolder) {
     if (!IsOn())
@@ -135,6 +153,10 @@ void Start(const char* mode, const std::string& package, const std::string& vers
         const std::string absolute = platform::AbsolutePath(silentFolder);
         fields += Field("folder", absolute.empty() ? silentFolder : absolute);
     }
+    if (!StartSigner().signer.empty())
+        fields += Field("signer", StartSigner().signer);
+    if (!StartSigner().manifestSha256.empty())
+        fields += Field("manifestSha256", StartSigner().manifestSha256);
     Write("start", fields);
 }
 

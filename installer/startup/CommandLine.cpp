@@ -29,11 +29,14 @@ RunChoice ChooseRunMode(int argc, const char* const* argv) {
         return choice;
     }
     const bool secondIsP = first.size() >= 2 && first[1] == 'p';
+    // "--require-signed" is the one argument that may follow a /p folder.
+    const bool onlyRequireSigned = argc == 3 && argv[2] && std::strcmp(argv[2], kRequireSigned) == 0;
     if (!first.empty() && first[0] == '/') {
-        if (!secondIsP || argc > 2) {
+        if (!secondIsP || (argc > 2 && !onlyRequireSigned)) {
             choice.mode = RunMode::Rejected;
             choice.why = !secondIsP ? "the option \"" + first + "\" is not /p followed by a folder"
-                                    : "/p takes no further arguments (put a folder with blanks in quotes)";
+                                    : "/p takes no further arguments but --require-signed (put a folder with "
+                                      "blanks in quotes)";
             return choice;
         }
     } else if (!secondIsP) {

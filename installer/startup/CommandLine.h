@@ -24,7 +24,8 @@ struct RunChoice {
 // Only the first argument counts. "/p<folder>" alone, or any first argument
 // whose second byte is 'p' and whose first is not '/' ("-p<folder>"), selects
 // SilentInstall; another first argument beginning with '/', or "/p<folder>"
-// followed by more arguments, is Rejected; everything else is Dialog.
+// followed by more arguments than "--require-signed" alone, is Rejected;
+// everything else is Dialog.
 // SilentInstall with an empty folder text is Rejected as well: it would copy
 // into the root of the current drive.
 // A first argument that is exactly "--help", "-h", "--version" or
@@ -41,6 +42,8 @@ inline constexpr const char* kOverwriteNewer = "--overwrite-newer";
 inline constexpr const char* kDryRun = "--dry-run";
 inline constexpr const char* kOnly = "--only";
 inline constexpr const char* kOnlyAssign = "--only=";
+// Refuses an unsigned package; after /p<folder> or --unattended.
+inline constexpr const char* kRequireSigned = "--require-signed";
 
 // The mode of a first argument that does not begin with '/' and whose second
 // byte is not 'p': Help, Version, Unattended, UsageError for any other text

@@ -21,6 +21,11 @@ int RunDialogMode() {
     return 0;
 }
 
+void ShowSignatureFailure(const std::string& why) {
+    window::MessageBox(nullptr, platform::FormatText(IDS_SIGNATURE_FAILS, why),
+                       platform::LoadText(IDS_MESSAGE_CAPTION), platform::kMbIconError);
+}
+
 void ShowAlreadyRunning() {
     window::MessageBox(nullptr, platform::LoadText(IDS_ALREADY_RUNNING),
                        platform::LoadText(IDS_MESSAGE_CAPTION), platform::kMbIconError);

@@ -4,6 +4,7 @@
 
 #include "CommandLine.h"
 #include "DialogMode.h"
+#include "SignatureGate.h"
 #include "Unattended.h"
 #include "installer/engine/DriverDatabase.h"
 #include "installer/engine/InstallJob.h"
@@ -236,6 +237,39 @@ runlog::RunResult DialogResult(int exitCode) {
 
 } // namespace
 
+namespace {
+
+// Whether `--require-signed` follows the first argument.
+bool RequireSignedGiven(int argc, char** argv) {
+    for (int i = 2; i < argc; ++i)
+        if (argv[i] && std::string(argv[i]) == kRequireSigned)
+            return true;
+    return false;
+}
+
+// The package is verified before anything is shown or written, in every
+// mode that installs. False when the run must end with exit code 8; the
+// reason is on standard error (and in dialog mode in a message box).
+bool PackageMayBeUsed(RunMode mode, int argc, char** argv) {
+    const std::string packageFolder = InstallerFolder();
+    // A folder that cannot be told is the modes' own failure to report.
+    if (packageFolder.empty())
+        return true;
+    const SignatureGate gate = CheckPackageSignature(packageFolder, RequireSignedGiven(argc, argv));
+    if (gate.pass) {
+        runlog::SetPackageSigner(SignerText(gate.signature), gate.signature.manifestDigest);
+        if (gate.signature.state == PackageSignature::State::Verified)
+            CheckCopiesAgainstManifest(packageFolder, gate.signature);
+        return true;
+    }
+    SayWhy(SignatureFailureLine(gate));
+    if (mode == RunMode::Dialog)
+        ShowSignatureFailure(gate.why);
+    return false;
+}
+
+} // namespace
+
 int QuarnelMain(int argc, char** argv) {
     // No exception leaves main: one that escapes (out of memory) ends the run
     // with the code of a failed start instead of an abort; in the /p mode
@@ -244,6 +278,10 @@ int QuarnelMain(int argc, char** argv) {
         const RunChoice choice = ChooseRunMode(argc, argv);
         if (!IsConsoleMode(choice.mode)) // the console forms write to it
             platform::HideConsoleWindow();
+        if ((choice.mode == RunMode::Unattended || choice.mode == RunMode::SilentInstall ||
+             choice.mode == RunMode::Dialog) &&
+            !PackageMayBeUsed(choice.mode, argc, argv))
+            return kExitSignatureFails;
         switch (choice.mode) {
         case RunMode::Help:
         case RunMode::Version:

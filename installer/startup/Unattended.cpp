@@ -1,5 +1,7 @@
 #include "Unattended.h"
 
+#include "SignatureGate.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -349,6 +351,12 @@ int RunUnattended(int argc, const char* const* argv, std::FILE* out, std::FILE* 
         return finish(kExitNoCopyFound);
     }
 
+    // Who signed the package, as it was verified at start (an unsigned
+    // package's output is as it always was).
+    const PackageSignature& signature = RunSignature().signature;
+    if (signature.state == PackageSignature::State::Verified)
+        Print(out, "package signed by: " + SignerText(signature) + " (manifest SHA-256 " +
+                       signature.manifestDigest + ")\n");
     if (options.dryRun)
         return PrintDryRun(packageFolder, selected, options, out);
     return finish(InstallCopies(packageFolder, selected, options, out, err));
@@ -364,6 +372,8 @@ bool ParseUnattendedOptions(int argc, const char* const* argv, UnattendedOptions
             options.overwriteNewer = true;
         } else if (argument == kDryRun) {
             options.dryRun = true;
+        } else if (argument == kRequireSigned) {
+            options.requireSigned = true;
         } else if (argument == kOnly || StartsWith(argument, kOnlyAssign)) {
             std::string folder;
             if (argument == kOnly) {
@@ -391,8 +401,9 @@ bool ParseUnattendedOptions(int argc, const char* const* argv, UnattendedOptions
 std::string UsageText() {
     return "Usage:\n"
            "  quarnel                     the setup dialog: pick the copies to install into\n"
-           "  quarnel /pFOLDER            install the package tree SRC/Tavorin into FOLDER, no window\n"
-           "  quarnel --unattended [--overwrite-newer] [--only FOLDER]... [--dry-run]\n"
+           "  quarnel /pFOLDER [--require-signed]\n"
+           "                              install the package tree SRC/Tavorin into FOLDER, no window\n"
+           "  quarnel --unattended [--overwrite-newer] [--only FOLDER]... [--dry-run] [--require-signed]\n"
            "                              install into every copy that the dialog offers, no window\n"
            "  quarnel --help | -h         this text (on Windows also /? and -?)\n"
            "  quarnel --version           the installer's version and the package's\n"
@@ -403,6 +414,7 @@ std::string UsageText() {
            "                      (repeatable; a folder that is not offered is an error)\n"
            "  --dry-run           say per copy whether it is up to date, would change (how many\n"
            "                      files) or would fail (why); write nothing\n"
+           "  --require-signed    refuse a package without a signature (also with /p)\n"
            "\n"
            "Any other argument that begins with - is a usage error: this text on standard error, exit code "
            "1.\n"
@@ -410,9 +422,10 @@ std::string UsageText() {
            "Exit codes of --unattended: 0 every copy installed, 1 usage error, 3 a copy failed,\n"
            "4 a driver-database update failed (the files stay), 5 another instance is running,\n"
            "6 no copy to install (none offered, or an --only folder not offered),\n"
-           "7 no Install.INI beside the installer.\n"
+           "7 no Install.INI beside the installer, 8 the package signature does not verify\n"
+           "(in every mode; also an unsigned package where a signature is required).\n"
            "With --dry-run: 0 every copy up to date, 2 a copy would change (none would fail),\n"
-           "3 a copy would fail; 1, 5, 6 and 7 as above.\n"
+           "3 a copy would fail; 1, 5, 6, 7 and 8 as above.\n"
            "QUARNEL_LOG=FILE appends a JSON line per event to FILE.\n";
 }
 

@@ -29,10 +29,11 @@ struct UnattendedOptions {
     bool overwriteNewer = false;   // Yes to the questions about newer files
     bool dryRun = false;           // the verdict per copy, nothing written
     std::vector<std::string> only; // install only the offered copies in these folders
+    bool requireSigned = false;    // refuse an unsigned package (checked at start, SignatureGate.h)
 };
 
 // Reads the options after "--unattended" (argv[2] on): "--overwrite-newer",
-// "--dry-run", "--only FOLDER" and "--only=FOLDER" (repeatable). False, with
+// "--dry-run", "--require-signed", "--only FOLDER" and "--only=FOLDER" (repeatable). False, with
 // `error` saying what is wrong, for an unknown option, a missing or empty
 // folder, or "--help" among them.
 bool ParseUnattendedOptions(int argc, const char* const* argv, UnattendedOptions& options,

@@ -6,7 +6,14 @@
 namespace platform {
 
 std::string LastErrorText() {
+    // Nothing of a file's own I/O gives EBADMSG (a STREAMS error).
+    if (errno == EBADMSG)
+        return "the source's bytes are not the ones that were checked (it changed after the check)";
     return std::strerror(errno);
+}
+
+void SetSourceNotCheckedError() {
+    errno = EBADMSG;
 }
 
 } // namespace platform

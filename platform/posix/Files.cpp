@@ -3,6 +3,7 @@
 // nothing is translated.
 #include "platform/Files.h"
 
+#include "platform/Crypto.h"
 #include "platform/ErrorText.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -18,6 +19,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <random>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -281,10 +283,24 @@ void FailSource(const std::string& why) {
     errno = error;
 }
 
+// The check of this thread's copy sources (SetCopySourceCheck).
+thread_local SourceCheck sourceCheck;
+
+// Hashes what a copy writes, for a source with an expected digest.
+struct SourceHash {
+    explicit SourceHash(const ExpectedSource& expected) : expected(expected) {}
+    const ExpectedSource& expected;
+    Sha256 digest;
+    std::uint64_t size = 0;
+    bool Matches() { return size == expected.size && digest.Finish() == expected.digest; }
+};
+
 // Copies from the current offsets to the end of `from`, adding the bytes
-// copied to `copied`. A failed read is the source's (FailSource).
-bool CopyData(int from, int to, off_t& copied) {
-    bool useCopyRange = true;
+// copied to `copied`. A failed read is the source's (FailSource). With
+// `hash`, every byte passes through here to be hashed: the kernel's copy
+// would not show it.
+bool CopyData(int from, int to, off_t& copied, SourceHash* hash) {
+    bool useCopyRange = hash == nullptr;
     char buffer[64 * 1024];
     for (;;) {
         if (useCopyRange) {
@@ -316,6 +332,10 @@ bool CopyData(int from, int to, off_t& copied) {
             return false;
         }
         copied += n;
+        if (hash) {
+            hash->digest.Update(buffer, static_cast<std::size_t>(n));
+            hash->size += static_cast<std::uint64_t>(n);
+        }
         for (ssize_t done = 0; done < n;) {
             ssize_t written = write(to, buffer + done, static_cast<std::size_t>(n - done));
             if (written < 0) {
@@ -376,10 +396,14 @@ bool SameTime(const timespec& a, const timespec& b) {
 }
 
 // The source's data, mode and times written into `to`; the source must
-// still be what `sourceStat` says when its data has been read.
-bool FillCopy(int from, const struct stat& sourceStat, int to) {
+// still be what `sourceStat` says when its data has been read, and with
+// `expected`, the data must be those bytes.
+bool FillCopy(int from, const struct stat& sourceStat, int to, const ExpectedSource* expected) {
+    std::optional<SourceHash> hash;
+    if (expected)
+        hash.emplace(*expected);
     off_t copied = 0;
-    if (!CopyData(from, to, copied))
+    if (!CopyData(from, to, copied, hash ? &*hash : nullptr))
         return false;
     struct stat after {};
     if (fstat(from, &after) != 0) {
@@ -392,6 +416,10 @@ bool FillCopy(int from, const struct stat& sourceStat, int to) {
         FailSource("changed while it was copied (" + std::to_string(sourceStat.st_size) + " bytes before, " +
                    std::to_string(after.st_size) + " after, " + std::to_string(copied) +
                    " read): the destination keeps what it had");
+        return false;
+    }
+    if (hash && !hash->Matches()) {
+        SetSourceNotCheckedError();
         return false;
     }
     const timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
@@ -478,7 +506,7 @@ bool GiveName(PendingCopy& copy) {
 // locked, so that RemoveStaleCopies of an overlapping run leaves it alone
 // while it carries a temporary name.
 bool WriteCopy(int from, const struct stat& sourceStat, int folderFd, const std::string& name,
-               PendingCopy& copy) {
+               PendingCopy& copy, const ExpectedSource* expected) {
     copy.folder = folderFd;
     copy.name = name;
     // The file is named through /proc; without it the named way is taken.
@@ -506,9 +534,11 @@ bool WriteCopy(int from, const struct stat& sourceStat, int folderFd, const std:
     // overlapping run's clean-up take the temporary name away: the rename
     // then fails and the copy with it, nothing is lost.
     flock(copy.file.get(), LOCK_EX);
-    if (FillCopy(from, sourceStat, copy.file.get()))
+    if (FillCopy(from, sourceStat, copy.file.get(), expected))
         return true;
+    const int reason = errno; // the copy's, not the clean-up's
     DropCopy(copy);
+    errno = reason;
     return false;
 }
 
@@ -703,13 +733,20 @@ bool SyncFolderNames(int folderFd) {
 
 // Copies `from` into the file `name` of the folder `folderFd`: whole and
 // durable at once, or waiting for the open batch's Commit.
-bool CopyInto(int from, const struct stat& sourceStat, int folderFd, const std::string& name) {
+bool CopyInto(const std::string& source, int from, const struct stat& sourceStat, int folderFd,
+              const std::string& name) {
+    const ExpectedSource expected = sourceCheck ? sourceCheck(source) : ExpectedSource{};
+    if (expected.kind == ExpectedSource::Kind::Unlisted) {
+        SetSourceNotCheckedError();
+        return false;
+    }
+    const ExpectedSource* check = expected.kind == ExpectedSource::Kind::Expected ? &expected : nullptr;
     DurableBatch::Impl* batch = openBatch;
     std::size_t held = 0;
     if (batch && (!batch->MakeRoom(2) || !batch->HoldFolder(folderFd, held)))
         return false;
     PendingCopy copy;
-    if (!WriteCopy(from, sourceStat, batch ? batch->folders[held].fd.get() : folderFd, name, copy))
+    if (!WriteCopy(from, sourceStat, batch ? batch->folders[held].fd.get() : folderFd, name, copy, check))
         return false;
     if (!batch)
         return CopyNow(copy);
@@ -768,6 +805,10 @@ bool CanReplaceFile(const std::string& destination) {
     return !folder.valid() || MayReplace(folder.get(), destination.substr(folderPath.size()), true);
 }
 
+void SetCopySourceCheck(SourceCheck check) {
+    sourceCheck = std::move(check);
+}
+
 bool CopyFileOverwrite(const std::string& source, const std::string& destination) {
     struct stat sourceStat {};
     Fd from = OpenSource(source, sourceStat);
@@ -780,7 +821,7 @@ bool CopyFileOverwrite(const std::string& source, const std::string& destination
     const std::string name = destination.substr(folderPath.size());
     if (!folder.valid() || !MayReplace(folder.get(), name, true))
         return false;
-    return CopyInto(from.get(), sourceStat, folder.get(), name);
+    return CopyInto(source, from.get(), sourceStat, folder.get(), name);
 }
 
 namespace {
@@ -918,7 +959,7 @@ bool GuardedFolder::CopyFileInto(const std::string& source, const std::string& n
     // A link at the name is replaced itself by renameat, or refused.
     if (!from.valid() || !MayReplace(impl->fd.get(), name, impl->rule == LinkRule::FollowTrusted))
         return false;
-    return CopyInto(from.get(), sourceStat, impl->fd.get(), name);
+    return CopyInto(source, from.get(), sourceStat, impl->fd.get(), name);
 }
 
 void GuardedFolder::RemoveStaleCopies() const {

@@ -4,8 +4,21 @@
 
 namespace platform {
 
+namespace {
+
+// Bit 29: a code of the application's own, which no system call sets.
+constexpr DWORD kSourceNotChecked = 0x20000000u | 0x5151;
+
+} // namespace
+
+void SetSourceNotCheckedError() {
+    SetLastError(kSourceNotChecked);
+}
+
 std::string LastErrorText() {
     const DWORD code = GetLastError();
+    if (code == kSourceNotChecked)
+        return "the source's bytes are not the ones that were checked (it changed after the check)";
     char buffer[512] = {};
     DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
                                   0, buffer, sizeof buffer, nullptr);

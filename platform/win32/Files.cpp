@@ -1,6 +1,7 @@
 // Files and folders over the Win32 API and the C runtime.
 #include "platform/Files.h"
 
+#include "platform/Crypto.h"
 #include "platform/ErrorText.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -232,19 +233,34 @@ void FailSource(const std::string& why) {
     SetLastError(error);
 }
 
+// The check of this thread's copy sources (SetCopySourceCheck).
+thread_local SourceCheck sourceCheck;
+
 // Copies to the end of `from`, adding the bytes read to `copied`. A failed
-// read is the source's (FailSource).
-bool CopyData(HANDLE from, HANDLE to, std::uint64_t& copied) {
+// read is the source's (FailSource). With `expected`, the bytes are hashed as
+// they are copied and must be those.
+bool CopyData(HANDLE from, HANDLE to, std::uint64_t& copied, const ExpectedSource* expected) {
     std::vector<char> buffer(1 << 20);
+    Sha256 digest;
+    std::uint64_t size = 0;
     for (;;) {
         DWORD got = 0;
         if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
             FailSource("cannot be read: " + LastErrorText());
             return false;
         }
-        if (got == 0)
+        if (got == 0) {
+            if (expected && (size != expected->size || digest.Finish() != expected->digest)) {
+                SetSourceNotCheckedError();
+                return false;
+            }
             return true;
+        }
         copied += got;
+        if (expected) {
+            digest.Update(buffer.data(), got);
+            size += got;
+        }
         for (DWORD done = 0; done < got;) {
             DWORD put = 0;
             if (!WriteFile(to, buffer.data() + done, got - done, &put, nullptr))
@@ -384,8 +400,14 @@ bool SourceUnchanged(HANDLE from, const SourceFacts& before, std::uint64_t copie
 // whole, whenever the run stops. The rename itself is durable once the folder
 // is flushed: at once, or at the open batch's Commit. The rename replaces a
 // link or reparse point at the destination itself, never what it points to.
+// A source that the thread's SourceCheck lists is hashed as it is copied.
 bool CopyFileTo(const std::string& source, const std::string& destination, bool replaceLinks) {
     sourceFailure.clear();
+    const ExpectedSource expected = sourceCheck ? sourceCheck(source) : ExpectedSource{};
+    if (expected.kind == ExpectedSource::Kind::Unlisted) {
+        SetSourceNotCheckedError();
+        return false;
+    }
     if (!CheckDestination(destination, replaceLinks))
         return false;
     // Opened once, without following a reparse point at its name, and
@@ -424,7 +446,8 @@ bool CopyFileTo(const std::string& source, const std::string& destination, bool 
     const DWORD beforeMove = copied & ~FILE_ATTRIBUTE_READONLY;
     bool moved = false;
     std::uint64_t bytesRead = 0;
-    bool ok = CopyData(from.get(), to.get(), bytesRead) &&
+    bool ok = CopyData(from.get(), to.get(), bytesRead,
+                       expected.kind == ExpectedSource::Kind::Expected ? &expected : nullptr) &&
               SourceUnchanged(from.get(), sourceInfo, bytesRead) &&
               SetBasicInfo(to.get(), &lastWrite, beforeMove ? beforeMove : FILE_ATTRIBUTE_NORMAL) &&
               FlushFileBuffers(to.get()) &&
@@ -449,6 +472,10 @@ bool CopyFileTo(const std::string& source, const std::string& destination, bool 
 
 std::string CopySourceFailure() {
     return sourceFailure;
+}
+
+void SetCopySourceCheck(SourceCheck check) {
+    sourceCheck = std::move(check);
 }
 
 // Windows refuses to replace a read-only file. Wine started by root would

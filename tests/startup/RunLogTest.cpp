@@ -192,10 +192,11 @@ TEST_F(RunLogTest, TheStartLinePlacesTheRunAndEveryLineNamesItsRun) {
     const std::vector<LogLine> lines = ParseAll(Lines(Contents(log)));
     const auto starts = Events(lines, "start");
     ASSERT_EQ(starts.size(), 2u);
-    EXPECT_EQ(starts[0].fields, ",\"mode\":\"silent\",\"arguments\":[\"/pEditor 5\"],\"workingFolder\":" +
-                                    JsonActiveText(working) +
-                                    ",\"package\":" + JsonActiveText(package.path()) +
-                                    ",\"version\":\"1.00\",\"folder\":" + JsonActiveText(target));
+    EXPECT_EQ(
+        starts[0].fields,
+        ",\"mode\":\"silent\",\"arguments\":[\"/pEditor 5\"],\"workingFolder\":" + JsonActiveText(working) +
+            ",\"package\":" + JsonActiveText(package.path()) +
+            ",\"version\":\"1.00\",\"folder\":" + JsonActiveText(target) + ",\"signer\":\"not signed\"");
     EXPECT_TRUE(Has(starts[1].fields, ",\"arguments\":[" + JsonActiveText("/p" + target) + "],"))
         << starts[1].fields;
     EXPECT_TRUE(Has(starts[1].fields, ",\"folder\":" + JsonActiveText(target))) << starts[1].fields;

@@ -10,4 +10,10 @@ namespace platform {
 // error. Trailing line ends are removed.
 std::string LastErrorText();
 
+// Makes the last error of this thread the failure of a copy whose source is
+// not what was checked (Files.h, SetCopySourceCheck), which LastErrorText
+// then tells. POSIX: errno EBADMSG; Windows: an error code of the
+// application's own range.
+void SetSourceNotCheckedError();
+
 } // namespace platform

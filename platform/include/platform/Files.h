@@ -6,8 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+
+#include "platform/Crypto.h"
 
 namespace platform {
 
@@ -147,6 +150,31 @@ bool CanReplaceFile(const std::string& destination);
 // sentence that names the source ("cannot be read: ..."); empty when the
 // destination side failed.
 std::string CopySourceFailure();
+
+// What the source of a copy must hold: set by whoever checked the sources
+// beforehand (a signed list of their digests), so that the bytes a copy
+// writes are the bytes that were checked, with no gap between the check and
+// the copy.
+struct ExpectedSource {
+    enum class Kind {
+        Unchecked, // not a source that was checked: copied as it is
+        Expected,  // must have `digest` and `size`
+        Unlisted,  // among the checked sources' folder but not checked: the copy fails
+    };
+    Kind kind = Kind::Unchecked;
+    Sha256Digest digest{};
+    std::uint64_t size = 0;
+};
+using SourceCheck = std::function<ExpectedSource(const std::string& source)>;
+
+// Installs `check` for the copies of this thread (an empty one removes it).
+// CopyFileOverwrite and GuardedFolder::CopyFileInto then ask it about each
+// source: an Expected one is hashed as its data is written into the unnamed
+// temporary file, and a copy whose bytes or size differ is dropped before it
+// gets its name (the destination keeps what it held); an Unlisted one is not
+// copied at all. Either fails the copy, and LastErrorText() (ErrorText.h)
+// then says that the source is not what was checked.
+void SetCopySourceCheck(SourceCheck check);
 
 // Copies made durable together, cheaper than one sync per file (the way
 // dpkg unpacks). While a batch is open on a thread, CopyFileOverwrite and

@@ -12,6 +12,9 @@
 //   QUARNEL_FAULT_SKIP_SYNC=1   fsync, fdatasync and syncfs report success without
 //                               syncing (the harness cannot see what a sync did,
 //                               and a thousand runs must not wait for the disk)
+//   QUARNEL_FAULT_SWAP=SUFFIX|FILE|n  before the n-th open of a path that ends
+//                               with SUFFIX, FILE is renamed over that path (a
+//                               file swapped from outside between two opens)
 //   QUARNEL_FAULT_RECORD=f      the calls that make data or names durable or
 //                               change them are written to f, one line each:
 //                                 data DEV:INO           data written into a file
@@ -46,6 +49,10 @@ bool noCopyRange = false;
 bool skipSync = false;
 int recordFd = -1;
 const char* countFile = nullptr;
+char swapSuffix[1024] = {};
+char swapFile[1024] = {};
+long swapAt = 0;
+long swapOpens = 0;
 
 template <typename F> F Real(const char* name) {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
@@ -68,6 +75,16 @@ __attribute__((constructor)) void Setup() {
     noCopyRange = std::getenv("QUARNEL_FAULT_NO_COPY_RANGE") != nullptr;
     skipSync = std::getenv("QUARNEL_FAULT_SKIP_SYNC") != nullptr;
     countFile = std::getenv("QUARNEL_FAULT_COUNT_FILE");
+    if (const char* swap = std::getenv("QUARNEL_FAULT_SWAP")) {
+        const char* bar = std::strchr(swap, '|');
+        const char* last = bar ? std::strrchr(swap, '|') : nullptr;
+        if (bar && last != bar && static_cast<std::size_t>(bar - swap) < sizeof swapSuffix &&
+            static_cast<std::size_t>(last - bar - 1) < sizeof swapFile) {
+            std::memcpy(swapSuffix, swap, static_cast<std::size_t>(bar - swap));
+            std::memcpy(swapFile, bar + 1, static_cast<std::size_t>(last - bar - 1));
+            swapAt = std::atol(last + 1);
+        }
+    }
     if (const char* record = std::getenv("QUARNEL_FAULT_RECORD"))
         recordFd = static_cast<int>(
             syscall(SYS_openat, AT_FDCWD, record, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
@@ -174,6 +191,12 @@ int openat(int dirFd, const char* path, int flags, ...) {
         va_end(args);
     }
     static auto real = Real<int (*)(int, const char*, int, ...)>("openat");
+    if (swapAt != 0 && path) {
+        const std::size_t length = std::strlen(path);
+        const std::size_t suffix = std::strlen(swapSuffix);
+        if (length >= suffix && std::strcmp(path + length - suffix, swapSuffix) == 0 && ++swapOpens == swapAt)
+            syscall(SYS_renameat, AT_FDCWD, swapFile, dirFd, path);
+    }
     if (Fault())
         return -1;
     const bool created = (flags & O_CREAT) && !(flags & O_TMPFILE) && Recording() && NotThere(dirFd, path);

@@ -10,15 +10,16 @@
 constexpr int kCheckClean = 0;      // no error (warnings allowed)
 constexpr int kCheckFoundError = 1; // at least one error
 constexpr int kCheckUsage = 2;      // the command line was not understood, or the report not written
+constexpr int kCheckSignFailed = 3; // --sign: the signature could not be made or written
 
 // The release's version ("1.1.0"), as --version prints it.
 const char* CheckVersion();
 
 // `arguments` without the program name: [--json]... [--] [PACKAGE_FOLDER],
-// or --help, or --version, or --new-package FOLDER (MakeNewPackage beside
-// the running program). Options may repeat; "--" ends them. The report
-// goes to `out`, usage errors to `err`; a report that cannot be written
-// whole gives kCheckUsage.
+// with --sign --pkcs12 FILE --password-file FILE, or --help, or --version, or
+// --new-package FOLDER (MakeNewPackage beside the running program). Options
+// may repeat; "--" ends them. The report goes to `out`, usage errors to
+// `err`; a report that cannot be written whole gives kCheckUsage.
 int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
 // Makes the new package folder `folder` (which must not exist; its parent

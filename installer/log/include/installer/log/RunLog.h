@@ -37,6 +37,12 @@ void Close();
 void Start(const char* mode, const std::string& package, const std::string& version,
            const std::vector<std::string>& arguments, const std::string& silentFolder);
 
+// Who signed the package ("not signed" for an unsigned one) and its
+// manifest's SHA-256 (empty for an unsigned one), as the package was
+// verified at start: the "start" event carries them as "signer" and
+// "manifestSha256". Set before Start.
+void SetPackageSigner(const std::string& signer, const std::string& manifestSha256);
+
 // "target": an installed copy that the search offered (`found`) or left out;
 // `code`, when not null, is the search's decision code (a copy offered
 // without a source folder has "no-source-folder").

@@ -70,6 +70,8 @@
 #define IDS_MANUAL_NOT_INSTALLED 141
 #define IDS_KEY_EXPLANATION 142
 #define IDS_NO_TARGET_FOUND 143
+// The package's signature.
+#define IDS_SIGNATURE_FAILS 340
 
 // The Status of a copy that is not installed again: a copy before it in the
 // same run has its install folder.

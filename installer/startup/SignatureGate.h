@@ -1,0 +1,40 @@
+// The package's signature, checked at start before anything is shown or
+// written: a signed package that does not verify, or an unsigned one where
+// a signature is required, installs nothing (exit code 8).
+#pragma once
+
+#include <string>
+
+#include "CommandLine.h"
+#include "installer/signing/PackageSignature.h"
+
+inline constexpr int kExitSignatureFails = 8;
+
+// Whether the machine's policy requires signed packages: on Windows the
+// DWORD HKLM\SOFTWARE\Policies\Quarnel\RequireSignedPackages = 1, on POSIX
+// RequireSignedPackages=1 in [Policy] of /etc/quarnel/policy.ini (or the
+// file QUARNEL_POLICY names; as root it must pass the trust walk).
+bool PolicyRequiresSigned();
+
+struct SignatureGate {
+    PackageSignature signature;
+    bool pass = false;
+    std::string why; // when !pass: for "the package signature does not verify: <why>"
+};
+
+// Verifies the package in `packageFolder`. An unsigned package passes
+// unless `requireSigned` or the policy says otherwise.
+SignatureGate CheckPackageSignature(const std::string& packageFolder, bool requireSigned);
+
+// From now on every copy of this thread from below `packageFolder` must
+// copy the bytes that the verified manifest lists (Files.h,
+// SetCopySourceCheck): a source whose bytes differ, or that the manifest
+// does not list, fails its copy before the copy gets its name.
+void CheckCopiesAgainstManifest(const std::string& packageFolder, const PackageSignature& signature);
+
+// The line for whoever started the run, without "quarnel: ".
+std::string SignatureFailureLine(const SignatureGate& gate);
+
+// The gate of this run, once CheckPackageSignature has run: for the run's
+// log and whatever shows the signer.
+const SignatureGate& RunSignature();

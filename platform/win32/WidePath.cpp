@@ -1,0 +1,44 @@
+#include "WidePath.h"
+
+#include <windows.h>
+
+#include "platform/Utf8.h"
+
+namespace platform {
+
+std::wstring WideFromActive(const std::string& text) {
+    if (text.empty())
+        return {};
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0)
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+    return wide;
+}
+
+std::wstring WidePathFromUtf8(const std::string& relative) {
+    std::wstring wide;
+    for (std::size_t offset = 0; offset < relative.size();) {
+        std::u16string units;
+        AppendUtf16(units, NextUtf8(relative, offset));
+        for (char16_t unit : units)
+            wide += unit == u'/' ? L'\\' : static_cast<wchar_t>(unit);
+    }
+    return wide;
+}
+
+std::string Utf8FromWide(const std::wstring& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t code = static_cast<char16_t>(text[i]);
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<char16_t>(text[i + 1]) - 0xDC00);
+            ++i;
+        }
+        AppendUtf8(out, code);
+    }
+    return out;
+}
+
+} // namespace platform

@@ -316,7 +316,18 @@ int main(int argc, char** argv) {
         for (int i = 3; i < argc; ++i) {
             Clear();
             DWORD code = 0;
-            if (!Import(argv[i], code)) {
+            // Under a loaded machine Wine now and then fails to start a
+            // process at all (ERROR_INTERNAL_ERROR, nothing ran): that one
+            // start is tried again, said on standard error; any other failure
+            // or a second one stops the tool.
+            bool imported = Import(argv[i], code);
+            if (!imported && GetLastError() == ERROR_INTERNAL_ERROR) {
+                std::fprintf(stderr, "regedit did not start for %s (error %lu); trying once more\n", argv[i],
+                             static_cast<unsigned long>(GetLastError()));
+                Clear();
+                imported = Import(argv[i], code);
+            }
+            if (!imported) {
                 std::fprintf(stderr, "regedit did not run for %s (error %lu)\n", argv[i],
                              static_cast<unsigned long>(GetLastError()));
                 return 2;

@@ -36,6 +36,7 @@ const Names& SystemConstants() {
         {"SS_LEFT", style::kSsLeft},
         {"SS_CENTER", style::kSsCenter},
         {"SS_RIGHT", style::kSsRight},
+        {"SS_NOPREFIX", style::kSsNoPrefix},
         {"SS_NOTIFY", style::kSsNotify},
         {"BS_PUSHBUTTON", style::kBsPushButton},
         {"BS_DEFPUSHBUTTON", style::kBsDefPushButton},

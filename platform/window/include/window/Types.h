@@ -68,6 +68,7 @@ constexpr unsigned long kSsLeft = 0x0;
 constexpr unsigned long kSsCenter = 0x1;
 constexpr unsigned long kSsRight = 0x2;
 constexpr unsigned long kSsTypeMask = 0x1F; // SS_LEFT, SS_CENTER, SS_RIGHT... are values, not bits
+constexpr unsigned long kSsNoPrefix = 0x80; // an ampersand is shown, not an accelerator mark
 constexpr unsigned long kSsNotify = 0x100;
 constexpr unsigned long kSsCenterImage = 0x200;
 constexpr unsigned long kBsPushButton = 0x0;

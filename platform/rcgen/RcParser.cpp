@@ -38,6 +38,7 @@ const Names& SystemConstants() {
         {"SS_RIGHT", style::kSsRight},
         {"SS_NOPREFIX", style::kSsNoPrefix},
         {"SS_NOTIFY", style::kSsNotify},
+        {"SS_ENDELLIPSIS", style::kSsEndEllipsis},
         {"BS_PUSHBUTTON", style::kBsPushButton},
         {"BS_DEFPUSHBUTTON", style::kBsDefPushButton},
         {"LVS_REPORT", style::kLvsReport},

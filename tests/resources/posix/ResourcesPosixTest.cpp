@@ -132,7 +132,8 @@ constexpr unsigned long kChild = style::kWsChild | style::kWsVisible;
 constexpr unsigned long kText = kChild | style::kWsGroup | style::kSsLeft;
 constexpr unsigned long kRightText = kChild | style::kWsGroup | style::kSsRight;
 // The line below the list: shown by the program where it is used.
-constexpr unsigned long kHiddenLine = (kText & ~style::kWsVisible) | style::kSsNoPrefix;
+constexpr unsigned long kHiddenLine =
+    (kText & ~style::kWsVisible) | style::kSsNoPrefix | style::kSsEndEllipsis;
 constexpr unsigned long kList = kChild | style::kWsBorder | style::kWsTabStop | style::kLvsReport |
                                 style::kLvsSingleSel | style::kLvsAlignLeft;
 constexpr unsigned long kProgress = kChild | style::kWsBorder;

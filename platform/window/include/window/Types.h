@@ -71,6 +71,7 @@ constexpr unsigned long kSsTypeMask = 0x1F; // SS_LEFT, SS_CENTER, SS_RIGHT... a
 constexpr unsigned long kSsNoPrefix = 0x80; // an ampersand is shown, not an accelerator mark
 constexpr unsigned long kSsNotify = 0x100;
 constexpr unsigned long kSsCenterImage = 0x200;
+constexpr unsigned long kSsEndEllipsis = 0x4000; // a cut last line ends with "..."
 constexpr unsigned long kBsPushButton = 0x0;
 constexpr unsigned long kBsDefPushButton = 0x1;
 constexpr unsigned long kBsTypeMask = 0xF;

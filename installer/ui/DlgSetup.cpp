@@ -33,6 +33,7 @@ void CDlgSetup::DoDataExchange(window::DataExchange& exchange) {
     exchange.Control(platform::kIdCancel, closeButton);
     exchange.Text(IDC_EXPLANATION, explanationText);
     exchange.Control(IDC_SUPPORT_LINK, supportLink);
+    exchange.Control(IDC_ROW_REASON, reasonLine);
 }
 
 bool CDlgSetup::OnInitDialog() {
@@ -47,6 +48,7 @@ bool CDlgSetup::OnInitDialog() {
 
     SetWindowText(platform::LoadText(IDS_WINDOW_TITLE));
     closeButton.SetWindowText(platform::LoadText(IDS_CLOSE));
+    PrepareReasonLine();
     PrepareList();
 
     CPackageSettings settings;
@@ -103,6 +105,32 @@ void CDlgSetup::PrepareList() {
     targetListCtrl.SetColumnWidth(1,
                                   std::max(listWidth - scaled(kFixedColumnsWidth), kMinimumDestinationWidth));
     targetListCtrl.SetColumnWidth(2, scaled(160));
+}
+
+void CDlgSetup::PrepareReasonLine() {
+    if (targetListCtrl.ShowsTipBelowRows())
+        return; // the template keeps the line hidden
+    // The template lays the line over the list's last units: the list ends
+    // a quarter of the line's height above it.
+    const window::Rect line = reasonLine.GetRectInParent();
+    window::Rect list = targetListCtrl.GetRectInParent();
+    list.bottom = std::max(list.top + 1, line.top - line.Height() / 4);
+    targetListCtrl.MoveTo(list);
+    reasonLine.ShowWindow(window::kSwShow);
+}
+
+void CDlgSetup::ShowSelectedReason() {
+    if (!reasonLine.Exists())
+        return;
+    std::string reason;
+    const int rows = targetListCtrl.GetItemCount();
+    for (int row = 0; row < rows; ++row)
+        if (targetListCtrl.GetItemState(row, window::kLvisSelected) & window::kLvisSelected) {
+            reason = targetListCtrl.GetItemTip(row);
+            break;
+        }
+    if (reasonLine.GetWindowText() != reason)
+        reasonLine.SetWindowText(reason);
 }
 
 void CDlgSetup::ApplyPresentationSettings() {

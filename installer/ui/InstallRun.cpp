@@ -150,6 +150,7 @@ void CDlgSetup::RunInstall() {
                 ++keptRows;
             targetListCtrl.SetCell(nextRow, kStatusColumn, RowStatus(outcome).c_str(), -1, -1);
             targetListCtrl.SetItemTip(nextRow, RowReason(outcome));
+            ShowSelectedReason();
         }
 
         ++doneCount;

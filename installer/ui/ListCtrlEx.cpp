@@ -53,6 +53,9 @@ int CListCtrlEx::SetCell(int row, int column, const char* text, int image, int s
 bool CListCtrlEx::OnReflectedItemChange(const window::ItemChange& change) {
     if (change.subItem != 0)
         return true;
+    if (owner && (change.changed & window::kLvifState) &&
+        ((change.newState ^ change.oldState) & window::kLvisSelected))
+        owner->SelectionChanged();
     int row = change.item;
     if (locked) {
         // A row added after the lock has no snapshot and is left alone.

@@ -12,6 +12,7 @@
 #include "package/PackageFixtures.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
+#include "window/ListView.h"
 #include "window/TestDriver.h"
 
 namespace fs = std::filesystem;
@@ -226,6 +227,9 @@ TEST(DlgSetup, RunReportsEachTargetAndTheLastResult) {
     CDlgSetup dialog(package.ExeFolder());
     std::vector<std::string> statuses;
     std::vector<std::string> tips;
+    // The line below the list as rows 1, 2 and 0 are selected in turn.
+    std::vector<window::ControlState> reasonLines;
+    window::Rect listRect;
     driver.Then([&] {
         driver.AnswerMessageBox(platform::kIdOk);
         driver.Click(platform::kIdOk);
@@ -233,6 +237,11 @@ TEST(DlgSetup, RunReportsEachTargetAndTheLastResult) {
         for (const auto& row : list.cells)
             statuses.push_back(row[2]);
         tips = list.tips;
+        listRect = list.rect;
+        for (int row : {1, 2, 0}) {
+            driver.SelectRow(IDC_TARGET_LIST, row);
+            reasonLines.push_back(driver.Control(IDC_ROW_REASON));
+        }
         EXPECT_EQ(driver.Control(platform::kIdCancel).text, Text(IDS_CLOSE));
         EXPECT_TRUE(driver.Control(platform::kIdOk).enabled);
         EXPECT_TRUE(list.focused) << "after the run the focus is on the list";
@@ -254,6 +263,22 @@ TEST(DlgSetup, RunReportsEachTargetAndTheLastResult) {
                            IDS_ROW_REASON,
                            "the driver database update failed: the rebuild tool ended with exit code 1"));
     EXPECT_EQ(tips[2], "");
+    // The selected row's reason stands on the line below the list, the same
+    // text as its tip; where the list shows it below its rows itself, the
+    // line is hidden.
+    ASSERT_EQ(reasonLines.size(), 3u);
+    const bool listShowsTips = window::ListView().ShowsTipBelowRows();
+    for (std::size_t i = 0; i < reasonLines.size(); ++i) {
+        SCOPED_TRACE(i);
+        const window::ControlState& line = reasonLines[i];
+        ASSERT_TRUE(line.exists);
+        EXPECT_EQ(line.text, tips[(i + 1) % 3]);
+        EXPECT_EQ(line.visible, !listShowsTips);
+        if (!listShowsTips) {
+            EXPECT_GE(line.rect.top, listRect.bottom) << "the line is below the list, not over it";
+            EXPECT_GE(line.rect.Width(), listRect.Width());
+        }
+    }
     EXPECT_EQ(testsupport::ReadFile(a + "/Protocol/File0.txt"), std::string("old"));
     EXPECT_TRUE(fs::exists(package.targets / "C/Protocol/File1.txt"));
     EXPECT_TRUE(fs::exists(package.targets / "record.txt")) << "B's tool ran";

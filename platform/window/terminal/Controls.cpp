@@ -127,6 +127,10 @@ bool ListView::SetItemTip(int item, const std::string& text) {
     return true;
 }
 
+bool ListView::ShowsTipBelowRows() const {
+    return true;
+}
+
 std::string ListView::GetItemTip(int item) const {
     if (!Live(handle) || item < 0 || item >= RowCount(handle))
         return std::string();

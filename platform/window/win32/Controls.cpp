@@ -127,6 +127,10 @@ bool ListView::SetItemTip(int item, const std::string& text) {
     return true;
 }
 
+bool ListView::ShowsTipBelowRows() const {
+    return false;
+}
+
 std::string ListView::GetItemTip(int item) const {
     const std::string* tip = win32::ListItemTip(win32::Hwnd(handle), item);
     return tip ? *tip : std::string();

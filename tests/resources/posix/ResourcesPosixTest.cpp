@@ -131,6 +131,9 @@ struct ExpectedDialog {
 constexpr unsigned long kChild = style::kWsChild | style::kWsVisible;
 constexpr unsigned long kText = kChild | style::kWsGroup | style::kSsLeft;
 constexpr unsigned long kRightText = kChild | style::kWsGroup | style::kSsRight;
+// The line below the list: shown by the program where it is used.
+constexpr unsigned long kHiddenLine =
+    (kText & ~style::kWsVisible) | style::kSsNoPrefix | style::kSsEndEllipsis;
 constexpr unsigned long kList = kChild | style::kWsBorder | style::kWsTabStop | style::kLvsReport |
                                 style::kLvsSingleSel | style::kLvsAlignLeft;
 constexpr unsigned long kProgress = kChild | style::kWsBorder;
@@ -153,6 +156,7 @@ TEST(ResourcesPosix, DialogTemplatesMatchTheLayouts) {
              {1009, "Static", "Static", 7, 4, 372, 28, kText},
              {1001, "Static", "Static", 7, 32, 372, 18, kText},
              {1000, "SysListView32", "", 7, 51, 371, 74, kList},
+             {1018, "Static", "", 7, 117, 371, 8, kHiddenLine},
              {1004, "Static", "Static", 27, 129, 324, 14, kText},
              {1002, "msctls_progress32", "", 27, 144, 330, 11, kProgress},
              {1010, "Static", "Connect to Support Site", 17, 163, 83, 10, kText},
@@ -169,6 +173,7 @@ TEST(ResourcesPosix, DialogTemplatesMatchTheLayouts) {
              {1009, "Static", "スタティック", 7, 4, 372, 35, kText},
              {1001, "Static", "スタティック", 7, 38, 372, 26, kText},
              {1000, "SysListView32", "", 7, 65, 371, 74, kList},
+             {1018, "Static", "", 7, 131, 371, 8, kHiddenLine},
              {1004, "Static", "スタティック", 21, 145, 324, 9, kText},
              {1002, "msctls_progress32", "", 15, 158, 354, 11, kProgress},
              {1010, "Static", "弊社サポートサイトに接続", 17, 177, 83, 10, kText},

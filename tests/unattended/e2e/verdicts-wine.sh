@@ -16,6 +16,7 @@ failures=0
 fail() { echo "FAIL [$case_name]: $*"; failures=$((failures + 1)); }
 
 wine_demo_setup "$exe" "$tool" "$scripts" "QV$$"
+t2=$demo/targets/Tavorin-Editor-2
 t3=$demo/targets/Tavorin-Editor-3
 w3=$(winpath "$t3")
 wpkg=$(winpath "$pkg")
@@ -56,7 +57,9 @@ row() {
   local failing=$2 reason=$3
   shift 3
   cp "$work/Install.INI.good" "$pkg/Install.INI"
-  rm -rf "$t3/Protocol/ZORVA"
+  # Each row starts from copies without the driver: an earlier row's install
+  # would leave the first copy up to date.
+  rm -rf "$t2/Protocol/ZORVA" "$t3/Protocol/ZORVA"
   "$@"
   run_all
   if [ "$failing" = none ]; then

@@ -61,6 +61,10 @@ public:
     // terminal on the lines below the list while the row is current.
     bool SetItemTip(int item, const std::string& text);
     std::string GetItemTip(int item) const;
+    // True where the list itself shows the current row's tip on lines below
+    // its rows (the terminal); false where the tip shows only while the
+    // pointer rests on the row (Windows).
+    bool ShowsTipBelowRows() const;
 };
 
 } // namespace window

@@ -17,6 +17,8 @@
 #define IDC_STATUS 1004
 #define IDC_EXPLANATION 1009
 #define IDC_SUPPORT_LINK 1010
+// The selected row's reason, below the list.
+#define IDC_ROW_REASON 1018
 
 // Controls of the progress dialog (IDD_INIT).
 #define IDC_INIT_PROGRESS 1014

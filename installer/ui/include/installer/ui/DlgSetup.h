@@ -20,6 +20,7 @@
 #include "window/Button.h"
 #include "window/Dialog.h"
 #include "window/ProgressBar.h"
+#include "window/StaticText.h"
 
 class CPackageSettings;
 
@@ -75,6 +76,13 @@ private:
     // ICheckOwner.
     bool MayCheckRow(int row) override;
     window::Window& CheckOwnerWindow() override { return *this; }
+    void SelectionChanged() override { ShowSelectedReason(); }
+
+    // The line below the list: the selected row's tip, empty without one.
+    // Hidden, with the list at its full height, where the list shows the
+    // current row's tip below its rows itself.
+    void PrepareReasonLine();
+    void ShowSelectedReason();
 
     void PrepareList();
     void ApplyPresentationSettings();
@@ -104,6 +112,7 @@ private:
     window::Button closeButton;
     std::string explanationText;
     CLinkText supportLink;
+    window::StaticText reasonLine;
 
     std::int32_t runTotal = 0;
     std::int32_t runPosition = 0;

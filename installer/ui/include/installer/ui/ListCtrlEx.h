@@ -22,6 +22,8 @@ public:
     virtual bool MayCheckRow(int row) = 0;
     // The window that receives kCheckChangedMessage.
     virtual window::Window& CheckOwnerWindow() = 0;
+    // A row became selected or lost its selection, locked or not.
+    virtual void SelectionChanged() {}
 };
 
 class CListCtrlEx : public window::ListView {

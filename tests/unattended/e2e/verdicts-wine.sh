@@ -64,8 +64,7 @@ row() {
   run_all
   if [ "$failing" = none ]; then
     [ "$check_rc" = 0 ] || fail "check: $check_rc $check_out"
-    # The copies stay from case to case: an earlier case may have installed them.
-    [ "$dry_rc" = 2 ] || [ "$dry_rc" = 0 ] || fail "dry run exit $dry_rc, expected 2 or 0: $dry_out"
+    [ "$dry_rc" = 2 ] || fail "dry run exit $dry_rc, expected 2 (would change): $dry_out"
     [ "$inst_rc" = 0 ] || fail "install: $inst_rc $inst_out $inst_err"
     [[ $(line_of "$e3" "$inst_out") == *"$completed"* ]] || fail "install of the second copy: $inst_out"
   else
@@ -73,10 +72,7 @@ row() {
     [[ $check_out == *"$reason"* ]] || fail "check does not say \"$reason\": $check_out"
     [ "$dry_rc" = 3 ] || fail "dry run exit $dry_rc: $dry_out"
     [[ $(line_of "$e3" "$dry_out") == *"would fail: "*"$reason"* ]] || fail "dry run: $dry_out"
-    case $(line_of "$e2" "$dry_out") in
-      *"would change "* | *"up to date"*) ;;
-      *) fail "dry run of the first copy: $dry_out" ;;
-    esac
+    [[ $(line_of "$e2" "$dry_out") == *"would change "* ]] || fail "dry run of the first copy: $dry_out"
     [ "$inst_rc" = 3 ] || fail "install exit $inst_rc: $inst_out $inst_err"
     [[ $(line_of "$e3" "$inst_out") == *"$failed_text"* ]] || fail "install: $inst_out"
     [[ $(line_of "$e2" "$inst_out") == *"$completed"* ]] || fail "install of the first copy: $inst_out"

@@ -5,8 +5,9 @@
 #include "CommandLine.h"
 #include "DialogMode.h"
 #include "Unattended.h"
-#include "installer/engine/DriverDatabase.h"
 #include "installer/engine/InstallJob.h"
+#include "installer/engine/InstallMarker.h"
+#include "installer/engine/InstallOperation.h"
 #include "installer/engine/InstallTarget.h"
 #include "installer/engine/InstallerFolder.h"
 #include "installer/engine/TargetRules.h"
@@ -25,19 +26,6 @@
 #include <vector>
 
 const char* const kInstanceName = "_____NORVANE__PROTOCOL_INSTALLER__APP_MUTEX_____";
-
-namespace {
-
-const char* const kProtocolFolder = "Protocol";
-const char* const kMarkerName = "ProtocolInstaller.txt";
-
-} // namespace
-
-std::string MarkerPath(const std::string& folder) {
-    std::string path = folder;
-    platform::AddTrailingSeparator(path);
-    return path + kProtocolFolder + platform::Separator() + kMarkerName;
-}
 
 std::string SilentInstallFolder(std::string folder) {
     // Trailing backslashes, read with double-byte awareness, are separators
@@ -60,56 +48,6 @@ namespace {
 void SayWhy(const std::string& text) {
     std::fprintf(stderr, "quarnel: %s\n", platform::ShownText(text).c_str());
     std::fflush(stderr);
-}
-
-// Opens the Protocol folder of the target `folder` as the copy does, by the
-// copy's link rule, so that a link that another user planted (Protocol ->
-// elsewhere) never makes the marker's removal or making act elsewhere.
-// `protocol.Missing()` tells a folder that is not there.
-bool OpenProtocolFolder(const std::string& folder, platform::GuardedFolder& protocol) {
-    platform::GuardedFolder target;
-    if (!target.OpenRoot(folder, platform::LinkRule::FollowTrusted)) {
-        // Nothing below a missing target: as if its Protocol folder were missing.
-        protocol = std::move(target);
-        return false;
-    }
-    return protocol.OpenChild(target, kProtocolFolder, false);
-}
-
-// Takes away the marker of an earlier run. True when none is left; false
-// with `why` when one is there and cannot be removed (a read-only folder, a
-// folder in its place, a Protocol folder that is a link not followed) or it
-// cannot be looked for (an I/O error).
-bool RemoveMarker(const std::string& folder, std::string& why) {
-    const std::string marker = MarkerPath(folder);
-    platform::GuardedFolder protocol;
-    if (!OpenProtocolFolder(folder, protocol)) {
-        if (protocol.Missing())
-            return true;
-        why = protocol.Failure();
-    } else if (protocol.RemoveFileIn(kMarkerName)) {
-        return true;
-    } else {
-        why = platform::LastErrorText();
-        platform::FolderIdentity identity;
-        if (platform::IdentifyFolder(marker, identity))
-            why = "a folder stands in its place";
-    }
-    why = "the old marker " + marker + " cannot be removed: " + why;
-    return false;
-}
-
-// Makes the marker anew, never through a link; false with `why`.
-bool MakeMarker(const std::string& folder, std::string& why) {
-    platform::GuardedFolder protocol;
-    if (!OpenProtocolFolder(folder, protocol)) {
-        why = protocol.Failure();
-        return false;
-    }
-    if (protocol.CreateEmptyFileIn(kMarkerName))
-        return true;
-    why = platform::LastErrorText();
-    return false;
 }
 
 } // namespace
@@ -141,17 +79,8 @@ int RunSilentInstall(const std::string& commandLineFolder) {
         return kCopyFailed;
     }
 
-    InstallRequest request;
-    request.displayName = folder;
-    request.packageFolder = packageFolder;
-    request.installFolder = folder;
-    request.commandLineFolder = true;
-    request.sourceFolder = std::string("SRC") + platform::Separator() + "Tavorin";
-    request.rules = InstallRequest::Rules::Everything;
-    request.allowDatabaseFile = CanCopyDatabaseFile(packageFolder, folder);
-    request.updateDatabase = true;
     FixedAnswerOwner owner(true); // the /p copy asks nothing: it overwrites
-    const TargetRecord record = InstallTarget(request, owner);
+    const TargetRecord record = InstallTarget(FolderRequest(packageFolder, folder), owner);
 
     if (record.status == TargetStatus::CopyFailed) {
         // Nothing may have made one in between, but a marker must never
@@ -173,7 +102,7 @@ int RunSilentInstall(const std::string& commandLineFolder) {
         SayWhy("warning: the files are installed, but " + error);
         std::string protocolFolder = folder;
         platform::AddTrailingSeparator(protocolFolder);
-        runlog::Folder(FolderRecord{protocolFolder + kProtocolFolder, error});
+        runlog::Folder(FolderRecord{protocolFolder + kMarkerFolder, error});
     }
     return 0;
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "installer/engine/InstallMarker.h" // the marker a silent install leaves (MarkerPath)
+
 // Exit codes of the installer's own making; a silent install returns 0, or 3
 // (kCopyFailed) when nothing or not everything was installed.
 constexpr int kExitRejected = 1;
@@ -13,10 +15,6 @@ constexpr int kExitAlreadyRunning = 5;
 extern const char* const kInstanceName;
 
 int QuarnelMain(int argc, char** argv);
-
-// The marker of a successful silent install: folder, a separator unless the
-// folder already ends in one, "Protocol", "ProtocolInstaller.txt".
-std::string MarkerPath(const std::string& folder);
 
 // The /p folder as the file system takes it: trailing backslashes (whole
 // characters in the active code page) become the native separator, so that

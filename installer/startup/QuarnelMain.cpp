@@ -8,15 +8,10 @@
 #include "installer/engine/InstallJob.h"
 #include "installer/engine/InstallMarker.h"
 #include "installer/engine/InstallOperation.h"
-#include "installer/engine/InstallTarget.h"
 #include "installer/engine/InstallerFolder.h"
-#include "installer/engine/TargetRules.h"
 #include "installer/log/RunLog.h"
 #include "installer/package/PackageSettings.h"
-#include "platform/CompareFiles.h"
 #include "platform/Console.h"
-#include "platform/ErrorText.h"
-#include "platform/Files.h"
 #include "platform/Instance.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -53,58 +48,11 @@ void SayWhy(const std::string& text) {
 } // namespace
 
 int RunSilentInstall(const std::string& commandLineFolder) {
-    const std::string folder = SilentInstallFolder(commandLineFolder);
-    // Only a run that ends well leaves a marker: an earlier run's goes before
-    // anything is copied, so a run that fails or is killed leaves none. One
-    // that cannot be removed would claim success for whatever this run
-    // leaves: nothing is copied then.
-    const std::string packageFolder = InstallerFolder();
-    // A target that is the package, lies inside it or holds it is refused
-    // before anything in it is touched, an old marker there included.
-    const std::string overlap = packageFolder.empty() ? std::string() : OverlapProblem(packageFolder, folder);
-    if (!overlap.empty()) {
-        SayWhy(overlap + "; nothing was installed");
-        return kCopyFailed;
-    }
-    std::string why;
-    if (!RemoveMarker(folder, why)) {
-        SayWhy(why + "; nothing was installed");
-        return kCopyFailed;
-    }
-    // An executable path too long to split leaves no folder: the package
-    // would then be taken from "SRC/Tavorin" of the working folder, whatever
-    // that holds. The run fails as a failed copy instead.
-    if (packageFolder.empty()) {
-        SayWhy("the installer's own folder cannot be told from its path; nothing was installed");
-        return kCopyFailed;
-    }
-
-    FixedAnswerOwner owner(true); // the /p copy asks nothing: it overwrites
-    const TargetRecord record = InstallTarget(FolderRequest(packageFolder, folder), owner);
-
-    if (record.status == TargetStatus::CopyFailed) {
-        // Nothing may have made one in between, but a marker must never
-        // stand beside a failed copy.
-        std::string ignored;
-        RemoveMarker(folder, ignored); // it was removed above: this only guards a race
-        SayWhy(FailureReason(record));
-        return record.copyResult != 0 ? record.copyResult : kCopyFailed;
-    }
-    // The update's failure leaves the files installed and the exit code 0;
-    // it is said all the same.
-    if (record.status == TargetStatus::DatabaseFailed)
-        SayWhy("warning: the files are installed, but " + FailureReason(record));
-    // Whoever can write into the target must not be able to point the
-    // marker at another file: it is made anew, never through a link. A
-    // marker that cannot be made keeps the copy's exit code, and is said.
-    if (!MakeMarker(folder, why)) {
-        const std::string error = "the marker " + MarkerPath(folder) + " could not be made: " + why;
-        SayWhy("warning: the files are installed, but " + error);
-        std::string protocolFolder = folder;
-        platform::AddTrailingSeparator(protocolFolder);
-        runlog::Folder(FolderRecord{protocolFolder + kMarkerFolder, error});
-    }
-    return 0;
+    const FolderOutcome outcome =
+        InstallIntoFolder(InstallerFolder(), SilentInstallFolder(commandLineFolder));
+    for (const std::string& line : outcome.said)
+        SayWhy(line);
+    return outcome.code;
 }
 
 int RunGuardedDialog() {

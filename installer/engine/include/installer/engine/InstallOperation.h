@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "installer/engine/InstallTarget.h"
 
@@ -45,6 +46,25 @@ template <class Target> InstallRequest RowRequest(const std::string& packageFold
 // PlcInfo.xml only where CanCopyDatabaseFile allows it, then the
 // driver-database update.
 InstallRequest FolderRequest(const std::string& packageFolder, const std::string& folder);
+
+// What a /p install ended with: the exit code, and the lines that say why
+// (for standard error, in order; none for a clean install).
+struct FolderOutcome {
+    int code = 0;
+    std::vector<std::string> said;
+};
+
+// The /p install into `folder` with its marker. A target that is the
+// package, lies inside it or holds it is refused before anything in it is
+// touched. The marker of an earlier run goes before anything is copied
+// (RemoveMarker): one that cannot be removed would claim success for
+// whatever this run leaves, so nothing is copied then (3). Then
+// InstallTarget with FolderRequest: a failed copy gives its copy result (3
+// unless it has its own) and leaves no marker; a failed driver-database
+// update keeps 0 and is said. After a good copy the marker is made anew; one
+// that cannot be made keeps 0, is said and logged. An empty `packageFolder`
+// (an executable path too long to split) installs nothing: 3.
+FolderOutcome InstallIntoFolder(const std::string& packageFolder, const std::string& folder);
 
 // The string id of the Status text for an outcome.
 unsigned StatusText(TargetStatus status);

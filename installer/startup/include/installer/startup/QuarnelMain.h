@@ -21,13 +21,9 @@ int QuarnelMain(int argc, char** argv);
 // "/p/x/t\\" installs into /x/t on POSIX.
 std::string SilentInstallFolder(std::string folder);
 
-// Installs the package's "SRC/Tavorin" tree into `folder` with overwrite and
-// no questions (InstallTarget). The marker is deleted first: when it cannot
-// be, nothing is copied and the result is 3. After a full copy the
-// driver-database update runs (its failure keeps 0) and the empty marker is
-// made anew (a marker that cannot be made keeps 0). A missing tree or
-// folder, a failed copy: 3. Every outcome but a clean one puts one line on
-// standard error saying why.
+// The /p mode's install into `folder` as SilentInstallFolder takes it:
+// InstallIntoFolder (InstallOperation.h) with the installer's own folder.
+// Every outcome but a clean one puts one line on standard error saying why.
 int RunSilentInstall(const std::string& folder);
 
 // Dialog mode behind the single-instance guard: 5 when another instance holds

@@ -29,5 +29,5 @@ TEST(InstallOperation, WithoutItsPackageFolderNothingIsInstalledAndTheOldMarkerI
     EXPECT_FALSE(Exists(MarkerPath(target.path())));
     EXPECT_EQ(Contents(target / "Protocol/ZORVA/ZORVA.dlm"), "old driver");
     EXPECT_EQ(ListingOrder(target.path()), std::vector<std::string>{"Protocol"});
-    EXPECT_EQ(ListingOrder(target / "Protocol"), std::vector<std::string>{"ZORVA"});
+    EXPECT_EQ(ListingOrder(target / "Protocol/"), std::vector<std::string>{"ZORVA"});
 }

@@ -6,17 +6,13 @@
 #include "DialogMode.h"
 #include "SignatureGate.h"
 #include "Unattended.h"
-#include "installer/engine/DriverDatabase.h"
 #include "installer/engine/InstallJob.h"
-#include "installer/engine/InstallTarget.h"
+#include "installer/engine/InstallMarker.h"
+#include "installer/engine/InstallOperation.h"
 #include "installer/engine/InstallerFolder.h"
-#include "installer/engine/TargetRules.h"
 #include "installer/log/RunLog.h"
 #include "installer/package/PackageSettings.h"
-#include "platform/CompareFiles.h"
 #include "platform/Console.h"
-#include "platform/ErrorText.h"
-#include "platform/Files.h"
 #include "platform/Instance.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -26,19 +22,6 @@
 #include <vector>
 
 const char* const kInstanceName = "_____NORVANE__PROTOCOL_INSTALLER__APP_MUTEX_____";
-
-namespace {
-
-const char* const kProtocolFolder = "Protocol";
-const char* const kMarkerName = "ProtocolInstaller.txt";
-
-} // namespace
-
-std::string MarkerPath(const std::string& folder) {
-    std::string path = folder;
-    platform::AddTrailingSeparator(path);
-    return path + kProtocolFolder + platform::Separator() + kMarkerName;
-}
 
 std::string SilentInstallFolder(std::string folder) {
     // Trailing backslashes, read with double-byte awareness, are separators
@@ -63,120 +46,14 @@ void SayWhy(const std::string& text) {
     std::fflush(stderr);
 }
 
-// Opens the Protocol folder of the target `folder` as the copy does, by the
-// copy's link rule, so that a link that another user planted (Protocol ->
-// elsewhere) never makes the marker's removal or making act elsewhere.
-// `protocol.Missing()` tells a folder that is not there.
-bool OpenProtocolFolder(const std::string& folder, platform::GuardedFolder& protocol) {
-    platform::GuardedFolder target;
-    if (!target.OpenRoot(folder, platform::LinkRule::FollowTrusted)) {
-        // Nothing below a missing target: as if its Protocol folder were missing.
-        protocol = std::move(target);
-        return false;
-    }
-    return protocol.OpenChild(target, kProtocolFolder, false);
-}
-
-// Takes away the marker of an earlier run. True when none is left; false
-// with `why` when one is there and cannot be removed (a read-only folder, a
-// folder in its place, a Protocol folder that is a link not followed) or it
-// cannot be looked for (an I/O error).
-bool RemoveMarker(const std::string& folder, std::string& why) {
-    const std::string marker = MarkerPath(folder);
-    platform::GuardedFolder protocol;
-    if (!OpenProtocolFolder(folder, protocol)) {
-        if (protocol.Missing())
-            return true;
-        why = protocol.Failure();
-    } else if (protocol.RemoveFileIn(kMarkerName)) {
-        return true;
-    } else {
-        why = platform::LastErrorText();
-        platform::FolderIdentity identity;
-        if (platform::IdentifyFolder(marker, identity))
-            why = "a folder stands in its place";
-    }
-    why = "the old marker " + marker + " cannot be removed: " + why;
-    return false;
-}
-
-// Makes the marker anew, never through a link; false with `why`.
-bool MakeMarker(const std::string& folder, std::string& why) {
-    platform::GuardedFolder protocol;
-    if (!OpenProtocolFolder(folder, protocol)) {
-        why = protocol.Failure();
-        return false;
-    }
-    if (protocol.CreateEmptyFileIn(kMarkerName))
-        return true;
-    why = platform::LastErrorText();
-    return false;
-}
-
 } // namespace
 
 int RunSilentInstall(const std::string& commandLineFolder) {
-    const std::string folder = SilentInstallFolder(commandLineFolder);
-    // Only a run that ends well leaves a marker: an earlier run's goes before
-    // anything is copied, so a run that fails or is killed leaves none. One
-    // that cannot be removed would claim success for whatever this run
-    // leaves: nothing is copied then.
-    const std::string packageFolder = InstallerFolder();
-    // A target that is the package, lies inside it or holds it is refused
-    // before anything in it is touched, an old marker there included.
-    const std::string overlap = packageFolder.empty() ? std::string() : OverlapProblem(packageFolder, folder);
-    if (!overlap.empty()) {
-        SayWhy(overlap + "; nothing was installed");
-        return kCopyFailed;
-    }
-    std::string why;
-    if (!RemoveMarker(folder, why)) {
-        SayWhy(why + "; nothing was installed");
-        return kCopyFailed;
-    }
-    // An executable path too long to split leaves no folder: the package
-    // would then be taken from "SRC/Tavorin" of the working folder, whatever
-    // that holds. The run fails as a failed copy instead.
-    if (packageFolder.empty()) {
-        SayWhy("the installer's own folder cannot be told from its path; nothing was installed");
-        return kCopyFailed;
-    }
-
-    InstallRequest request;
-    request.displayName = folder;
-    request.packageFolder = packageFolder;
-    request.installFolder = folder;
-    request.commandLineFolder = true;
-    request.sourceFolder = std::string("SRC") + platform::Separator() + "Tavorin";
-    request.rules = InstallRequest::Rules::Everything;
-    request.allowDatabaseFile = CanCopyDatabaseFile(packageFolder, folder);
-    request.updateDatabase = true;
-    FixedAnswerOwner owner(true); // the /p copy asks nothing: it overwrites
-    const TargetRecord record = InstallTarget(request, owner);
-
-    if (record.status == TargetStatus::CopyFailed) {
-        // Nothing may have made one in between, but a marker must never
-        // stand beside a failed copy.
-        std::string ignored;
-        RemoveMarker(folder, ignored); // it was removed above: this only guards a race
-        SayWhy(FailureReason(record));
-        return record.copyResult != 0 ? record.copyResult : kCopyFailed;
-    }
-    // The update's failure leaves the files installed and the exit code 0;
-    // it is said all the same.
-    if (record.status == TargetStatus::DatabaseFailed)
-        SayWhy("warning: the files are installed, but " + FailureReason(record));
-    // Whoever can write into the target must not be able to point the
-    // marker at another file: it is made anew, never through a link. A
-    // marker that cannot be made keeps the copy's exit code, and is said.
-    if (!MakeMarker(folder, why)) {
-        const std::string error = "the marker " + MarkerPath(folder) + " could not be made: " + why;
-        SayWhy("warning: the files are installed, but " + error);
-        std::string protocolFolder = folder;
-        platform::AddTrailingSeparator(protocolFolder);
-        runlog::Folder(FolderRecord{protocolFolder + kProtocolFolder, error});
-    }
-    return 0;
+    const FolderOutcome outcome =
+        InstallIntoFolder(InstallerFolder(), SilentInstallFolder(commandLineFolder));
+    for (const std::string& line : outcome.said)
+        SayWhy(line);
+    return outcome.code;
 }
 
 int RunGuardedDialog() {

@@ -1,11 +1,11 @@
 // The install run of the setup dialog: the Install button's handler and the
 // loop over the checked rows.
+#include "installer/engine/InstallOperation.h"
 #include "installer/engine/InstallTarget.h"
 #include "installer/engine/TargetRules.h"
 #include "installer/log/RunLog.h"
 #include "installer/resources/resource.h"
 #include "installer/ui/DlgSetup.h"
-#include "installer/ui/RowInstall.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
@@ -16,51 +16,6 @@ namespace {
 constexpr int kStatusColumn = 2;
 
 } // namespace
-
-InstallRequest RowRequest(const std::string& exeFolder, const TargetInfo& target) {
-    InstallRequest request;
-    request.displayName = target.displayName;
-    request.packageFolder = exeFolder;
-    request.installFolder = target.installFolder;
-    request.sourceFolder = target.sourceFolder;
-    request.rules = InstallRequest::Rules::Package;
-    request.allowDatabaseFile = false;
-    request.installManual = target.installManual;
-    request.copySimulator = true;
-    request.shareFolder = target.shareFolder;
-    request.shareSubfolder = target.shareSubfolder;
-    request.updateDatabase = target.updateDriverInfo;
-    return request;
-}
-
-unsigned StatusText(TargetStatus status) {
-    switch (status) {
-    case TargetStatus::Installed:
-        return IDS_INSTALL_COMPLETED;
-    case TargetStatus::DatabaseFailed:
-        return IDS_DRIVER_UPDATE_FAILED;
-    case TargetStatus::CopyFailed:
-        break;
-    }
-    return IDS_INSTALL_FAILED;
-}
-
-std::string RowStatus(const TargetRecord& record) {
-    if (record.status == TargetStatus::Installed) {
-        if (record.KeptFolders() > 0)
-            return platform::FormatText(IDS_DRIVER_NOT_INSTALLED_KEPT, std::to_string(record.KeptFolders()));
-        if (record.KeptFiles() > 0)
-            return platform::FormatText(IDS_COMPLETED_FILES_KEPT, std::to_string(record.KeptFiles()));
-    }
-    return platform::LoadText(StatusText(record.status));
-}
-
-std::string RowReason(const TargetRecord& record) {
-    if (record.status == TargetStatus::Installed)
-        return std::string();
-    const std::string reason = FailureReason(record);
-    return reason.empty() ? std::string() : platform::FormatText(IDS_ROW_REASON, reason);
-}
 
 void CDlgSetup::OnInstall() {
     closeButton.SetWindowText(platform::LoadText(IDS_CANCEL));

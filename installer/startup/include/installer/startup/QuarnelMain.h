@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "installer/engine/InstallMarker.h" // the marker a silent install leaves (MarkerPath)
+
 // Exit codes of the installer's own making; a silent install returns 0, or 3
 // (kCopyFailed) when nothing or not everything was installed.
 constexpr int kExitRejected = 1;
@@ -14,22 +16,14 @@ extern const char* const kInstanceName;
 
 int QuarnelMain(int argc, char** argv);
 
-// The marker of a successful silent install: folder, a separator unless the
-// folder already ends in one, "Protocol", "ProtocolInstaller.txt".
-std::string MarkerPath(const std::string& folder);
-
 // The /p folder as the file system takes it: trailing backslashes (whole
 // characters in the active code page) become the native separator, so that
 // "/p/x/t\\" installs into /x/t on POSIX.
 std::string SilentInstallFolder(std::string folder);
 
-// Installs the package's "SRC/Tavorin" tree into `folder` with overwrite and
-// no questions (InstallTarget). The marker is deleted first: when it cannot
-// be, nothing is copied and the result is 3. After a full copy the
-// driver-database update runs (its failure keeps 0) and the empty marker is
-// made anew (a marker that cannot be made keeps 0). A missing tree or
-// folder, a failed copy: 3. Every outcome but a clean one puts one line on
-// standard error saying why.
+// The /p mode's install into `folder` as SilentInstallFolder takes it:
+// InstallIntoFolder (InstallOperation.h) with the installer's own folder.
+// Every outcome but a clean one puts one line on standard error saying why.
 int RunSilentInstall(const std::string& folder);
 
 // Dialog mode behind the single-instance guard: 5 when another instance holds

@@ -88,6 +88,11 @@ bool CheckReport::HasError() const {
     return std::any_of(problems.begin(), problems.end(), [](const CheckProblem& p) { return p.error; });
 }
 
+bool CheckReport::HasPackageError() const {
+    return std::any_of(problems.begin(), problems.end(),
+                       [](const CheckProblem& p) { return p.error && p.file != kMachineFile; });
+}
+
 void CheckReport::Error(std::string code, std::string file, std::optional<std::string> section,
                         std::optional<std::string> key, std::string message) {
     Problem(true, std::move(code), std::move(file), std::move(section), std::move(key), std::move(message),

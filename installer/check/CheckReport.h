@@ -10,6 +10,10 @@
 
 #include "installer/discovery/TargetInfo.h"
 
+// The "file" of the problems that belong to this machine (its installed
+// copies, its registry) rather than to the package.
+constexpr const char kMachineFile[] = "registry";
+
 struct CheckProblem {
     bool error = false; // else a warning
     std::string code;   // stable: "missing-source-folder", ...
@@ -54,6 +58,9 @@ struct CheckReport {
     std::vector<CheckDropped> dropped;
 
     bool HasError() const;
+    // An error of the package itself, wherever it goes: not one of this
+    // machine's installed copies (the file kMachineFile).
+    bool HasPackageError() const;
     void Error(std::string code, std::string file, std::optional<std::string> section,
                std::optional<std::string> key, std::string message);
     void Warning(std::string code, std::string file, std::optional<std::string> section,

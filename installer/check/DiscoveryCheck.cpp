@@ -146,7 +146,7 @@ void JudgeTargets(const std::string& packageFolder, CheckReport& report) {
             const std::string& first = report.targets[static_cast<std::size_t>(earlier)].target.displayName;
             checked.failure = SameFolderReason(first);
             checked.installedBefore = true;
-            report.Warning("same-install-folder", "registry", std::nullopt, std::nullopt,
+            report.Warning("same-install-folder", kMachineFile, std::nullopt, std::nullopt,
                            "the installed copies " + Quoted(first) + " and " + copy +
                                " share one install folder: the installer installs it once, for " +
                                Quoted(first));
@@ -155,7 +155,7 @@ void JudgeTargets(const std::string& packageFolder, CheckReport& report) {
         checked.failure = TargetProblem(packageFolder, target.installFolder, target.sourceFolder, false);
         // A copy without a source folder is already an error of Install.INI (no-source-folder).
         if (!checked.failure.empty() && !target.sourceFolder.empty())
-            report.Error("copy-fails", "registry", std::nullopt, std::nullopt,
+            report.Error("copy-fails", kMachineFile, std::nullopt, std::nullopt,
                          "the installed copy " + copy + " cannot be installed: " + checked.failure +
                              "; the installer fails it with nothing copied");
     }
@@ -167,13 +167,13 @@ void CheckDiscovery(const std::string& packageFolder, CheckReport& report) {
         return;
     const std::string registryProblem = platform::MachineRegistryProblem();
     if (!registryProblem.empty()) {
-        report.Error("no-registry", "registry", std::nullopt, std::nullopt,
+        report.Error("no-registry", kMachineFile, std::nullopt, std::nullopt,
                      registryProblem + ": the check cannot say which installed copies the installer offers");
         return;
     }
     CUninstallReader uninstall;
     if (!uninstall.Open()) {
-        report.Error("no-registry", "registry", std::nullopt, std::nullopt,
+        report.Error("no-registry", kMachineFile, std::nullopt, std::nullopt,
                      std::string("the registry has no key HKEY_LOCAL_MACHINE\\") +
                          CUninstallReader::kUninstallPath +
                          " that the installer can open: it would find no installed software");

@@ -162,7 +162,10 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
         report.problems.erase(std::remove_if(report.problems.begin(), report.problems.end(),
                                              [](const CheckProblem& p) { return p.code == kSignatureFails; }),
                               report.problems.end());
-        if (report.HasError()) {
+        // What is wrong with this machine's copies (a missing install
+        // folder) does not travel with the package: only the package's own
+        // errors hold the signature back.
+        if (report.HasPackageError()) {
             const int code =
                 WriteOrFail(out, err, json ? FormatJson(report) : FormatHuman(report), kCheckFoundError);
             err << "quarnel-check: the package has errors: it was not signed\n";

@@ -165,6 +165,24 @@ openssl_verifies || fail "openssl cms -verify does not verify the signature"
 check_out=$(run_checker "$(native_path "$pkg")" 2>&1 || true)
 grep -q "Signer: Quarnel signer, Quarnel Test Makers" <<<"$check_out" || fail "quarnel-check shows no signer: $check_out"
 
+# What is wrong with this machine's copies (an installed copy whose folder
+# is gone) is the check's error, but not the package's: it is signed all
+# the same (natively, where the registry is the test's own file).
+if [ "$name" = quarnel ]; then
+  fresh "a broken copy on this machine does not hold the signature back"
+  saved_registry=$QUARNEL_REGISTRY
+  { cat "$saved_registry"
+    printf '\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{SIGNED-GONE}]\n'
+    printf '"DisplayName"="Tavorin Editor 2 gone"\n"DisplayVersion"="2.00"\n"InstallLocation"="%s"\n' "$work/gone"
+  } >"$work/registry-gone.reg"
+  QUARNEL_REGISTRY=$work/registry-gone.reg
+  check_code=0
+  check_out=$(run_checker "$pkg" 2>&1) || check_code=$?
+  [ "$check_code" = 1 ] && grep -q "copy-fails" <<<"$check_out" || fail "quarnel-check: $check_code $check_out"
+  sign signer.p12
+  QUARNEL_REGISTRY=$saved_registry
+fi
+
 fresh "one changed byte in a module"
 printf 'D' | dd of="$pkg/SRC/Tavorin/Protocol/ZORVA/ZORVA.dlm" bs=1 seek=0 conv=notrunc 2>/dev/null
 every_mode 'SRC/Tavorin/Protocol/ZORVA/ZORVA.dlm'

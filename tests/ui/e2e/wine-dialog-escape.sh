@@ -21,7 +21,8 @@ fail() { echo "FAIL: $*"; cat "$work/record.txt" 2>/dev/null | head -20; exit 1;
 
 export FAKE_KELVOST_SLEEP=4000
 round=0
-for key in Escape alt+F4; do
+# (Not "key": wine-demo-copies names its registry key so.)
+for press in Escape alt+F4; do
   round=$((round + 1))
   wine_demo_setup "$exe" "$tool" "$scripts" "QESC$$$round"
 
@@ -41,28 +42,28 @@ for key in Escape alt+F4; do
     fi
     sleep 0.5
   done
-  [ -n "$main" ] || fail "$key: the setup dialog did not appear"
+  [ -n "$main" ] || fail "$press: the setup dialog did not appear"
   sleep 0.5
   xdotool key Return          # Install
   for _ in $(seq 100); do grep -q '^started' "$work/record.txt" 2>/dev/null && break; sleep 0.1; done
-  grep -q '^started' "$work/record.txt" || fail "$key: the first rebuild tool did not start"
+  grep -q '^started' "$work/record.txt" || fail "$press: the first rebuild tool did not start"
   xdotool windowactivate --sync "$main" 2>/dev/null || true
-  xdotool key "$key"          # during the run: the abort
+  xdotool key "$press"          # during the run: the abort
   box=$(wine_message_box "$main")
-  [ -n "$box" ] || fail "$key: no summary message"
-  [ "$(grep -c '^started' "$work/record.txt")" = 1 ] || fail "$key: the run went on to the second copy"
-  [ -f "$demo/targets/Tavorin-Editor-2/Protocol/ZORVA/ZORVA.xml" ] || fail "$key: the first copy did not finish"
-  [ ! -e "$demo/targets/Tavorin-Editor-3/Protocol/ZORVA" ] || fail "$key: the second copy was installed"
+  [ -n "$box" ] || fail "$press: no summary message"
+  [ "$(grep -c '^started' "$work/record.txt")" = 1 ] || fail "$press: the run went on to the second copy"
+  [ -f "$demo/targets/Tavorin-Editor-2/Protocol/ZORVA/ZORVA.xml" ] || fail "$press: the first copy did not finish"
+  [ ! -e "$demo/targets/Tavorin-Editor-3/Protocol/ZORVA" ] || fail "$press: the second copy was installed"
   xdotool windowactivate --sync "$box" 2>/dev/null || true
   xdotool key Return          # OK
   for _ in $(seq 50); do xdotool getwindowname "$box" >/dev/null 2>&1 || break; sleep 0.2; done
   xdotool windowactivate --sync "$main" 2>/dev/null || true
   xdotool key Escape          # Close: the user has cancelled already
   for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
-  kill -0 "$pid" 2>/dev/null && fail "$key: the dialog did not end at once"
+  kill -0 "$pid" 2>/dev/null && fail "$press: the dialog did not end at once"
   code=0
   wait "$pid" || code=$?
-  [ "$code" = 255 ] || fail "$key: exit code $code, expected 255 (the user's cancel)"
+  [ "$code" = 255 ] || fail "$press: exit code $code, expected 255 (the user's cancel)"
   wine_demo_cleanup
   tag=""
 done

@@ -66,15 +66,17 @@ private:
     static constexpr std::size_t kMaxDepth = 512;
 
     // The key at the path, made with the keys above it when missing. A name
-    // over Windows' limit, or a key too deep, makes no key (the keys above
-    // it stay made), so the values that follow belong nowhere.
+    // over Windows' limit or with a NUL in it, or a key too deep, makes no
+    // key (the keys above it stay made), so the values that follow belong
+    // nowhere.
     std::size_t AddPath(const std::vector<Units>& components) {
         std::size_t key = RegistryTree::root;
         std::size_t depth = 0;
         for (const Units& component : components) {
             if (component.empty())
                 continue;
-            if (component.size() > kMaxKeyName || ++depth > kMaxDepth)
+            // A NUL unit (Wine's "\0" escape) no Win32 call can put in a name.
+            if (component.size() > kMaxKeyName || component.find(u'\0') != Units::npos || ++depth > kMaxDepth)
                 return RegistryTree::npos;
             key = tree.AddSubkey(key, narrow(component));
             if (key == RegistryTree::npos)
@@ -157,7 +159,8 @@ private:
         std::size_t pos = 1;
         if (line[0] == u'"') {
             Units quoted;
-            if (!ReadQuoted(line, pos, u'"', wineEscapes, quoted) || quoted.size() > kMaxValueName)
+            if (!ReadQuoted(line, pos, u'"', wineEscapes, quoted) || quoted.size() > kMaxValueName ||
+                quoted.find(u'\0') != Units::npos)
                 return;
             name = narrow(quoted);
         }

@@ -32,7 +32,15 @@ set_location() {
   escaped=${escaped//\"/\\\"}
   printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{%s-1}]\n"InstallLocation"="%s"\n\n' \
     "$tag" "$escaped" >"$work/location.reg"
-  timeout 60 "$wine" reg import "$(winpath "$work/location.reg")" /reg:32 </dev/null >/dev/null 2>&1
+  # Under load Wine now and then fails to start reg at all: one more try,
+  # then the row stops the script loudly.
+  local attempt
+  for attempt in 1 2; do
+    timeout 60 "$wine" reg import "$(winpath "$work/location.reg")" /reg:32 </dev/null >/dev/null 2>&1 && return 0
+    echo "reg import of the install folder failed (try $attempt)" >&2
+  done
+  echo "FAIL [$case_name]: the install folder could not be set in the registry"
+  exit 1
 }
 set_src() { sed -i "s|^SRC=SRC\\\\V3\$|SRC=$1|" "$pkg/Install.INI"; }
 no_src() { sed -i '/^SRC=SRC\\V3$/d' "$pkg/Install.INI"; }

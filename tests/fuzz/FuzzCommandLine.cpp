@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Fail("silent install without 'p' as the second byte");
         if (choice.folder != first.substr(2))
             Fail("the folder is not the first argument from its third byte on");
-        if (slash && argc != 2)
+        // "--require-signed" is the one argument that may follow the folder.
+        if (slash && argc != 2 && !(argc == 3 && std::string(argv[2]) == "--require-signed"))
             Fail("\"/p\" with further arguments was accepted");
         break;
     case RunMode::Dialog:

@@ -111,6 +111,7 @@ run() {
   fi
   code=$?
   set -e
+  # No "quarnel:" line is an answer too (grep's exit 1): the callers assert on it.
   err=$(tr -d '\r' <"$work/c/err" | grep '^quarnel: ' || true)
 }
 
@@ -162,6 +163,8 @@ installed || fail "the files were not installed"
 run "/p$(native_path "$target")" --require-signed
 [ "$code" = 0 ] || fail "--require-signed: exit code $code (stderr: $err)"
 openssl_verifies || fail "openssl cms -verify does not verify the signature"
+# The check's exit code also speaks of this machine's copies; what is asserted
+# here is the signer line of its report.
 check_out=$(run_checker "$(native_path "$pkg")" 2>&1 || true)
 grep -q "Signer: Quarnel signer, Quarnel Test Makers" <<<"$check_out" || fail "quarnel-check shows no signer: $check_out"
 

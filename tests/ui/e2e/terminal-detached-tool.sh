@@ -19,6 +19,7 @@ stop_sleepers() {
   local f pid
   for f in "$work"/demo/targets/*/sleeper.pids; do
     [ -f "$f" ] || continue
+    # A sleeper that has ended already is what the clean-up wants.
     while read -r pid; do kill "$pid" 2>/dev/null || true; done <"$f"
   done
   return 0
@@ -34,6 +35,7 @@ for target in "$demo"/targets/*; do
 here=$(dirname "$0")
 echo "TOOL-OUTPUT-LINE"
 echo "TOOL-ERROR-LINE" >&2
+# Reading nothing (end of input or the time-out) is what the test expects.
 IFS= read -r -t 3 line || true
 printf '%s' "$line" >> "$here/tool-read.txt"
 sleep 60 &

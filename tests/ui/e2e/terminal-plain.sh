@@ -30,6 +30,7 @@ for term in dumb no-such-terminal-type ""; do
   [ -z "$(screen | tr -d ' \n')" ] || fail "something was drawn"
 done
 
+# grep -c prints 0 and exits 1 when no colour is found: a count, not a failure.
 colours() { tmux -L "$socket" capture-pane -t e2e -p -e | grep -cE $'\e\\[([0-9;]*;)?(3[0-7]|4[0-7]|38;5;[0-9]+|48;5;[0-9]+)(;[0-9;]*)?m' || true; }
 case="colour"
 new_e2e 100 30 "bash -c '. $work/env; unset NO_COLOR; cd $demo/package; ./quarnel; sleep 30'"

@@ -160,7 +160,7 @@ TEST(ResourcesPosix, DialogTemplatesMatchTheLayouts) {
          kSetup,
          {
              {1009, "Static", "Static", 7, 4, 372, 28, kText},
-             {1019, "Static", "", 7, 32, 372, 9, kLine},
+             {1019, "Static", "", 7, 33, 372, 8, kLine},
              {1001, "Static", "Static", 7, 42, 372, 18, kText},
              {1000, "SysListView32", "", 7, 61, 371, 74, kList},
              {1018, "Static", "", 7, 127, 371, 8, kHiddenLine},
@@ -178,7 +178,7 @@ TEST(ResourcesPosix, DialogTemplatesMatchTheLayouts) {
          kSetup,
          {
              {1009, "Static", "スタティック", 7, 4, 372, 26, kText},
-             {1019, "Static", "", 7, 30, 372, 9, kLine},
+             {1019, "Static", "", 7, 31, 372, 8, kLine},
              {1001, "Static", "スタティック", 7, 39, 372, 26, kText},
              {1000, "SysListView32", "", 7, 66, 371, 74, kList},
              {1018, "Static", "", 7, 132, 371, 8, kHiddenLine},

@@ -1,5 +1,6 @@
 #include "DialogMode.h"
 
+#include "SignatureGate.h"
 #include "installer/engine/InstallerFolder.h"
 #include "installer/resources/resource.h"
 #include "installer/startup/QuarnelMain.h"
@@ -9,6 +10,7 @@
 
 int RunDialogMode() {
     CDlgSetup dialog(InstallerFolder());
+    dialog.SetPackageSignature(RunSignature().signature);
     const std::intptr_t result = dialog.DoModal();
     if (result == platform::kIdOk)
         return dialog.GetResultCode();

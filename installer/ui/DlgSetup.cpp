@@ -8,6 +8,7 @@
 #include "installer/log/RunLog.h"
 #include "installer/package/PackageSettings.h"
 #include "installer/resources/resource.h"
+#include "installer/signing/PackageSignature.h"
 #include "platform/MessageBox.h"
 #include "platform/MessagePump.h"
 #include "platform/Resources.h"
@@ -24,6 +25,12 @@ CDlgSetup::CDlgSetup(std::string exeFolder, window::Window* parent)
 
 CDlgSetup::~CDlgSetup() = default;
 
+void CDlgSetup::SetPackageSignature(const PackageSignature& signature) {
+    const bool verified = signature.state == PackageSignature::State::Verified;
+    signerText = platform::FormatText(IDS_PACKAGE_SIGNER,
+                                      verified ? SignerText(signature) : platform::LoadText(IDS_NOT_SIGNED));
+}
+
 void CDlgSetup::DoDataExchange(window::DataExchange& exchange) {
     exchange.Control(IDC_TARGET_LIST, targetListCtrl);
     exchange.Text(IDC_GUIDE, guideText);
@@ -34,6 +41,7 @@ void CDlgSetup::DoDataExchange(window::DataExchange& exchange) {
     exchange.Text(IDC_EXPLANATION, explanationText);
     exchange.Control(IDC_SUPPORT_LINK, supportLink);
     exchange.Control(IDC_ROW_REASON, reasonLine);
+    exchange.Text(IDC_SIGNER, signerText);
 }
 
 bool CDlgSetup::OnInitDialog() {
@@ -80,8 +88,15 @@ bool CDlgSetup::OnInitDialog() {
     if (!installButton.IsWindowEnabled())
         finished = true;
 
+    if (signerText.empty())
+        SetPackageSignature(PackageSignature());
+
     initialized = true;
     UpdateData(false);
+    // Texts that wrap to more lines than the template gives them (a long
+    // explanation, the guide in Japanese, a larger DPI) get the height they need.
+    GrowToText(IDC_EXPLANATION);
+    GrowToText(IDC_GUIDE);
     return true;
 }
 

@@ -27,6 +27,7 @@ const Names& SystemConstants() {
         {"WS_CAPTION", style::kWsCaption},
         {"WS_BORDER", style::kWsBorder},
         {"WS_SYSMENU", style::kWsSysMenu},
+        {"WS_THICKFRAME", style::kWsThickFrame},
         {"WS_GROUP", style::kWsGroup},
         {"WS_TABSTOP", style::kWsTabStop},
         {"DS_SETFONT", style::kDsSetFont},

@@ -106,6 +106,11 @@ WindowHandle Dialog::GetDlgItem(int id) const {
     return Exists() ? native::GetDlgItem(handle, id) : nullptr;
 }
 
+int Dialog::GrowToText(int id) {
+    WindowHandle text = GetDlgItem(id);
+    return text ? native::GrowToText(handle, text) : 0;
+}
+
 bool Dialog::HandleInitDialog() {
     return OnInitDialog();
 }

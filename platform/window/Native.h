@@ -33,6 +33,8 @@ Rect GetClientRect(WindowHandle window);
 Rect GetRectInParent(WindowHandle window);
 int PixelsPerInch(WindowHandle window);
 void Move(WindowHandle window, const Rect& inParent);
+// Dialog::GrowToText: how many pixels the static `text` of `dialog` grew.
+int GrowToText(WindowHandle dialog, WindowHandle text);
 void Redraw(WindowHandle window);
 void SetCapture(WindowHandle window);
 void ReleaseCapture();

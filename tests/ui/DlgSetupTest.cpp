@@ -8,10 +8,12 @@
 
 #include "discovery/UninstallFixture.h"
 #include "installer/resources/resource.h"
+#include "installer/signing/PackageSignature.h"
 #include "installer/ui/DlgSetup.h"
 #include "package/PackageFixtures.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
+#include "signing/TrustedAuthority.h"
 #include "window/ListView.h"
 #include "window/TestDriver.h"
 
@@ -518,3 +520,64 @@ TEST(DlgSetup, AKeptProtocolFolderSaysTheDriverIsNotInstalled) {
 }
 
 } // namespace
+
+namespace {
+
+std::string Certificate(const std::string& name) {
+    return std::string(QUARNEL_TEST_CERTIFICATES) + "/" + name;
+}
+
+// The line below the explanation of a dialog told `signature`.
+std::string SignerLine(const PackageSignature& signature) {
+    window::TestDriver driver;
+    const SetupPackage package;
+    CDlgSetup dialog(package.ExeFolder());
+    std::string line;
+    driver.Then([&] {
+        const window::ControlState shown = driver.Control(IDC_SIGNER);
+        EXPECT_TRUE(shown.visible);
+        line = shown.text;
+        driver.Click(platform::kIdCancel);
+    });
+    dialog.SetPackageSignature(signature);
+    dialog.DoModal();
+    return line;
+}
+
+} // namespace
+
+// Who signed the package, as the start verified it: the signer's name and
+// organisation, or "not signed" for an unsigned package, in the language of
+// the dialog.
+TEST(DlgSetup, ShowsThePackagesSignerOrThatItIsNotSigned) {
+    TrustTestAuthority(Certificate("ca.pem"));
+    for (platform::Language language : {platform::Language::English, platform::Language::Japanese}) {
+        SCOPED_TRACE(testsupport::LanguageName(language));
+        testsupport::ScopedLanguage scoped(language);
+        if (!scoped.Active())
+            continue; // the language is fixed for this process
+        SetupPackage package;
+        package.AddFiles("V1", 2);
+        const PackageSignature unsignedPackage = VerifyPackage(package.ExeFolder(), Certificate("ca.pem"));
+        ASSERT_EQ(unsignedPackage.state, PackageSignature::State::Unsigned);
+        EXPECT_EQ(SignerLine(unsignedPackage),
+                  platform::FormatText(IDS_PACKAGE_SIGNER, Text(IDS_NOT_SIGNED)));
+
+        platform::Signer signer;
+        std::string why;
+        ASSERT_TRUE(
+            SignPackage(package.ExeFolder(), Certificate("signer.p12"), Certificate("password"), signer, why))
+            << why;
+        const PackageSignature signedPackage = VerifyPackage(package.ExeFolder(), Certificate("ca.pem"));
+        ASSERT_EQ(signedPackage.state, PackageSignature::State::Verified) << signedPackage.why;
+        EXPECT_EQ(SignerLine(signedPackage),
+                  platform::FormatText(IDS_PACKAGE_SIGNER, "Quarnel signer, Quarnel Test Makers"));
+
+        // A signature that does not verify never reaches the dialog (the start
+        // ends first); told one anyway, the dialog names no signer.
+        testsupport::WriteFile(package.ExeFolder() + "SRC/V1/Protocol/File0.txt", "changed");
+        const PackageSignature failed = VerifyPackage(package.ExeFolder(), Certificate("ca.pem"));
+        ASSERT_EQ(failed.state, PackageSignature::State::Failed);
+        EXPECT_EQ(SignerLine(failed), platform::FormatText(IDS_PACKAGE_SIGNER, Text(IDS_NOT_SIGNED)));
+    }
+}

@@ -91,6 +91,10 @@ void Move(WindowHandle window, const Rect& inParent) {
         window->rect = inParent;
 }
 
+int GrowToText(WindowHandle, WindowHandle) {
+    return 0; // the screen layout grows a text into free lines (GrowTexts)
+}
+
 void Redraw(WindowHandle window) {
     WindowSystem::Get().Repaint(window);
 }

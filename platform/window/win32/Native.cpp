@@ -5,7 +5,9 @@
 #include "window/win32/Win32.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "platform/MessagePump.h"
 #include "window/Native.h"
@@ -22,6 +24,112 @@ const char kWrapperProp[] = "Quarnel.Window";
 const char kProcProp[] = "Quarnel.Proc";
 
 thread_local std::vector<HWND> liveDialogs;
+
+// A dialog with a sizing border (WS_THICKFRAME): the size it was shown in
+// is its smallest, and the client size its controls are laid out for now.
+struct Sizing {
+    SIZE minimum;
+    SIZE client;
+};
+thread_local std::map<HWND, Sizing> sizings;
+
+bool IsClass(HWND window, const char* name) {
+    char found[32] = {};
+    GetClassNameA(window, found, sizeof found);
+    return lstrcmpiA(found, name) == 0;
+}
+
+RECT RectInParent(HWND window) {
+    RECT r;
+    ::GetWindowRect(window, &r);
+    MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// A list view that grows `dx` pixels wider shares them among its columns in
+// the proportions of their widths, so the columns still fill it.
+void WidenColumns(HWND list, int dx) {
+    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+    const int count = header ? static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+    if (count <= 0 || dx == 0)
+        return;
+    std::vector<int> widths(static_cast<std::size_t>(count));
+    long total = 0;
+    for (int c = 0; c < count; ++c)
+        total += widths[c] = static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, c, 0));
+    if (total <= 0)
+        return;
+    int given = 0;
+    for (int c = 0; c < count; ++c) {
+        const int share =
+            c + 1 == count ? dx - given : static_cast<int>(dx * static_cast<long>(widths[c]) / total);
+        given += share;
+        SendMessageA(list, LVM_SETCOLUMNWIDTH, c, MAKELPARAM(std::max(1, widths[c] + share), 0));
+    }
+}
+
+// The client area grew by `dx`, `dy` (or shrank back): as the terminal lays
+// out a dialog on a larger screen, the list views take the extra lines (the
+// controls below one move down by its share) and, with the static texts and
+// bars that span the dialog's middle, the extra columns; a control wholly
+// right of the middle moves right.
+void FollowResize(HWND dialog, int oldWidth, int dx, int dy) {
+    const int middle = oldWidth / 2;
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    std::vector<HWND> growers;
+    for (HWND child : children)
+        if (IsClass(child, WC_LISTVIEWA))
+            growers.push_back(child);
+    const int count = static_cast<int>(growers.size());
+    std::vector<int> share(growers.size()), bottom(growers.size());
+    for (int i = 0; i < count; ++i) {
+        share[i] = dy / count + (i < std::abs(dy) % count ? (dy < 0 ? -1 : 1) : 0);
+        bottom[i] = RectInParent(growers[i]).bottom;
+    }
+    HDWP moves = BeginDeferWindowPos(static_cast<int>(children.size()));
+    for (HWND child : children) {
+        const RECT old = RectInParent(child);
+        RECT r = old;
+        const bool across =
+            IsClass(child, WC_LISTVIEWA) || IsClass(child, "Static") || IsClass(child, PROGRESS_CLASSA);
+        if (across && old.left < middle && old.right > middle) {
+            r.right += dx;
+        } else if (old.left >= middle) {
+            r.left += dx;
+            r.right += dx;
+        }
+        for (int i = 0; i < count; ++i) {
+            if (growers[i] == child) {
+                r.bottom += share[i];
+            } else if (old.top >= bottom[i]) {
+                r.top += share[i];
+                r.bottom += share[i];
+            }
+        }
+        if (IsClass(child, WC_LISTVIEWA))
+            WidenColumns(child, (r.right - r.left) - (old.right - old.left));
+        if (moves)
+            moves = DeferWindowPos(moves, child, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                   SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (moves)
+        EndDeferWindowPos(moves);
+    InvalidateRect(dialog, nullptr, TRUE);
+}
+
+// A static text that takes the focus (the link, a tab stop with SS_NOTIFY)
+// shows it as the dialog manager's buttons do: a dotted rectangle.
+bool ShowsFocusAsStatic(HWND window) {
+    return IsClass(window, "Static") && (GetWindowLongA(window, GWL_STYLE) & SS_NOTIFY);
+}
+
+void RepaintWithBackground(HWND window) {
+    // A transparent static leaves its old pixels: the parent repaints below it.
+    RECT r = RectInParent(window);
+    RedrawWindow(::GetParent(window), &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
 
 // After platform::PumpMessages has drained the queue, the thread's operator
 // acts on input that is already there.
@@ -51,6 +159,25 @@ LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         }
         return result;
     }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        if (ShowsFocusAsStatic(window)) {
+            LRESULT result = CallWindowProcA(previous, window, message, wParam, lParam);
+            RepaintWithBackground(window);
+            return result;
+        }
+        break;
+    case WM_PAINT:
+        if (ShowsFocusAsStatic(window) && ::GetFocus() == window) {
+            LRESULT result = CallWindowProcA(previous, window, message, wParam, lParam);
+            HDC dc = GetDC(window);
+            RECT client;
+            ::GetClientRect(window, &client);
+            DrawFocusRect(dc, &client);
+            ReleaseDC(window, dc);
+            return result;
+        }
+        break;
     case WM_NCDESTROY:
         SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
         RemovePropA(window, kProcProp);
@@ -75,8 +202,36 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return FALSE;
     try {
         switch (message) {
-        case WM_INITDIALOG:
-            return dialog->HandleInitDialog() ? TRUE : FALSE;
+        case WM_INITDIALOG: {
+            const bool focusSet = dialog->HandleInitDialog();
+            if (::IsWindow(window) && (GetWindowLongA(window, GWL_STYLE) & WS_THICKFRAME)) {
+                RECT outer, client;
+                ::GetWindowRect(window, &outer);
+                ::GetClientRect(window, &client);
+                sizings[window] = {{outer.right - outer.left, outer.bottom - outer.top},
+                                   {client.right, client.bottom}};
+            }
+            return focusSet ? TRUE : FALSE;
+        }
+        case WM_GETMINMAXINFO: {
+            auto found = sizings.find(window);
+            if (found == sizings.end())
+                return FALSE;
+            MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lParam);
+            info->ptMinTrackSize.x = found->second.minimum.cx;
+            info->ptMinTrackSize.y = found->second.minimum.cy;
+            return TRUE;
+        }
+        case WM_SIZE: {
+            auto found = sizings.find(window);
+            if (found == sizings.end() || wParam == SIZE_MINIMIZED)
+                return FALSE;
+            const SIZE old = found->second.client;
+            const int width = LOWORD(lParam), height = HIWORD(lParam);
+            found->second.client = {width, height};
+            FollowResize(window, old.cx, width - old.cx, height - old.cy);
+            return TRUE;
+        }
         case WM_COMMAND:
             return dialog->HandleCommand(Handle(reinterpret_cast<HWND>(lParam)), LOWORD(wParam),
                                          static_cast<short>(HIWORD(wParam)))
@@ -122,6 +277,7 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             dialog->HandleShowWindow(wParam != 0, static_cast<unsigned>(lParam));
             return FALSE;
         case WM_NCDESTROY:
+            sizings.erase(window);
             SetWindowLongPtrA(window, DWLP_USER, 0);
             DialogSide::DetachDialog(*dialog);
             return FALSE;
@@ -273,6 +429,49 @@ void Move(WindowHandle window, const Rect& r) {
     SetWindowPos(Hwnd(window), nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER);
 }
 
+int GrowToText(WindowHandle dialog, WindowHandle text) {
+    HWND control = Hwnd(text);
+    HWND parent = Hwnd(dialog);
+    const std::string shown = GetText(text);
+    if (!control || !parent || shown.empty())
+        return 0;
+    RECT client;
+    ::GetClientRect(control, &client);
+    HDC dc = GetDC(control);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    // As the static control lays out its text (DrawText), at its width.
+    const LONG style = GetWindowLongA(control, GWL_STYLE);
+    UINT format = DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS;
+    if (style & SS_NOPREFIX)
+        format |= DT_NOPREFIX;
+    RECT needed = {0, 0, client.right, 0};
+    DrawTextA(dc, shown.c_str(), -1, &needed, format);
+    if (old)
+        SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    const int grow = needed.bottom - client.bottom;
+    if (grow <= 0)
+        return 0;
+    const RECT at = RectInParent(control);
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT r = RectInParent(child);
+        if (child == control)
+            r.bottom += grow;
+        else if (r.top >= at.bottom)
+            OffsetRect(&r, 0, grow);
+        else
+            continue;
+        SetWindowPos(child, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RECT outer;
+    ::GetWindowRect(parent, &outer);
+    SetWindowPos(parent, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top + grow,
+                 SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    return grow;
+}
+
 void Redraw(WindowHandle window) {
     RedrawWindow(Hwnd(window), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
@@ -352,7 +551,18 @@ DialogSide::Dispatched DialogSide::DispatchOne(Dialog& modal) {
     message.lParam = msg.lParam;
     message.point = MousePoint(msg.lParam);
     message.native = &msg;
-    if (modal.WalkPreTranslate(message) || IsDialogMessageA(Hwnd(modal.Handle()), &msg))
+    if (modal.WalkPreTranslate(message))
+        return Dispatched::kMessage;
+    // Enter and Space press a focused static text that notifies (the link),
+    // as a click does; the dialog manager would give Enter to the default
+    // button.
+    if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_SPACE) &&
+        ShowsFocusAsStatic(msg.hwnd) && ::GetFocus() == msg.hwnd) {
+        SendMessageA(::GetParent(msg.hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(msg.hwnd), STN_CLICKED),
+                     reinterpret_cast<LPARAM>(msg.hwnd));
+        return Dispatched::kMessage;
+    }
+    if (IsDialogMessageA(Hwnd(modal.Handle()), &msg))
         return Dispatched::kMessage;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);

@@ -134,14 +134,20 @@ constexpr unsigned long kRightText = kChild | style::kWsGroup | style::kSsRight;
 // The line below the list: shown by the program where it is used.
 constexpr unsigned long kHiddenLine =
     (kText & ~style::kWsVisible) | style::kSsNoPrefix | style::kSsEndEllipsis;
+// The signer's line: a text from outside, shown as it is, cut with "...".
+constexpr unsigned long kLine = kText | style::kSsNoPrefix | style::kSsEndEllipsis;
+// The support link: a tab stop.
+constexpr unsigned long kLink = kText | style::kWsTabStop;
 constexpr unsigned long kList = kChild | style::kWsBorder | style::kWsTabStop | style::kLvsReport |
                                 style::kLvsSingleSel | style::kLvsAlignLeft;
 constexpr unsigned long kProgress = kChild | style::kWsBorder;
 constexpr unsigned long kDefault = kChild | style::kWsTabStop | style::kBsDefPushButton;
 constexpr unsigned long kPush = kChild | style::kWsTabStop | style::kBsPushButton;
-constexpr unsigned long kSetup =
+constexpr unsigned long kDialog =
     style::kWsPopup | style::kWsCaption | style::kDsModalFrame | style::kDsSetFont | style::kDsFixedSys;
-constexpr unsigned long kInit = kSetup | style::kDsCenter;
+// The setup dialog can be enlarged; the progress dialog keeps its size.
+constexpr unsigned long kSetup = kDialog | style::kWsThickFrame;
+constexpr unsigned long kInit = kDialog | style::kDsCenter;
 
 // Both templates in both languages, control by control in creation order.
 TEST(ResourcesPosix, DialogTemplatesMatchTheLayouts) {
@@ -150,35 +156,37 @@ TEST(ResourcesPosix, DialogTemplatesMatchTheLayouts) {
          101,
          "Dialog",
          386,
-         179,
+         189,
          kSetup,
          {
              {1009, "Static", "Static", 7, 4, 372, 28, kText},
-             {1001, "Static", "Static", 7, 32, 372, 18, kText},
-             {1000, "SysListView32", "", 7, 51, 371, 74, kList},
-             {1018, "Static", "", 7, 117, 371, 8, kHiddenLine},
-             {1004, "Static", "Static", 27, 129, 324, 14, kText},
-             {1002, "msctls_progress32", "", 27, 144, 330, 11, kProgress},
-             {1010, "Static", "Connect to Support Site", 17, 163, 83, 10, kText},
-             {1, "Button", "Install", 220, 162, 69, 14, kDefault},
-             {2, "Button", "Close", 300, 162, 69, 14, kPush},
+             {1019, "Static", "", 7, 33, 372, 8, kLine},
+             {1001, "Static", "Static", 7, 42, 372, 18, kText},
+             {1000, "SysListView32", "", 7, 61, 371, 74, kList},
+             {1018, "Static", "", 7, 127, 371, 8, kHiddenLine},
+             {1004, "Static", "Static", 27, 139, 324, 14, kText},
+             {1002, "msctls_progress32", "", 27, 154, 330, 11, kProgress},
+             {1010, "Static", "Connect to Support Site", 17, 173, 83, 10, kLink},
+             {1, "Button", "Install", 220, 172, 69, 14, kDefault},
+             {2, "Button", "Close", 300, 172, 69, 14, kPush},
          }},
         {res::kJapanese,
          101,
          "Dialog",
          386,
-         194,
+         195,
          kSetup,
          {
-             {1009, "Static", "スタティック", 7, 4, 372, 35, kText},
-             {1001, "Static", "スタティック", 7, 38, 372, 26, kText},
-             {1000, "SysListView32", "", 7, 65, 371, 74, kList},
-             {1018, "Static", "", 7, 131, 371, 8, kHiddenLine},
-             {1004, "Static", "スタティック", 21, 145, 324, 9, kText},
-             {1002, "msctls_progress32", "", 15, 158, 354, 11, kProgress},
-             {1010, "Static", "弊社サポートサイトに接続", 17, 177, 83, 10, kText},
-             {1, "Button", "インストール", 220, 176, 69, 14, kDefault},
-             {2, "Button", "閉じる", 300, 176, 69, 14, kPush},
+             {1009, "Static", "スタティック", 7, 4, 372, 26, kText},
+             {1019, "Static", "", 7, 31, 372, 8, kLine},
+             {1001, "Static", "スタティック", 7, 39, 372, 26, kText},
+             {1000, "SysListView32", "", 7, 66, 371, 74, kList},
+             {1018, "Static", "", 7, 132, 371, 8, kHiddenLine},
+             {1004, "Static", "スタティック", 21, 146, 324, 9, kText},
+             {1002, "msctls_progress32", "", 15, 159, 354, 11, kProgress},
+             {1010, "Static", "弊社サポートサイトに接続", 17, 178, 83, 10, kLink},
+             {1, "Button", "インストール", 220, 177, 69, 14, kDefault},
+             {2, "Button", "閉じる", 300, 177, 69, 14, kPush},
          }},
         {res::kEnglish,
          137,

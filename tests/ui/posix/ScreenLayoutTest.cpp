@@ -157,6 +157,8 @@ public:
         dialog.GetDlgItem(IDC_EXPLANATION)->text =
             platform::FormatText(IDS_EXPLANATION_FIRST_LINE, "Brellan ZORVA") +
             platform::LoadText(IDS_MANUAL_NOT_INSTALLED);
+        dialog.GetDlgItem(IDC_SIGNER)->text =
+            platform::FormatText(IDS_PACKAGE_SIGNER, "Quarnel signer, Quarnel Test Makers");
         dialog.GetDlgItem(IDC_GUIDE)->text = platform::LoadText(IDS_GUIDE_SELECT);
         dialog.GetDlgItem(IDC_STATUS)->text = "";
         WindowSystem::Get().ShowWindow(window, true);
@@ -204,7 +206,7 @@ TEST(ScreenLayoutDialog, TheSetupDialogReadsWholeAtTheSizesPeopleUse) {
                     EXPECT_FALSE(Overlap(a, other.area)) << "overlaps " << other.control->id;
                 }
         }
-        EXPECT_EQ(layout.controls.size(), 8u);
+        EXPECT_EQ(layout.controls.size(), 9u);
 
         // Buttons: the label and its brackets, whole.
         for (int id : {1, 2}) {
@@ -354,16 +356,11 @@ TEST(ScreenLayoutDialog, ExactCellsAt160x50InEnglish) {
         Area area;
     };
     const Expected expected[] = {
-        // The template's own cells, unscaled; the list 26 lines taller, the
+        // The template's own cells, unscaled; the list 25 lines taller, the
         // list, bar and texts across 62 columns wider, the buttons 62 to the right.
-        {IDC_EXPLANATION, {1, 2, 3, 155}},
-        {IDC_GUIDE, {5, 2, 2, 155}},
-        {IDC_TARGET_LIST, {7, 2, 35, 154}},
-        {IDC_STATUS, {43, 7, 1, 143}},
-        {IDC_PROGRESS, {45, 7, 1, 144}},
-        {IDC_SUPPORT_LINK, {47, 5, 1, 23}},
-        {1, {47, 121, 1, 11}},
-        {2, {47, 142, 1, 9}},
+        {IDC_EXPLANATION, {1, 2, 3, 155}},  {IDC_SIGNER, {5, 2, 1, 155}},  {IDC_GUIDE, {6, 2, 2, 155}},
+        {IDC_TARGET_LIST, {8, 2, 34, 154}}, {IDC_STATUS, {43, 7, 1, 143}}, {IDC_PROGRESS, {45, 7, 1, 144}},
+        {IDC_SUPPORT_LINK, {47, 5, 1, 23}}, {1, {47, 121, 1, 11}},         {2, {47, 142, 1, 9}},
     };
     EXPECT_EQ(layout.frame, (Area{0, 0, 50, 160}));
     for (const Expected& e : expected) {

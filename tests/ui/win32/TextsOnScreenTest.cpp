@@ -298,6 +298,36 @@ protected:
     const char* language = "";
 };
 
+RECT InParent(HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// No two visible controls of `parent` share a pixel.
+void ExpectNoOverlap(HWND parent) {
+    std::vector<HWND> shown;
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (IsWindowVisible(child))
+            shown.push_back(child);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            RECT a = InParent(shown[i]), b = InParent(shown[j]), both;
+            EXPECT_FALSE(IntersectRect(&both, &a, &b))
+                << "control " << GetDlgCtrlID(shown[i]) << " overlaps " << GetDlgCtrlID(shown[j]);
+        }
+}
+
+int ColumnsWidth(HWND list) {
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    int sum = 0;
+    for (int c = 0; c < columns; ++c)
+        sum += static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0));
+    return sum;
+}
+
 TEST_F(TextsOnScreen, SetupDialogShowsEveryTextWhole) {
     SCOPED_TRACE(language);
     testsupport::PackageFolder package;
@@ -323,10 +353,13 @@ TEST_F(TextsOnScreen, SetupDialogShowsEveryTextWhole) {
         RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         EXPECT_EQ(driver.Control(IDC_GUIDE).text, platform::LoadText(IDS_GUIDE_SELECT));
         ExpectTextsWholeAndDrawn(top, true);
-        // A keyboard user reaches the list first with Tab, then the buttons.
+        ExpectNoOverlap(top);
+        // A keyboard user reaches the list first with Tab, then the link and the buttons.
         HWND list = GetDlgItem(top, IDC_TARGET_LIST);
+        HWND link = GetDlgItem(top, IDC_SUPPORT_LINK);
         EXPECT_EQ(GetNextDlgTabItem(top, nullptr, FALSE), list);
-        EXPECT_EQ(GetNextDlgTabItem(top, list, FALSE), GetDlgItem(top, IDOK));
+        EXPECT_EQ(GetNextDlgTabItem(top, list, FALSE), link);
+        EXPECT_EQ(GetNextDlgTabItem(top, link, FALSE), GetDlgItem(top, IDOK));
         ExpectListDrawn(list);
         SaveScreenshot(top, "setup-dialog", language);
         checked = true;
@@ -335,6 +368,107 @@ TEST_F(TextsOnScreen, SetupDialogShowsEveryTextWhole) {
     });
     dialog.DoModal();
     EXPECT_TRUE(checked);
+    EXPECT_FALSE(driver.Stalled());
+}
+
+// A long explanation and the guide get the lines they need at the DPI of
+// the display; Tab reaches the support link, which shows its focus, and
+// Space and Enter open its address (not a web address here, so it is shown
+// in a box); the dialog can be enlarged, the list taking the room, and not
+// made smaller than it was shown.
+TEST_F(TextsOnScreen, SetupDialogGrowsAndItsLinkTakesTheKeyboard) {
+    SCOPED_TRACE(language);
+    testsupport::PackageFolder package;
+    testsupport::UninstallFixture registry;
+    testsupport::TempFolder targets;
+    package.WriteInstallIni("[Install]\nVersion=1.00\nAppCount=1\nSearchMethod=DisplayName\n"
+                            "[Install@0]\nSearchString_en=" +
+                            registry.Tag() + "\nSearchString_ja=" + registry.Tag() +
+                            "\nSRCCount=1\n[Install@0SRC0]\nSRC=SRC/V1\n");
+    std::string longText;
+    for (int i = 0; i < 40; ++i)
+        longText += "This package brings the serial driver to every copy. ";
+    const std::string address = "support.example/guide";
+    package.WriteExtendIni("[SupportSite]\nURL_en=" + address + "\nURL_ja=" + address +
+                           "\n[Explanation]\nExplanation_en=" + longText + "\nExplanation_ja=" + longText +
+                           "\n");
+    const std::string folder = (fs::path(targets.path()) / "Editor").string();
+    fs::create_directories(folder);
+    registry.Add(testsupport::UninstallValues("Editor " + registry.Tag(), folder, "1.00"));
+
+    window::TestDriver driver;
+    CDlgSetup dialog(package.ExeFolder());
+    HWND top = nullptr, link = nullptr;
+    std::vector<COLORREF> unfocused;
+    int steps = 0;
+    driver.Then([&] {
+        top = reinterpret_cast<HWND>(driver.TopDialog());
+        ASSERT_NE(top, nullptr);
+        SetForegroundWindow(top);
+        RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        std::printf("pixels per inch: %d\n", GetDeviceCaps(GetDC(top), LOGPIXELSX));
+        ExpectTextsWholeAndDrawn(top, false);
+        ExpectNoOverlap(top);
+        link = GetDlgItem(top, IDC_SUPPORT_LINK);
+        unfocused = OnScreen(link);
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+        ++steps;
+    });
+    driver.Then([&] {
+        ASSERT_EQ(GetFocus(), link) << "Tab from the list goes to the link";
+        RedrawWindow(link, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        const std::vector<COLORREF> focused = OnScreen(link);
+        int differ = 0;
+        for (std::size_t i = 0; i < focused.size() && i < unfocused.size(); ++i)
+            differ += (focused[i] & 0xFFFFFF) != (unfocused[i] & 0xFFFFFF);
+        EXPECT_GT(differ, 0) << "the focused link looks as it did without the focus";
+        PostMessageW(link, WM_KEYDOWN, VK_SPACE, 0);
+        ++steps;
+    });
+    driver.Then([&] {
+        ASSERT_EQ(driver.MessageBoxes().size(), 1u) << "Space opens the link";
+        EXPECT_EQ(driver.MessageBoxes()[0].text, address);
+        PostMessageW(link, WM_KEYDOWN, VK_RETURN, 0);
+        ++steps;
+    });
+    driver.Then([&] {
+        ASSERT_EQ(driver.MessageBoxes().size(), 2u) << "Enter opens the link, not the default button";
+        EXPECT_EQ(driver.MessageBoxes()[1].text, address);
+        EXPECT_EQ(driver.Control(IDC_TARGET_LIST).cells[0][2], "") << "nothing was installed";
+
+        HWND list = GetDlgItem(top, IDC_TARGET_LIST);
+        HWND install = GetDlgItem(top, IDOK);
+        RECT shown, listBefore = InParent(list), installBefore = InParent(install),
+                    linkBefore = InParent(link);
+        GetWindowRect(top, &shown);
+        const int columnsBefore = ColumnsWidth(list);
+        SetWindowPos(top, nullptr, 0, 0, shown.right - shown.left + 100, shown.bottom - shown.top + 60,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        const RECT listAfter = InParent(list), installAfter = InParent(install), linkAfter = InParent(link);
+        EXPECT_EQ(listAfter.right - listAfter.left, listBefore.right - listBefore.left + 100);
+        EXPECT_EQ(listAfter.bottom - listAfter.top, listBefore.bottom - listBefore.top + 60);
+        EXPECT_EQ(listAfter.top, listBefore.top);
+        EXPECT_EQ(ColumnsWidth(list), columnsBefore + 100) << "the columns fill the wider list";
+        EXPECT_EQ(installAfter.left, installBefore.left + 100);
+        EXPECT_EQ(installAfter.top, installBefore.top + 60);
+        EXPECT_EQ(linkAfter.left, linkBefore.left) << "the link stays on the left";
+        EXPECT_EQ(linkAfter.top, linkBefore.top + 60);
+        ExpectNoOverlap(top);
+        // Not smaller than it was shown.
+        SetWindowPos(top, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER);
+        RECT smallest;
+        GetWindowRect(top, &smallest);
+        EXPECT_EQ(smallest.right - smallest.left, shown.right - shown.left);
+        EXPECT_EQ(smallest.bottom - smallest.top, shown.bottom - shown.top);
+        EXPECT_EQ(InParent(install).left, installBefore.left);
+        EXPECT_EQ(ColumnsWidth(list), columnsBefore);
+        SaveScreenshot(top, "setup-dialog-keyboard", language);
+        ++steps;
+        driver.AnswerMessageBox(platform::kIdYes);
+        driver.Click(platform::kIdCancel);
+    });
+    dialog.DoModal();
+    EXPECT_EQ(steps, 4);
     EXPECT_FALSE(driver.Stalled());
 }
 

@@ -62,6 +62,14 @@ public:
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
 
     WindowHandle GetDlgItem(int id) const;
+
+    // Makes the static text `id` of this dialog as tall as its text needs
+    // when it wraps at the control's width in its font (DrawText with
+    // DT_CALCRECT): the controls below it move down and the dialog grows by
+    // as much. A text that fits is left as it is. The terminal lays out its
+    // texts in cells and grows them itself (terminal/ScreenLayout.h), so
+    // there nothing changes. The pixels it grew.
+    int GrowToText(int id);
     unsigned TemplateId() const { return templateId; }
 
     // Entry points of the window side: it converts what the system delivers

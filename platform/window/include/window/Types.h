@@ -58,6 +58,7 @@ constexpr unsigned long kWsDisabled = 0x08000000;
 constexpr unsigned long kWsCaption = 0x00C00000;
 constexpr unsigned long kWsBorder = 0x00800000;
 constexpr unsigned long kWsSysMenu = 0x00080000;
+constexpr unsigned long kWsThickFrame = 0x00040000; // a sizing border: the dialog can be enlarged
 constexpr unsigned long kWsGroup = 0x00020000;
 constexpr unsigned long kWsTabStop = 0x00010000;
 constexpr unsigned long kDsFixedSys = 0x0008;

@@ -19,6 +19,8 @@
 #define IDC_SUPPORT_LINK 1010
 // The selected row's reason, below the list.
 #define IDC_ROW_REASON 1018
+// Who signed the package, below the explanation.
+#define IDC_SIGNER 1019
 
 // Controls of the progress dialog (IDD_INIT).
 #define IDC_INIT_PROGRESS 1014
@@ -74,6 +76,9 @@
 #define IDS_NO_TARGET_FOUND 143
 // The package's signature.
 #define IDS_SIGNATURE_FAILS 340
+// The dialog's line about the package's signer, and its "not signed".
+#define IDS_PACKAGE_SIGNER 341
+#define IDS_NOT_SIGNED 342
 
 // The Status of a copy that is not installed again: a copy before it in the
 // same run has its install folder.

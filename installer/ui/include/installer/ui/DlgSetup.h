@@ -23,6 +23,7 @@
 #include "window/StaticText.h"
 
 class CPackageSettings;
+struct PackageSignature;
 
 class CDlgSetup : public window::Dialog, public JobOwner, private ICheckOwner {
 public:
@@ -30,6 +31,11 @@ public:
     // holds the package.
     explicit CDlgSetup(std::string exeFolder, window::Window* parent = nullptr);
     ~CDlgSetup() override;
+
+    // Who signed the package (the start's verification), for the line below
+    // the explanation: the signer's name and organisation, or "not signed".
+    // Before DoModal; without it the line says "not signed".
+    void SetPackageSignature(const PackageSignature& signature);
 
     // The outcome of the last install run: 0 when every target succeeded, 3
     // when a target's copy failed, else 4 when a driver-database update
@@ -111,6 +117,7 @@ private:
     std::string statusText;
     window::Button closeButton;
     std::string explanationText;
+    std::string signerText;
     CLinkText supportLink;
     window::StaticText reasonLine;
 

@@ -286,6 +286,33 @@ TEST(DlgSetup, RunReportsEachTargetAndTheLastResult) {
     EXPECT_TRUE(fs::exists(package.targets / "record.txt")) << "B's tool ran";
 }
 
+// A cell its column cuts shows whole where the pointer rests on its row; one
+// that fits, or an empty one, adds nothing.
+TEST(DlgSetup, APointerOnARowShowsItsCutCellsWhole) {
+    window::TestDriver driver;
+    SetupPackage package;
+    package.AddFiles("V1", 1);
+    package.AddCopy(std::string(120, 'L'));
+    CDlgSetup dialog(package.ExeFolder());
+    window::ControlState list;
+    driver.Then([&] {
+        list = driver.Control(IDC_TARGET_LIST);
+        driver.Click(platform::kIdCancel);
+    });
+    dialog.DoModal();
+    ASSERT_EQ(list.cells.size(), 1u);
+    ASSERT_EQ(list.pointerTips.size(), 1u);
+    if (window::ListView().ShowsTipBelowRows()) {
+        EXPECT_EQ(list.pointerTips[0], "") << "the terminal has no pointer tips";
+        return;
+    }
+    const std::string& tip = list.pointerTips[0];
+    EXPECT_NE(tip.find(Text(IDS_COLUMN_SOFTWARE) + ": " + list.cells[0][0]), std::string::npos) << tip;
+    EXPECT_NE(tip.find(Text(IDS_COLUMN_DESTINATION) + ": " + list.cells[0][1]), std::string::npos) << tip;
+    EXPECT_NE(list.cells[0][1].find(std::string(120, 'L')), std::string::npos) << list.cells[0][1];
+    EXPECT_EQ(tip.find(Text(IDS_COLUMN_STATUS) + ":"), std::string::npos) << "the empty Status adds nothing";
+}
+
 // Two rows with one install folder: the first is installed, the second is
 // not installed again and its Status says why; the run still ends well.
 TEST(DlgSetup, ASecondRowWithTheSameFolderIsNotInstalledAgain) {

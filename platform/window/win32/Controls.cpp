@@ -110,6 +110,44 @@ const std::string* win32::ListItemTip(HWND list, int item) {
     return &found->second[item];
 }
 
+std::string win32::ListPointerTip(HWND list, int item) {
+    const std::string* own = ListItemTip(list, item);
+    std::string tip = own ? *own : std::string();
+    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+    const int columns = header ? static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+    // The list draws a cell's text inset from the cell's label area on both sides.
+    constexpr int kCellMargins = 12;
+    for (int column = 0; column < columns; ++column) {
+        char text[1024] = {};
+        LVITEMA cell = {};
+        cell.iSubItem = column;
+        cell.pszText = text;
+        cell.cchTextMax = sizeof text;
+        SendMessageA(list, LVM_GETITEMTEXTA, item, reinterpret_cast<LPARAM>(&cell));
+        if (!text[0])
+            continue;
+        RECT label = {};
+        label.top = column;
+        label.left = LVIR_LABEL;
+        if (!SendMessageA(list, LVM_GETSUBITEMRECT, item, reinterpret_cast<LPARAM>(&label)))
+            continue;
+        const int needed =
+            static_cast<int>(SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text)));
+        if (needed + kCellMargins <= label.right - label.left)
+            continue;
+        char heading[256] = {};
+        LVCOLUMNA head = {};
+        head.mask = LVCF_TEXT;
+        head.pszText = heading;
+        head.cchTextMax = sizeof heading;
+        SendMessageA(list, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&head));
+        if (!tip.empty())
+            tip += "\r\n";
+        tip += std::string(heading) + ": " + text;
+    }
+    return tip;
+}
+
 void win32::ForgetListTips(HWND list) {
     ListTips().erase(list);
 }
@@ -122,7 +160,7 @@ bool ListView::SetItemTip(int item, const std::string& text) {
     if (static_cast<int>(tips.size()) <= item)
         tips.resize(static_cast<std::size_t>(item) + 1);
     tips[item] = text;
-    // Info tips for the rows' tips; label tips for a cut first column.
+    // Info tips for the rows' tips and their cut cells.
     SetExtendedStyle(LVS_EX_INFOTIP | LVS_EX_LABELTIP, LVS_EX_INFOTIP | LVS_EX_LABELTIP);
     return true;
 }

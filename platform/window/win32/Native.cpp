@@ -240,11 +240,12 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case WM_NOTIFY: {
             const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
             if (header->code == static_cast<UINT>(LVN_GETINFOTIPA)) {
-                // A row's own tip, in place of the text the list offers.
+                // The row's own tip and every cut cell whole, in place of
+                // the first cell alone that the list offers.
                 NMLVGETINFOTIPA* tip = reinterpret_cast<NMLVGETINFOTIPA*>(lParam);
-                const std::string* text = win32::ListItemTip(header->hwndFrom, tip->iItem);
-                if (text && tip->pszText && tip->cchTextMax > 0)
-                    lstrcpynA(tip->pszText, text->c_str(), tip->cchTextMax);
+                const std::string text = win32::ListPointerTip(header->hwndFrom, tip->iItem);
+                if (!text.empty() && tip->pszText && tip->cchTextMax > 0)
+                    lstrcpynA(tip->pszText, text.c_str(), tip->cchTextMax);
                 return FALSE;
             }
             if (header->code != static_cast<UINT>(LVN_ITEMCHANGED))

@@ -41,6 +41,10 @@ const std::vector<HWND>& LiveDialogs();
 // The tip of row `item` of the list view `list` (ListView::SetItemTip), or
 // null when it has none.
 const std::string* ListItemTip(HWND list, int item);
+// What a pointer resting on row `item` of `list` shows: the row's tip, then
+// a line "Heading: text" for each cell its column cuts; empty when there is
+// neither.
+std::string ListPointerTip(HWND list, int item);
 // Forgets the tips of `list` (its rows were deleted, or it is destroyed).
 void ForgetListTips(HWND list);
 

@@ -91,6 +91,7 @@ ControlState ReadControl(WindowHandle w) {
         s.checks.push_back(static_cast<int>((r.state & kLvisStateImageMask) >> 12) - 1);
         const std::size_t row = s.tips.size();
         s.tips.push_back(row < w->rowTips.size() ? w->rowTips[row] : std::string());
+        s.pointerTips.emplace_back(); // no pointer tips in the terminal
         if ((r.state & kLvisFocused) && s.focusedRow < 0)
             s.focusedRow = static_cast<int>(row);
     }

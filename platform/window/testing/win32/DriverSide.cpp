@@ -232,6 +232,18 @@ ControlState ReadControl(WindowHandle control) {
             s.cells.push_back(cells);
             const std::string* tip = win32::ListItemTip(window, row);
             s.tips.push_back(tip ? *tip : std::string());
+            // Asked as the list asks its parent when the pointer rests on the row.
+            char pointerTip[2048] = {};
+            NMLVGETINFOTIPA request = {};
+            request.hdr.hwndFrom = window;
+            request.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(window));
+            request.hdr.code = static_cast<UINT>(LVN_GETINFOTIPA);
+            request.pszText = pointerTip;
+            request.cchTextMax = sizeof pointerTip;
+            request.iItem = row;
+            SendMessageA(GetParent(window), WM_NOTIFY, request.hdr.idFrom,
+                         reinterpret_cast<LPARAM>(&request));
+            s.pointerTips.push_back(pointerTip);
             s.checks.push_back(static_cast<int>(static_cast<unsigned>(SendMessageA(
                                                     window, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK)) >>
                                                 12) -

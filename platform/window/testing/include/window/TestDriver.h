@@ -38,7 +38,11 @@ struct ControlState {
     std::vector<std::vector<std::string>> cells; // rows of cells, every column
     std::vector<int> checks;                     // GetCheck of each row
     std::vector<std::string> tips;               // ListView::GetItemTip of each row
-    int focusedRow = -1;                         // the row with LVIS_FOCUSED, -1 for none
+    // What a pointer resting on each row shows (Windows: the dialog's answer
+    // to the list's info-tip request); empty in the terminal, which has no
+    // pointer tips and shows the current row's cut texts below the list.
+    std::vector<std::string> pointerTips;
+    int focusedRow = -1; // the row with LVIS_FOCUSED, -1 for none
     // Progress bars.
     int lower = 0;
     int upper = 0;

@@ -38,23 +38,6 @@ struct LoadedRegistry {
     std::shared_ptr<const RegistryTree> tree; // null when the file is no registry file
 };
 
-// A registry file read through its descriptor.
-class FileSource : public RegistrySource {
-public:
-    explicit FileSource(int fd) : fd(fd) {}
-    std::ptrdiff_t Read(char* to, std::size_t count) override {
-        ssize_t got;
-        do
-            got = read(fd, to, count);
-        while (got < 0 && errno == EINTR);
-        return got;
-    }
-    bool Rewind() override { return lseek(fd, 0, SEEK_SET) == 0; }
-
-private:
-    int fd;
-};
-
 // Run as root, the installer takes from the registry file which folders it
 // writes into and which rebuild tools it runs: a file that another user owns
 // or could change or replace (a folder of theirs on its path) would steer
@@ -110,7 +93,7 @@ std::shared_ptr<const RegistryTree> MachineRegistry() {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    FileSource file(fd);
+    DescriptorSource file(fd);
     // The reader takes the file in pieces: a file that is no registry file
     // (a huge file of zeros) is refused after its first kilobytes.
     const bool read = ParseRegistry(file, *tree, codePage);

@@ -12,30 +12,6 @@
 
 namespace platform {
 
-namespace {
-
-class DescriptorSource : public RegistrySource {
-public:
-    explicit DescriptorSource(int fd) : fd(fd) {}
-    std::ptrdiff_t Read(char* to, std::size_t count) override {
-        ssize_t got;
-        do
-            got = read(fd, to, count);
-        while (got < 0 && errno == EINTR);
-        if (got < 0)
-            readError = errno;
-        return got;
-    }
-    bool Rewind() override { return lseek(fd, 0, SEEK_SET) == 0; }
-
-    int readError = 0;
-
-private:
-    int fd;
-};
-
-} // namespace
-
 std::string MachineRegistryProblem() {
     const char* path = std::getenv("QUARNEL_REGISTRY");
     if (!path || !*path)
@@ -55,8 +31,8 @@ std::string MachineRegistryProblem() {
     const bool parsed = ParseRegistry(source, tree, ActiveCodePage());
     close(fd);
     if (!parsed)
-        return source.readError != 0
-                   ? file + " cannot be read: " + std::strerror(source.readError)
+        return source.ReadError() != 0
+                   ? file + " cannot be read: " + std::strerror(source.ReadError())
                    : file + " is not a registry file: its first line is none of REGEDIT4, "
                             "\"Windows Registry Editor Version 5.00\" and \"WINE REGISTRY Version 2\"";
     return std::string();

@@ -262,18 +262,6 @@ bool CreateEmptyFile(const std::string& path) {
 
 namespace {
 
-// The last-write time of a regular file, taken without opening it (a FIFO
-// would block an open, a device would be opened). A link is not followed.
-// A file the program could not read does not count, as on Windows.
-bool RegularFileTime(const std::string& path, timespec& time) {
-    struct stat st {};
-    if (fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-        faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0)
-        return false;
-    time = st.st_mtim;
-    return true;
-}
-
 // Why the source side of this thread's last copy failed; empty when it did not.
 thread_local std::string sourceFailure;
 
@@ -352,16 +340,6 @@ bool CopyData(int from, int to, off_t& copied, SourceHash* hash) {
 
 std::string CopySourceFailure() {
     return sourceFailure;
-}
-
-bool IsNewerThan(const std::string& first, const std::string& second) {
-    timespec firstTime{};
-    timespec secondTime{};
-    if (!RegularFileTime(first, firstTime) || !RegularFileTime(second, secondTime))
-        return false;
-    if (firstTime.tv_sec != secondTime.tv_sec)
-        return firstTime.tv_sec > secondTime.tv_sec;
-    return firstTime.tv_nsec > secondTime.tv_nsec;
 }
 
 namespace {

@@ -156,45 +156,6 @@ bool CreateEmptyFile(const std::string& path) {
 
 namespace {
 
-// A file handle that closes itself.
-class Handle {
-public:
-    explicit Handle(HANDLE h) : h(h) {}
-    ~Handle() {
-        if (h != INVALID_HANDLE_VALUE)
-            CloseHandle(h);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return h; }
-    bool valid() const { return h != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE h;
-};
-
-HANDLE OpenForTime(const std::string& path) {
-    return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_ARCHIVE, nullptr);
-}
-
-} // namespace
-
-bool IsNewerThan(const std::string& first, const std::string& second) {
-    Handle firstFile(OpenForTime(first));
-    if (!firstFile.valid())
-        return false;
-    Handle secondFile(OpenForTime(second));
-    FILETIME firstTime;
-    FILETIME secondTime;
-    if (!secondFile.valid() || !GetFileTime(firstFile.get(), nullptr, nullptr, &firstTime) ||
-        !GetFileTime(secondFile.get(), nullptr, nullptr, &secondTime))
-        return false;
-    return CompareFileTime(&firstTime, &secondTime) > 0;
-}
-
-namespace {
-
 // Temporary files of a copy: the prefix and six letters or digits, as on POSIX.
 constexpr char kTempPrefix[] = ".quarnel-copy-";
 constexpr std::size_t kTempNameLength = sizeof kTempPrefix - 1 + 6;

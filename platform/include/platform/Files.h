@@ -101,13 +101,6 @@ bool RemoveEmptyFolder(const std::string& path);
 // (a folder at the path, a missing parent folder, a failing disk).
 bool CreateEmptyFile(const std::string& path);
 
-// True only when both are regular files that could be read and `first` was
-// last written strictly later than `second`. Any failure gives false. Only
-// the files' times are looked at: nothing is opened, so a FIFO or device at
-// either path never blocks and is never read. On POSIX a symbolic link is
-// not followed (it is not a regular file: a copy replaces the link itself).
-bool IsNewerThan(const std::string& first, const std::string& second);
-
 // CopyFileA(source, destination, FALSE): replaces an existing destination,
 // gives the destination the source's last-write time, fails on a read-only
 // destination file. On POSIX the data goes to an unnamed temporary file in

@@ -10,8 +10,6 @@
 
 namespace {
 
-// Each composed path is empty when it does not fit the system's limit; every
-// check then gives its safe answer, never "the file is not there".
 // The list file, spelt in any case as Windows finds it: Present when it is
 // there, Failed when it cannot be looked for.
 platform::PathState FindListFile(const std::string& packageFolder, std::string& path) {

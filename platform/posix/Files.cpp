@@ -6,6 +6,7 @@
 #include "platform/Crypto.h"
 #include "platform/ErrorText.h"
 #include "platform/Paths.h"
+#include "platform/ProductNames.h"
 #include "platform/Text.h"
 
 #include "LinkTrust.h"
@@ -345,12 +346,9 @@ std::string CopySourceFailure() {
 namespace {
 
 // Named temporary files of a copy: the prefix and six letters or digits.
-constexpr char kTempPrefix[] = ".quarnel-copy-";
-constexpr std::size_t kTempNameLength = sizeof kTempPrefix - 1 + 6;
-
 bool IsTempName(const char* name) {
-    return std::strncmp(name, kTempPrefix, sizeof kTempPrefix - 1) == 0 &&
-           std::strlen(name) == kTempNameLength;
+    const std::string prefix = CopyTempPrefix();
+    return std::strncmp(name, prefix.c_str(), prefix.size()) == 0 && std::strlen(name) == prefix.size() + 6;
 }
 
 // The permission bits of an installed file: the package file's, without the
@@ -450,7 +448,7 @@ bool LinkIntoPlace(int file, int folderFd, const std::string& name) {
     if (errno != EEXIST)
         return false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string temp = kTempPrefix + TempSuffix();
+        const std::string temp = CopyTempPrefix() + TempSuffix();
         if (linkat(AT_FDCWD, procPath, folderFd, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
             if (errno == EEXIST)
                 continue;
@@ -497,7 +495,7 @@ bool WriteCopy(int from, const struct stat& sourceStat, int folderFd, const std:
             return false;
     }
     for (int attempt = 0; attempt < 100 && !copy.file.valid(); ++attempt) {
-        copy.temp = kTempPrefix + TempSuffix();
+        copy.temp = CopyTempPrefix() + TempSuffix();
         copy.file =
             Fd(openat(folderFd, copy.temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!copy.file.valid()) {

@@ -1,4 +1,5 @@
-// The registry of the POSIX side: the file named by QUARNEL_REGISTRY, read
+// The registry of the POSIX side: the file named by the registry variable
+// (ProductNames.h), read
 // once and kept while its path, size, time and the active code page stay the
 // same. An open key holds on to the tree it was opened in, so a reload never
 // pulls data away from under it.
@@ -17,6 +18,7 @@
 #include "RegistryFile.h"
 #include "RegistryView.h"
 #include "platform/Paths.h"
+#include "platform/ProductNames.h"
 #include "platform/Text.h"
 #include "platform/Trust.h"
 
@@ -50,8 +52,9 @@ bool TrustedWhenRoot(const char* path) {
     if (absolute[0] != '/') {
         char* folder = getcwd(nullptr, 0);
         if (!folder) {
-            std::fprintf(stderr, "quarnel: the registry file %s is not read: %s\n",
-                         platform::ShownText(path).c_str(), std::strerror(errno));
+            std::fprintf(stderr, "%s: the registry file %s is not read: %s\n",
+                         ProductNamesInUse().name.c_str(), platform::ShownText(path).c_str(),
+                         std::strerror(errno));
             return false;
         }
         absolute = std::string(folder) + "/" + absolute;
@@ -60,14 +63,14 @@ bool TrustedWhenRoot(const char* path) {
     std::string why;
     if (IsTrustedFile(absolute, why))
         return true;
-    std::fprintf(stderr, "quarnel: the registry file %s is not read: %s\n", platform::ShownText(path).c_str(),
-                 platform::ShownText(why).c_str());
+    std::fprintf(stderr, "%s: the registry file %s is not read: %s\n", ProductNamesInUse().name.c_str(),
+                 platform::ShownText(path).c_str(), platform::ShownText(why).c_str());
     return false;
 }
 
 std::shared_ptr<const RegistryTree> MachineRegistry() {
     static LoadedRegistry loaded;
-    const char* path = std::getenv("QUARNEL_REGISTRY");
+    const char* path = VariableValue(ProductNamesInUse().registryVariable);
     if (!path || !*path)
         return nullptr;
     struct stat info;

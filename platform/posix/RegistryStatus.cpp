@@ -8,16 +8,19 @@
 #include <unistd.h>
 
 #include "RegistryFile.h"
+#include "platform/ProductNames.h"
 #include "platform/Text.h"
 
 namespace platform {
 
 std::string MachineRegistryProblem() {
-    const char* path = std::getenv("QUARNEL_REGISTRY");
+    const std::string& variable = ProductNamesInUse().registryVariable;
+    const char* path = VariableValue(variable);
     if (!path || !*path)
-        return "no registry file is named: QUARNEL_REGISTRY is not set, so the list of installed "
+        return "no registry file is named: " + variable +
+               " is not set, so the list of installed "
                "software is empty";
-    const std::string file = std::string("the registry file ") + path + " (QUARNEL_REGISTRY)";
+    const std::string file = std::string("the registry file ") + path + " (" + variable + ")";
     struct stat info;
     if (stat(path, &info) != 0)
         return file + " cannot be found: " + std::strerror(errno);

@@ -4,6 +4,7 @@
 #include "platform/Crypto.h"
 #include "platform/ErrorText.h"
 #include "platform/Paths.h"
+#include "platform/ProductNames.h"
 #include "platform/Text.h"
 
 #include "Durable.h"
@@ -157,11 +158,9 @@ bool CreateEmptyFile(const std::string& path) {
 namespace {
 
 // Temporary files of a copy: the prefix and six letters or digits, as on POSIX.
-constexpr char kTempPrefix[] = ".quarnel-copy-";
-constexpr std::size_t kTempNameLength = sizeof kTempPrefix - 1 + 6;
-
 bool IsTempName(const std::string& name) {
-    return name.size() == kTempNameLength && name.compare(0, sizeof kTempPrefix - 1, kTempPrefix) == 0;
+    const std::string prefix = CopyTempPrefix();
+    return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
 }
 
 // The folder part of `path` with its separator, walked in the active code
@@ -257,7 +256,7 @@ bool SetBasicInfo(HANDLE file, const FILETIME* lastWrite, DWORD attributes) {
 // as the copy lives.
 HANDLE CreateTempFile(const std::string& folder, std::string& temp) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = folder + kTempPrefix + TempSuffix();
+        temp = folder + CopyTempPrefix() + TempSuffix();
         HANDLE file = CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE ||

@@ -107,7 +107,7 @@ bool CreateEmptyFile(const std::string& path);
 // the destination's folder (O_TMPFILE), which is synced and then linked into
 // place whole, so a failed or killed copy leaves the old destination whole.
 // A destination that exists is replaced by a rename from a temporary name
-// (".quarnel-copy-" and six characters) given just before it; a run killed
+// (CopyTempPrefix() of ProductNames.h and six characters) given just before it; a run killed
 // between the two leaves that whole new file for RemoveStaleCopies. Where the
 // file system refuses unnamed files, the data is written under such a name.
 // On Windows the data goes to such a named temporary file, made durable

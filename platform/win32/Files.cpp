@@ -157,6 +157,23 @@ bool CreateEmptyFile(const std::string& path) {
 
 namespace {
 
+// A file handle that closes itself.
+class Handle {
+public:
+    explicit Handle(HANDLE h) : h(h) {}
+    ~Handle() {
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return h; }
+    bool valid() const { return h != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE h;
+};
+
 // Temporary files of a copy: the prefix and six letters or digits, as on POSIX.
 bool IsTempName(const std::string& name) {
     const std::string prefix = CopyTempPrefix();

@@ -15,6 +15,17 @@ echo '[]' >"$work/no-targets.json"
 # The real tree: every include runs downwards.
 "$check" --source "$top" --targets "$work/no-targets.json" >/dev/null || fail "the real tree has a wrong-way include"
 
+# judge VERDICT TREE ERROR WHAT: the check on the tree TREE must refuse it
+# with a line matching ERROR (wrong) or pass it (right).
+judge() {
+  local verdict=$1 tree=$2 error=$3 what=$4 result=0
+  "$check" --source "$tree" --targets "$work/no-targets.json" >/dev/null 2>"$tree.err" || result=$?
+  case $verdict in
+    wrong) [ "$result" = 1 ] && grep -q "$error" "$tree.err" || fail "$what was not refused (exit $result)" ;;
+    right) [ "$result" = 0 ] || fail "$what was refused: $(cat "$tree.err")" ;;
+  esac
+}
+
 # expect_include VERDICT FILE INCLUDE [HEADER]: a tree of one file with one
 # include, and the header HEADER (a path in the tree) when given.
 expect_include() {
@@ -25,13 +36,7 @@ expect_include() {
     : >"$tree/$header"
   fi
   printf '#include "%s"\n' "$include" >"$tree/$file"
-  local result=0
-  "$check" --source "$tree" --targets "$work/no-targets.json" >/dev/null 2>"$tree.err" || result=$?
-  case $verdict in
-    wrong) [ "$result" = 1 ] && grep -q "^$file:1: includes \"$include\"" "$tree.err" ||
-             fail "$file including $include was not refused (exit $result)" ;;
-    right) [ "$result" = 0 ] || fail "$file including $include was refused: $(cat "$tree.err")" ;;
-  esac
+  judge "$verdict" "$tree" "^$file:1: includes \"$include\"" "$file including $include"
 }
 
 expect_include wrong platform/posix/Files.cpp installer/resources/resource.h
@@ -64,13 +69,7 @@ expect_text() {
   local verdict=$1 file=$2 line=$3 tree="$work/tree-$RANDOM$RANDOM"
   mkdir -p "$tree/$(dirname "$file")"
   printf '%s\n' "$line" >"$tree/$file"
-  local result=0
-  "$check" --source "$tree" --targets "$work/no-targets.json" >/dev/null 2>"$tree.err" || result=$?
-  case $verdict in
-    wrong) [ "$result" = 1 ] && grep -q "^$file:1: " "$tree.err" ||
-             fail "$file holding '$line' was not refused (exit $result)" ;;
-    right) [ "$result" = 0 ] || fail "$file holding '$line' was refused: $(cat "$tree.err")" ;;
-  esac
+  judge "$verdict" "$tree" "^$file:1: " "$file holding '$line'"
 }
 
 expect_text wrong platform/posix/Shell.cpp 'const char* kRoot = "/srv/quarnel";'

@@ -38,7 +38,8 @@ function(quarnel_test name dir)
   if(NOT srcs)
     message(FATAL_ERROR "${name}: no test sources in ${dir}")
   endif()
-  add_executable(${name} ${srcs})
+  # Every test program hands the platform the program's names first.
+  add_executable(${name} ${srcs} ${PROJECT_SOURCE_DIR}/tests/support/environment/ProductNames.cpp)
   # On POSIX every test program runs with a runtime folder (the instance
   # lock's) and a temporary folder of its own, made before any test starts.
   if(NOT WIN32)

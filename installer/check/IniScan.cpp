@@ -20,24 +20,9 @@ std::string Trim(const std::string& text) {
 // UTF-16 bytes as UTF-8 (a lone surrogate as U+FFFD): only the layout of
 // lines and the ASCII names matter to the check.
 std::string Utf16ToUtf8(const std::string& bytes, bool bigEndian) {
-    std::string out;
-    auto unit = [&](std::size_t at) {
-        const auto a = static_cast<unsigned char>(bytes[at]);
-        const auto b = static_cast<unsigned char>(bytes[at + 1]);
-        return static_cast<char32_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
-    };
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        char32_t code = unit(i);
-        if (code >= 0xD800 && code < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
-            unit(i + 2) < 0xE000) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
-            i += 2;
-        } else if (code >= 0xD800 && code < 0xE000) {
-            code = 0xFFFD;
-        }
-        platform::AppendUtf8(out, code);
-    }
-    return out;
+    std::u16string units;
+    platform::AppendUtf16Units(bytes, bigEndian, units);
+    return platform::Utf16ToUtf8(units);
 }
 
 // The file's lines: CR LF, CR alone and LF alone each end one line.
@@ -85,7 +70,7 @@ bool IsValidShiftJis(const std::string& bytes) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         if (c < 0x80 || (c >= 0xA1 && c <= 0xDF))
             continue;
-        if (!((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) || i + 1 >= bytes.size())
+        if (!platform::IsShiftJisLeadByte(c) || i + 1 >= bytes.size())
             return false;
         const auto t = static_cast<unsigned char>(bytes[++i]);
         if (t < 0x40 || t == 0x7F || t > 0xFC)

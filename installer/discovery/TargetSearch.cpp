@@ -149,6 +149,14 @@ bool LocateInstallIni(CPackageSettings& settings, const std::string& exeFolder) 
     return settings.Locate("", exeFolder, "Install", ".INI");
 }
 
+std::string PackageVersion(const std::string& exeFolder) {
+    std::string version;
+    CPackageSettings settings;
+    if (LocateInstallIni(settings, exeFolder))
+        settings.ReadVersion(version);
+    return version;
+}
+
 void SearchTargets(CPackageSettings& settings, TargetList& targets, ISearchProgress& progress,
                    ISearchObserver* observer) {
     switch (settings.ReadSearchMethod()) {

@@ -10,8 +10,6 @@
 
 namespace {
 
-// Each composed path is empty when it does not fit the system's limit; every
-// check then gives its safe answer, never "the file is not there".
 // The list file, spelt in any case as Windows finds it: Present when it is
 // there, Failed when it cannot be looked for.
 platform::PathState FindListFile(const std::string& packageFolder, std::string& path) {
@@ -161,22 +159,24 @@ DatabaseRecord RunDatabaseUpdate(const std::string& packageFolder, const std::st
 
     const std::uint32_t start = wait.tick();
     std::uint32_t code = 0;
+    platform::ChildState state = child.Poll(code);
     // An exit code that cannot be read even once counts as a failure.
-    if (!child.ReadExitCode(code)) {
+    if (state == platform::ChildState::Unreadable) {
         record.why = "the rebuild tool's exit code could not be read: " + platform::LastErrorText();
         return record;
     }
-    while (code == platform::kStillActive) {
+    // A read that fails later ends the wait as a run past the limit does.
+    while (state == platform::ChildState::Running) {
         if (static_cast<std::uint32_t>(wait.tick() - start) > wait.limitMilliseconds)
             break;
         platform::PumpMessages();
         platform::SleepMilliseconds(1);
-        std::uint32_t next = 0;
-        if (!child.ReadExitCode(next))
+        const platform::ChildState next = child.Poll(code);
+        if (next == platform::ChildState::Unreadable)
             break;
-        code = next;
+        state = next;
     }
-    record.timedOut = code == platform::kStillActive;
+    record.timedOut = state == platform::ChildState::Running;
     if (record.timedOut) {
         record.why = "the rebuild tool ran longer than the limit (it is left running)";
         return record;

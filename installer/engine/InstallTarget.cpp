@@ -109,10 +109,22 @@ std::string FailureReason(const TargetRecord& record) {
         return record.failure;
     if (record.status == TargetStatus::DatabaseFailed)
         return "the driver database update failed: " + record.database.why;
-    for (const FileRecord& file : record.files)
-        if (file.result == FileResult::Failed && !file.share)
-            return "cannot copy " + file.source + " to " + file.destination + ": " + file.error;
-    for (const FolderRecord& folder : record.folders)
-        return folder.folder + ": " + folder.error;
+    const CopyFailure first = FirstCopyFailure(record, false);
+    if (first.file)
+        return "cannot copy " + first.file->source + " to " + first.file->destination + ": " +
+               first.file->error;
+    if (first.folder)
+        return first.folder->folder + ": " + first.folder->error;
     return "the package copy failed";
+}
+
+CopyFailure FirstCopyFailure(const TargetRecord& record, bool share, std::size_t fromFile,
+                             std::size_t fromFolder) {
+    CopyFailure first;
+    for (std::size_t i = fromFile; i < record.files.size() && !first.file; ++i)
+        if (record.files[i].result == FileResult::Failed && record.files[i].share == share)
+            first.file = &record.files[i];
+    if (!first.file && fromFolder < record.folders.size())
+        first.folder = &record.folders[fromFolder];
+    return first;
 }

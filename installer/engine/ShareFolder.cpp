@@ -1,6 +1,7 @@
 #include "ShareFolder.h"
 
 #include "installer/engine/InstallJob.h"
+#include "installer/engine/InstallTarget.h"
 #include "platform/CompareFiles.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -80,12 +81,11 @@ void CShareFolder::CopySimulatorData(TargetRecord& target) const {
         return;
     }
     step.state = StepState::Failed;
-    // The first failure the copy recorded says why.
-    for (std::size_t i = filesBefore; i < target.files.size() && step.why.empty(); ++i)
-        if (target.files[i].result == FileResult::Failed)
-            step.why = target.files[i].destination + ": " + target.files[i].error;
-    if (step.why.empty() && target.folders.size() > foldersBefore)
-        step.why = target.folders[foldersBefore].folder + ": " + target.folders[foldersBefore].error;
-    if (step.why.empty())
+    const CopyFailure first = FirstCopyFailure(target, true, filesBefore, foldersBefore);
+    if (first.file)
+        step.why = first.file->destination + ": " + first.file->error;
+    else if (first.folder)
+        step.why = first.folder->folder + ": " + first.folder->error;
+    else
         step.why = "the simulator data could not be copied";
 }

@@ -6,12 +6,12 @@
 #include "DialogMode.h"
 #include "SignatureGate.h"
 #include "Unattended.h"
+#include "installer/discovery/TargetSearch.h"
 #include "installer/engine/InstallJob.h"
 #include "installer/engine/InstallMarker.h"
 #include "installer/engine/InstallOperation.h"
 #include "installer/engine/InstallerFolder.h"
 #include "installer/log/RunLog.h"
-#include "installer/package/PackageSettings.h"
 #include "platform/Console.h"
 #include "platform/Instance.h"
 #include "platform/Paths.h"
@@ -72,12 +72,8 @@ namespace {
 // the program's arguments and, for /p, the folder.
 void LogStart(const char* mode, int argc, char** argv, const std::string& silentFolder) {
     const std::string packageFolder = InstallerFolder();
-    std::string version;
-    CPackageSettings settings;
-    if (!packageFolder.empty() && settings.Locate("", packageFolder, "Install", ".INI"))
-        settings.ReadVersion(version);
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    runlog::Start(mode, packageFolder, version, arguments, silentFolder);
+    runlog::Start(mode, packageFolder, PackageVersion(packageFolder), arguments, silentFolder);
 }
 
 // The /p mode with everything around it: the log, and an error of any kind

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "installer/discovery/SearchObserver.h"
+#include "installer/discovery/SearchLogger.h"
 #include "installer/discovery/SearchProgress.h"
 #include "installer/discovery/TargetSearch.h"
 #include "installer/engine/EngineHelpers.h"
@@ -61,31 +61,6 @@ void PrintError(std::FILE* err, const std::string& text) {
 // tab or line break inside a name cannot shift the columns or add a line.
 std::string Field(const std::string& text) {
     return platform::ShownText(text);
-}
-
-// The run log's "target" lines for the copies that discovery offered or left
-// out, as the dialog's progress window writes them.
-class LogObserver : public ISearchObserver {
-public:
-    void OnDecision(unsigned, const UninstallEntry& entry, SearchDecision decision) override {
-        // A copy without a source folder is still offered: OnTarget logged it.
-        if (decision != SearchDecision::NoSourceFolder)
-            runlog::Target(entry.displayName, entry.installLocation, false, SearchDecisionCode(decision));
-    }
-    void OnTarget(unsigned, const UninstallEntry& entry, const TargetInfo& target) override {
-        runlog::Target(entry.displayName, entry.installLocation, true,
-                       target.sourceFolder.empty() ? SearchDecisionCode(SearchDecision::NoSourceFolder)
-                                                   : nullptr);
-    }
-};
-
-std::string PackageVersion(const std::string& packageFolder) {
-    std::string version;
-    CPackageSettings settings;
-    settings.Reset();
-    if (LocateInstallIni(settings, packageFolder))
-        settings.ReadVersion(version);
-    return version;
 }
 
 std::vector<std::string> Arguments(int argc, const char* const* argv) {
@@ -306,7 +281,6 @@ int RunUnattended(int argc, const char* const* argv, std::FILE* out, std::FILE* 
 
     const std::string packageFolder = InstallerFolder();
     CPackageSettings settings;
-    settings.Reset();
     if (!LocateInstallIni(settings, packageFolder)) {
         PrintError(err, "no Install.INI in the installer's folder " + packageFolder);
         return kExitPackageMissing;
@@ -332,7 +306,7 @@ int RunUnattended(int argc, const char* const* argv, std::FILE* out, std::FILE* 
 
     TargetList found;
     QuietProgress progress;
-    LogObserver observer;
+    CSearchLogger observer;
     AcquireTargets(settings, packageFolder, found, progress, logging ? &observer : nullptr);
     const TargetList offered = OfferedCopies(found);
     if (offered.empty()) {
@@ -444,7 +418,6 @@ int RunConsoleMode(const RunChoice& choice, int argc, const char* const* argv, s
         Print(out, std::string("Quarnel ") + QUARNEL_PROGRAM_VERSION + "\n");
         const std::string packageFolder = InstallerFolder();
         CPackageSettings settings;
-        settings.Reset();
         if (LocateInstallIni(settings, packageFolder)) {
             std::string caption = ReadPackageCaption(settings);
             caption.erase(0, caption.find_first_not_of(' '));

@@ -9,7 +9,7 @@ CDlgInit::CDlgInit(std::string exeFolder, window::Window* parent)
     : Dialog(IDD_INIT, parent), exeFolder(std::move(exeFolder)) {}
 
 bool CDlgInit::AcquireConfiguration() {
-    ISearchObserver* observer = runlog::IsOn() ? this : nullptr;
+    ISearchObserver* observer = runlog::IsOn() ? &searchLogger : nullptr;
     bool acquired = AcquireTargets(exeFolder, targets, *this, observer);
     DestroyWindow();
     return acquired;
@@ -42,16 +42,4 @@ void CDlgInit::SetPos(int pos) {
 }
 int CDlgInit::GetPos() const {
     return progressBar.GetPos();
-}
-
-void CDlgInit::OnDecision(unsigned, const UninstallEntry& entry, SearchDecision decision) {
-    // A copy without a source folder is still offered: OnTarget logged it.
-    if (decision != SearchDecision::NoSourceFolder)
-        runlog::Target(entry.displayName, entry.installLocation, false, SearchDecisionCode(decision));
-}
-
-void CDlgInit::OnTarget(unsigned, const UninstallEntry& entry, const TargetInfo& target) {
-    runlog::Target(entry.displayName, entry.installLocation, true,
-                   target.sourceFolder.empty() ? SearchDecisionCode(SearchDecision::NoSourceFolder)
-                                               : nullptr);
 }

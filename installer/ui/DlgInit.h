@@ -8,13 +8,13 @@
 
 #include <string>
 
-#include "installer/discovery/SearchObserver.h"
+#include "installer/discovery/SearchLogger.h"
 #include "installer/discovery/SearchProgress.h"
 #include "installer/discovery/TargetList.h"
 #include "window/Dialog.h"
 #include "window/ProgressBar.h"
 
-class CDlgInit : public window::Dialog, private ISearchProgress, private ISearchObserver {
+class CDlgInit : public window::Dialog, private ISearchProgress {
 public:
     // `exeFolder` is the installer's own folder, which holds Install.INI.
     explicit CDlgInit(std::string exeFolder, window::Window* parent = nullptr);
@@ -37,11 +37,10 @@ private:
     void SetRange(int lower, int upper) override;
     void SetPos(int pos) override;
     int GetPos() const override;
-    // The run log's "target" lines; the search hears of an observer only
-    // while the log is on.
-    void OnDecision(unsigned app, const UninstallEntry& entry, SearchDecision decision) override;
-    void OnTarget(unsigned app, const UninstallEntry& entry, const TargetInfo& target) override;
 
+    // The run log's "target" lines; the search hears of it only while the
+    // log is on.
+    CSearchLogger searchLogger;
     window::ProgressBar progressBar;
     TargetList targets;
     std::string exeFolder;

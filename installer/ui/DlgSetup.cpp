@@ -60,7 +60,6 @@ bool CDlgSetup::OnInitDialog() {
     PrepareList();
 
     CPackageSettings settings;
-    settings.Reset();
     if (!LocateInstallIni(settings, exeFolder))
         return false; // OnShowWindow ends the dialog before it is seen
 
@@ -150,7 +149,6 @@ void CDlgSetup::ShowSelectedReason() {
 
 void CDlgSetup::ApplyPresentationSettings() {
     CPackageSettings extend;
-    extend.Reset();
     if (!extend.Locate("", exeFolder, "Extend", ".INI")) {
         explanationText += platform::LoadText(IDS_MANUAL_NOT_INSTALLED);
         supportLink.SetLinkUrl(IDS_SUPPORT_URL, false);

@@ -12,14 +12,6 @@ namespace {
 
 const iconv_t kClosed = reinterpret_cast<iconv_t>(-1);
 
-bool IsHighSurrogate(unsigned unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool IsLowSurrogate(unsigned unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 bool IsShiftJisName(const std::string& name) {
     return strcasecmp(name.c_str(), kShiftJis) == 0 || strcasecmp(name.c_str(), "SHIFT_JIS") == 0 ||
            strcasecmp(name.c_str(), "SJIS") == 0;
@@ -30,15 +22,13 @@ bool IsShiftJisName(const std::string& name) {
 std::size_t SourceCharLength(std::string_view bytes, const std::string& from) {
     const char* name = from.c_str();
     if (strcasecmp(name, kUtf16Le) == 0 || strcasecmp(name, kUtf16Be) == 0) {
-        if (bytes.size() < 4)
-            return bytes.size() < 2 ? bytes.size() : 2;
-        const bool little = strcasecmp(name, kUtf16Le) == 0;
-        auto unit = [&bytes, little](std::size_t at) {
-            unsigned a = static_cast<unsigned char>(bytes[at]);
-            unsigned b = static_cast<unsigned char>(bytes[at + 1]);
-            return little ? (a | (b << 8)) : ((a << 8) | b);
-        };
-        return IsHighSurrogate(unit(0)) && IsLowSurrogate(unit(2)) ? 4 : 2;
+        if (bytes.size() < 2)
+            return bytes.size();
+        std::u16string units;
+        AppendUtf16Units(bytes.substr(0, 4), strcasecmp(name, kUtf16Be) == 0, units);
+        std::size_t offset = 0;
+        NextUtf16(units, offset);
+        return offset * 2;
     }
     if (strcasecmp(name, kUtf8) == 0) {
         std::size_t offset = 0;
@@ -206,11 +196,6 @@ std::string Converter::operator()(std::string_view bytes) {
 
 std::string Convert(std::string_view bytes, const char* from, const char* to, Unconvertible unconvertible) {
     return Converter(from, to, unconvertible)(bytes);
-}
-
-void AppendUtf16Le(std::string_view bytes, std::u16string& out) {
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-        out.push_back(Utf16LeUnit(bytes, i));
 }
 
 std::string ActiveToUtf8(std::string_view text) {

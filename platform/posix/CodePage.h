@@ -78,20 +78,23 @@ private:
 std::string Convert(std::string_view bytes, const char* from, const char* to,
                     Unconvertible unconvertible = Unconvertible::DefaultChar);
 
-// UTF-8 itself is decoded and encoded in platform/Utf8.h; these names
-// stand for those functions here.
+// UTF-8 and UTF-16 themselves are decoded and encoded in platform/Utf8.h;
+// these names stand for those functions here.
+using ::platform::AppendUtf16Units;
 using ::platform::IsValidUtf8;
+using ::platform::NextUtf16;
 using ::platform::NextUtf8;
+using ::platform::Utf16Unit;
 
-// The UTF-16 unit of the two little-endian bytes at bytes[at]; `at + 1` must
-// be below bytes.size().
+// UTF-16LE bytes, read with platform/Utf8.h's decoder: the unit of the two
+// bytes at bytes[at] (`at + 1` below bytes.size()), and all units appended to
+// `out` (an odd last byte is left out).
 inline char16_t Utf16LeUnit(std::string_view bytes, std::size_t at) {
-    return static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) |
-                                 (static_cast<unsigned char>(bytes[at + 1]) << 8));
+    return Utf16Unit(bytes, at, false);
 }
-
-// Appends the units of UTF-16LE bytes to `out`; an odd last byte is left out.
-void AppendUtf16Le(std::string_view bytes, std::u16string& out);
+inline void AppendUtf16Le(std::string_view bytes, std::u16string& out) {
+    AppendUtf16Units(bytes, false, out);
+}
 
 using ::platform::AppendUtf8;
 

@@ -6,6 +6,7 @@
 #include "platform/Crypto.h"
 #include "platform/ErrorText.h"
 #include "platform/Paths.h"
+#include "platform/ProductNames.h"
 #include "platform/Text.h"
 
 #include "LinkTrust.h"
@@ -262,18 +263,6 @@ bool CreateEmptyFile(const std::string& path) {
 
 namespace {
 
-// The last-write time of a regular file, taken without opening it (a FIFO
-// would block an open, a device would be opened). A link is not followed.
-// A file the program could not read does not count, as on Windows.
-bool RegularFileTime(const std::string& path, timespec& time) {
-    struct stat st {};
-    if (fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-        faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0)
-        return false;
-    time = st.st_mtim;
-    return true;
-}
-
 // Why the source side of this thread's last copy failed; empty when it did not.
 thread_local std::string sourceFailure;
 
@@ -354,25 +343,12 @@ std::string CopySourceFailure() {
     return sourceFailure;
 }
 
-bool IsNewerThan(const std::string& first, const std::string& second) {
-    timespec firstTime{};
-    timespec secondTime{};
-    if (!RegularFileTime(first, firstTime) || !RegularFileTime(second, secondTime))
-        return false;
-    if (firstTime.tv_sec != secondTime.tv_sec)
-        return firstTime.tv_sec > secondTime.tv_sec;
-    return firstTime.tv_nsec > secondTime.tv_nsec;
-}
-
 namespace {
 
 // Named temporary files of a copy: the prefix and six letters or digits.
-constexpr char kTempPrefix[] = ".quarnel-copy-";
-constexpr std::size_t kTempNameLength = sizeof kTempPrefix - 1 + 6;
-
 bool IsTempName(const char* name) {
-    return std::strncmp(name, kTempPrefix, sizeof kTempPrefix - 1) == 0 &&
-           std::strlen(name) == kTempNameLength;
+    const std::string prefix = CopyTempPrefix();
+    return std::strncmp(name, prefix.c_str(), prefix.size()) == 0 && std::strlen(name) == prefix.size() + 6;
 }
 
 // The permission bits of an installed file: the package file's, without the
@@ -472,7 +448,7 @@ bool LinkIntoPlace(int file, int folderFd, const std::string& name) {
     if (errno != EEXIST)
         return false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string temp = kTempPrefix + TempSuffix();
+        const std::string temp = CopyTempPrefix() + TempSuffix();
         if (linkat(AT_FDCWD, procPath, folderFd, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
             if (errno == EEXIST)
                 continue;
@@ -519,7 +495,7 @@ bool WriteCopy(int from, const struct stat& sourceStat, int folderFd, const std:
             return false;
     }
     for (int attempt = 0; attempt < 100 && !copy.file.valid(); ++attempt) {
-        copy.temp = kTempPrefix + TempSuffix();
+        copy.temp = CopyTempPrefix() + TempSuffix();
         copy.file =
             Fd(openat(folderFd, copy.temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!copy.file.valid()) {

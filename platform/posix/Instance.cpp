@@ -4,6 +4,8 @@
 // it alive. The lock file itself stays; only the lock on it counts.
 #include "platform/Instance.h"
 
+#include "platform/ProductNames.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -41,7 +43,8 @@ int OpenPrivateFolder(const std::string& folder) {
 // A folder that only this user can write to, as a descriptor: $XDG_RUNTIME_DIR
 // when it is set and is such a folder (another user's, or one that others
 // may enter, would let them hold the lock and keep the dialog from
-// starting), else "quarnel-<uid>" in $TMPDIR or /tmp, made with mode 0700.
+// starting), else "<name>-<uid>" (ProductNames.h) in $TMPDIR or /tmp, made
+// with mode 0700.
 // A folder of that name that is a symbolic link, belongs to someone else or
 // lets others in is not used. -1 when there is no such folder.
 int OpenLockFolder() {
@@ -53,7 +56,7 @@ int OpenLockFolder() {
     }
     const char* temp = std::getenv("TMPDIR");
     std::string folder = (temp && temp[0] == '/') ? temp : "/tmp";
-    folder += "/quarnel-" + std::to_string(geteuid());
+    folder += "/" + ProductNamesInUse().name + "-" + std::to_string(geteuid());
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return -1;
     return OpenPrivateFolder(folder);

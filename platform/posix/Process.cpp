@@ -162,26 +162,19 @@ bool ChildProcess::Start(const std::string& application, const std::string& comm
     return true;
 }
 
-// A child killed by a signal reads as 128 + the signal's number, as a shell
-// reports it; exit codes on POSIX stay below 256, so none is mistaken for
-// kStillActive.
-bool ChildProcess::ReadExitCode(std::uint32_t& code) {
+ChildState ChildProcess::Poll(std::uint32_t& code) {
     if (!impl)
-        return false;
+        return ChildState::Unreadable;
     if (!impl->ended) {
         int status = 0;
         bool failed = false;
-        if (!PollChild(impl->pid, status, failed)) {
-            if (failed)
-                return false;
-            code = kStillActive;
-            return true;
-        }
+        if (!PollChild(impl->pid, status, failed))
+            return failed ? ChildState::Unreadable : ChildState::Running;
         impl->ended = true;
         impl->exitCode = static_cast<std::uint32_t>(status);
     }
     code = impl->exitCode;
-    return true;
+    return ChildState::Ended;
 }
 
 std::uint32_t TickCount() {

@@ -1,4 +1,5 @@
-// The registry of the POSIX side: the file named by QUARNEL_REGISTRY, read
+// The registry of the POSIX side: the file named by the registry variable
+// (ProductNames.h), read
 // once and kept while its path, size, time and the active code page stay the
 // same. An open key holds on to the tree it was opened in, so a reload never
 // pulls data away from under it.
@@ -17,6 +18,7 @@
 #include "RegistryFile.h"
 #include "RegistryView.h"
 #include "platform/Paths.h"
+#include "platform/ProductNames.h"
 #include "platform/Text.h"
 #include "platform/Trust.h"
 
@@ -38,23 +40,6 @@ struct LoadedRegistry {
     std::shared_ptr<const RegistryTree> tree; // null when the file is no registry file
 };
 
-// A registry file read through its descriptor.
-class FileSource : public RegistrySource {
-public:
-    explicit FileSource(int fd) : fd(fd) {}
-    std::ptrdiff_t Read(char* to, std::size_t count) override {
-        ssize_t got;
-        do
-            got = read(fd, to, count);
-        while (got < 0 && errno == EINTR);
-        return got;
-    }
-    bool Rewind() override { return lseek(fd, 0, SEEK_SET) == 0; }
-
-private:
-    int fd;
-};
-
 // Run as root, the installer takes from the registry file which folders it
 // writes into and which rebuild tools it runs: a file that another user owns
 // or could change or replace (a folder of theirs on its path) would steer
@@ -67,8 +52,9 @@ bool TrustedWhenRoot(const char* path) {
     if (absolute[0] != '/') {
         char* folder = getcwd(nullptr, 0);
         if (!folder) {
-            std::fprintf(stderr, "quarnel: the registry file %s is not read: %s\n",
-                         platform::ShownText(path).c_str(), std::strerror(errno));
+            std::fprintf(stderr, "%s: the registry file %s is not read: %s\n",
+                         ProductNamesInUse().name.c_str(), platform::ShownText(path).c_str(),
+                         std::strerror(errno));
             return false;
         }
         absolute = std::string(folder) + "/" + absolute;
@@ -77,14 +63,14 @@ bool TrustedWhenRoot(const char* path) {
     std::string why;
     if (IsTrustedFile(absolute, why))
         return true;
-    std::fprintf(stderr, "quarnel: the registry file %s is not read: %s\n", platform::ShownText(path).c_str(),
-                 platform::ShownText(why).c_str());
+    std::fprintf(stderr, "%s: the registry file %s is not read: %s\n", ProductNamesInUse().name.c_str(),
+                 platform::ShownText(path).c_str(), platform::ShownText(why).c_str());
     return false;
 }
 
 std::shared_ptr<const RegistryTree> MachineRegistry() {
     static LoadedRegistry loaded;
-    const char* path = std::getenv("QUARNEL_REGISTRY");
+    const char* path = VariableValue(ProductNamesInUse().registryVariable);
     if (!path || !*path)
         return nullptr;
     struct stat info;
@@ -110,7 +96,7 @@ std::shared_ptr<const RegistryTree> MachineRegistry() {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    FileSource file(fd);
+    DescriptorSource file(fd);
     // The reader takes the file in pieces: a file that is no registry file
     // (a huge file of zeros) is refused after its first kilobytes.
     const bool read = ParseRegistry(file, *tree, codePage);

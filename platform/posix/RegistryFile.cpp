@@ -1,7 +1,9 @@
 #include "RegistryFile.h"
 
+#include <cerrno>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 #include "CodePage.h"
@@ -351,6 +353,20 @@ bool Identify(std::string_view first, bool whole, Format& format, Encoding& enco
 }
 
 } // namespace
+
+std::ptrdiff_t DescriptorSource::Read(char* to, std::size_t count) {
+    ssize_t got;
+    do
+        got = read(fd, to, count);
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        readError = errno;
+    return got;
+}
+
+bool DescriptorSource::Rewind() {
+    return lseek(fd, 0, SEEK_SET) == 0;
+}
 
 bool ParseRegistry(RegistrySource& source, RegistryTree& tree, unsigned codePage) {
     tree = RegistryTree(codePage);

@@ -52,6 +52,23 @@ public:
     virtual bool Rewind() = 0;
 };
 
+// A registry file read through an open descriptor, which it does not close:
+// a read that a signal interrupts is made again, and the error of a read
+// that fails is kept.
+class DescriptorSource : public RegistrySource {
+public:
+    explicit DescriptorSource(int fd) : fd(fd) {}
+    std::ptrdiff_t Read(char* to, std::size_t count) override;
+    bool Rewind() override;
+
+    // The errno of the last read that failed, 0 while none has.
+    int ReadError() const { return readError; }
+
+private:
+    int fd;
+    int readError = 0;
+};
+
 // Fills `tree` (emptied first, with `codePage` as its code page) from a
 // registry file. False when the first line names none of the three formats
 // (then nothing past the first few kilobytes is read) or when the source

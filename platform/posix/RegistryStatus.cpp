@@ -8,40 +8,19 @@
 #include <unistd.h>
 
 #include "RegistryFile.h"
+#include "platform/ProductNames.h"
 #include "platform/Text.h"
 
 namespace platform {
 
-namespace {
-
-class DescriptorSource : public RegistrySource {
-public:
-    explicit DescriptorSource(int fd) : fd(fd) {}
-    std::ptrdiff_t Read(char* to, std::size_t count) override {
-        ssize_t got;
-        do
-            got = read(fd, to, count);
-        while (got < 0 && errno == EINTR);
-        if (got < 0)
-            readError = errno;
-        return got;
-    }
-    bool Rewind() override { return lseek(fd, 0, SEEK_SET) == 0; }
-
-    int readError = 0;
-
-private:
-    int fd;
-};
-
-} // namespace
-
 std::string MachineRegistryProblem() {
-    const char* path = std::getenv("QUARNEL_REGISTRY");
+    const std::string& variable = ProductNamesInUse().registryVariable;
+    const char* path = VariableValue(variable);
     if (!path || !*path)
-        return "no registry file is named: QUARNEL_REGISTRY is not set, so the list of installed "
+        return "no registry file is named: " + variable +
+               " is not set, so the list of installed "
                "software is empty";
-    const std::string file = std::string("the registry file ") + path + " (QUARNEL_REGISTRY)";
+    const std::string file = std::string("the registry file ") + path + " (" + variable + ")";
     struct stat info;
     if (stat(path, &info) != 0)
         return file + " cannot be found: " + std::strerror(errno);
@@ -55,8 +34,8 @@ std::string MachineRegistryProblem() {
     const bool parsed = ParseRegistry(source, tree, ActiveCodePage());
     close(fd);
     if (!parsed)
-        return source.readError != 0
-                   ? file + " cannot be read: " + std::strerror(source.readError)
+        return source.ReadError() != 0
+                   ? file + " cannot be read: " + std::strerror(source.ReadError())
                    : file + " is not a registry file: its first line is none of REGEDIT4, "
                             "\"Windows Registry Editor Version 5.00\" and \"WINE REGISTRY Version 2\"";
     return std::string();

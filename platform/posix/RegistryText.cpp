@@ -79,16 +79,7 @@ std::string NarrowConverter::operator()(UnitView units) {
         }
         return toSjis(bytes);
     }
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t cp = units[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        }
-        AppendUtf8(out, cp); // a lone surrogate becomes U+FFFD
-    }
-    return out;
+    return Utf16ToUtf8(units); // a lone surrogate becomes U+FFFD
 }
 
 bool ReadQuoted(UnitView line, std::size_t& pos, char16_t terminator, bool wineEscapes, Units& out) {

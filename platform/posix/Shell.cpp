@@ -13,6 +13,7 @@
 
 #include "ProcessSpawn.h"
 #include "platform/Process.h"
+#include "platform/ProductNames.h"
 
 extern char** environ;
 
@@ -183,9 +184,6 @@ pid_t Spawn(const std::vector<std::string>& argv, const BrowserUser& user) {
     return user.other ? SpawnAsUser(argv, user) : SpawnProgram(argv, true, true);
 }
 
-constexpr const char* kDefaultCommonDocuments = "/srv/quarnel/documents";
-constexpr const char* kDefaultCommonAppData = "/srv/quarnel/appdata";
-
 // Results in the manner of ShellExecuteA and WinExec: above 32 is success.
 constexpr int kOpened = 42;
 constexpr int kNoAssociation = 31; // SE_ERR_NOASSOC: nothing to open it with
@@ -250,8 +248,12 @@ int OpenWithBrowserVariable(const std::string& address, const BrowserUser& user)
 
 std::string SpecialFolderPath(SpecialFolder folder) {
     const bool documents = folder == SpecialFolder::CommonDocuments;
-    const char* set = std::getenv(documents ? "QUARNEL_COMMON_DOCUMENTS" : "QUARNEL_COMMON_APPDATA");
-    std::string path = set ? set : (documents ? kDefaultCommonDocuments : kDefaultCommonAppData);
+    const ProductNames& names = ProductNamesInUse();
+    const char* set = VariableValue(documents ? names.commonDocumentsVariable : names.commonAppDataVariable);
+    std::string path = set ? std::string(set)
+                       : names.commonFoldersRoot.empty()
+                           ? std::string()
+                           : names.commonFoldersRoot + (documents ? "/documents" : "/appdata");
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;

@@ -1,7 +1,7 @@
 // rcgen: turns a program's resource script into the C++ tables of the
 // POSIX side, reached through one function of the given name.
 //
-//   rcgen Quarnel.rc ResourceTables.cpp QuarnelResourceTables
+//   rcgen Program.rc ResourceTables.cpp ProgramResourceTables
 //
 // Files named by quoted #include lines are read from the script's folder.
 // Exits with 0 after writing the tables, 1 with a message on standard error

@@ -1,9 +1,9 @@
 #include "RcLexer.h"
 
-#include <cstdint>
 #include <cstdio>
 
 #include "RcExpression.h"
+#include "platform/Utf8.h"
 
 namespace rcgen {
 namespace {
@@ -16,44 +16,6 @@ bool IsIdentChar(char c) {
 }
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
-}
-
-// True when `s` is well-formed UTF-8 (no overlong forms, no surrogates).
-bool IsValidUtf8(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t n;
-        std::uint32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            n = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            n = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (s.size() - i <= n) // the character runs past the end
-            return false;
-        for (std::size_t k = 1; k <= n; ++k) {
-            unsigned char t = static_cast<unsigned char>(s[i + k]);
-            if ((t & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (t & 0x3F);
-        }
-        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += n + 1;
-    }
-    return true;
 }
 
 std::string StripWhere(const std::string& message) {
@@ -242,7 +204,7 @@ bool Lexer::String(const std::string& text, std::size_t& pos, const std::string&
         if (value.size() > kMaxStringLength)
             return Fail(where + ": string too long");
     }
-    if (!IsValidUtf8(value))
+    if (!platform::IsValidUtf8(value))
         return Fail(where + ": string is not valid UTF-8");
     token.kind = TokenKind::String;
     token.text = std::move(value);

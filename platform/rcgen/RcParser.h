@@ -1,12 +1,12 @@
-// Reads a program's resource script (as Quarnel.rc with its resource.h) and
+// Reads a program's resource script (a .rc file with its resource.h) and
 // writes the C++ tables of the POSIX side (platform/ResourceTables.h). The reader comes in stages: the
 // lexer carries out the preprocessor lines (RcLexer.h), one evaluator reads
 // the number expressions of #define and of statements alike
 // (RcExpression.h), the statement parser builds an RcFile (RcParser.cpp) and
 // the table writer turns it into C++ (TableWriter.cpp).
 //
-// The reader knows the subset of the resource-script language that
-// Quarnel.rc uses, and computes window styles the way windres does:
+// The reader knows the subset of the resource-script language that the
+// program's script uses, and computes window styles the way windres does:
 // - directives: #include "file" (from the given include texts), #include of
 //   <windows.h> or <winres.h> (their constants are built in, see
 //   RcParser.cpp; the style values are those of window/Types.h),

@@ -2,24 +2,14 @@
 // Only ActiveCodePage, SetActiveCodePage and IsLeadByte differ per platform.
 #include "platform/Text.h"
 
+#include "platform/Utf8.h"
+
 #include <climits>
 #include <cstring>
 
 namespace platform {
 
 namespace {
-
-// Length of the UTF-8 sequence that starts with `c`, or 1 for a byte that
-// cannot start one (a stray continuation byte or an invalid lead).
-std::size_t Utf8SequenceLength(unsigned char c) {
-    if (c >= 0xC2 && c <= 0xDF)
-        return 2;
-    if (c >= 0xE0 && c <= 0xEF)
-        return 3;
-    if (c >= 0xF0 && c <= 0xF4)
-        return 4;
-    return 1;
-}
 
 unsigned char FoldAscii(unsigned char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
@@ -41,14 +31,9 @@ std::size_t CharLength(const std::string& text, std::size_t offset) {
     const auto c = static_cast<unsigned char>(text[offset]);
     const std::size_t left = text.size() - offset;
     if (ActiveCodePage() == 65001) {
-        std::size_t length = Utf8SequenceLength(c);
-        if (length > left)
-            return 1;
         // A broken sequence is walked one byte at a time.
-        for (std::size_t i = 1; i < length; ++i)
-            if ((static_cast<unsigned char>(text[offset + i]) & 0xC0) != 0x80)
-                return 1;
-        return length;
+        const std::size_t length = Utf8SequenceLength(text, offset);
+        return length == 0 ? 1 : length;
     }
     if (IsLeadByte(c) && left >= 2)
         return 2;

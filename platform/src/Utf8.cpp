@@ -1,4 +1,4 @@
-// UTF-8, decoded and encoded in one place for the whole program.
+// UTF-8 and UTF-16, decoded and encoded in one place for the whole program.
 #include "platform/Utf8.h"
 
 namespace platform {
@@ -78,6 +78,34 @@ void AppendUtf16(std::u16string& out, char32_t code) {
     } else {
         out.push_back(static_cast<char16_t>(code));
     }
+}
+
+char16_t Utf16Unit(std::string_view bytes, std::size_t at, bool bigEndian) {
+    const auto first = static_cast<unsigned char>(bytes[at]);
+    const auto second = static_cast<unsigned char>(bytes[at + 1]);
+    return static_cast<char16_t>(bigEndian ? (first << 8 | second) : (second << 8 | first));
+}
+
+void AppendUtf16Units(std::string_view bytes, bool bigEndian, std::u16string& out) {
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        out.push_back(Utf16Unit(bytes, i, bigEndian));
+}
+
+char32_t NextUtf16(std::u16string_view units, std::size_t& offset) {
+    const char32_t unit = units[offset++];
+    if (unit < 0xD800 || unit > 0xDFFF)
+        return unit;
+    if (unit <= 0xDBFF && offset < units.size() && units[offset] >= 0xDC00 && units[offset] <= 0xDFFF)
+        return 0x10000 + ((unit - 0xD800) << 10) + (units[offset++] - 0xDC00);
+    return 0xFFFD;
+}
+
+std::string Utf16ToUtf8(std::u16string_view units) {
+    std::string out;
+    out.reserve(units.size());
+    for (std::size_t offset = 0; offset < units.size();)
+        AppendUtf8(out, NextUtf16(units, offset));
+    return out;
 }
 
 void AppendUtf8(std::string& out, char32_t code) {

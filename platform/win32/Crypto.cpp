@@ -17,6 +17,7 @@
 
 #include "WidePath.h"
 #include "platform/ErrorText.h"
+#include "platform/ProductNames.h"
 #include "platform/Utf8.h"
 
 namespace platform {
@@ -199,9 +200,10 @@ public:
         CryptReleaseContext(source, 0);
         if (!exported)
             return false;
-        wchar_t name[64];
-        wsprintfW(name, L"quarnel-sign-%lu-%lu", GetCurrentProcessId(), GetTickCount());
-        container = name;
+        // The program's name (an ASCII word), the process and the time.
+        const std::string name = ProductNamesInUse().name + "-sign-" + std::to_string(GetCurrentProcessId()) +
+                                 "-" + std::to_string(GetTickCount());
+        container.assign(name.begin(), name.end());
         HCRYPTPROV target = 0;
         if (!CryptAcquireContextW(&target, container.c_str(), MS_ENH_RSA_AES_PROV_W, PROV_RSA_AES,
                                   CRYPT_NEWKEYSET))

@@ -4,6 +4,7 @@
 #include "platform/Crypto.h"
 #include "platform/ErrorText.h"
 #include "platform/Paths.h"
+#include "platform/ProductNames.h"
 #include "platform/Text.h"
 
 #include "Durable.h"
@@ -173,34 +174,10 @@ private:
     HANDLE h;
 };
 
-HANDLE OpenForTime(const std::string& path) {
-    return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_ARCHIVE, nullptr);
-}
-
-} // namespace
-
-bool IsNewerThan(const std::string& first, const std::string& second) {
-    Handle firstFile(OpenForTime(first));
-    if (!firstFile.valid())
-        return false;
-    Handle secondFile(OpenForTime(second));
-    FILETIME firstTime;
-    FILETIME secondTime;
-    if (!secondFile.valid() || !GetFileTime(firstFile.get(), nullptr, nullptr, &firstTime) ||
-        !GetFileTime(secondFile.get(), nullptr, nullptr, &secondTime))
-        return false;
-    return CompareFileTime(&firstTime, &secondTime) > 0;
-}
-
-namespace {
-
 // Temporary files of a copy: the prefix and six letters or digits, as on POSIX.
-constexpr char kTempPrefix[] = ".quarnel-copy-";
-constexpr std::size_t kTempNameLength = sizeof kTempPrefix - 1 + 6;
-
 bool IsTempName(const std::string& name) {
-    return name.size() == kTempNameLength && name.compare(0, sizeof kTempPrefix - 1, kTempPrefix) == 0;
+    const std::string prefix = CopyTempPrefix();
+    return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
 }
 
 // The folder part of `path` with its separator, walked in the active code
@@ -296,7 +273,7 @@ bool SetBasicInfo(HANDLE file, const FILETIME* lastWrite, DWORD attributes) {
 // as the copy lives.
 HANDLE CreateTempFile(const std::string& folder, std::string& temp) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = folder + kTempPrefix + TempSuffix();
+        temp = folder + CopyTempPrefix() + TempSuffix();
         HANDLE file = CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE ||

@@ -109,14 +109,16 @@ bool ChildProcess::Start(const std::string& application, const std::string& comm
     return true;
 }
 
-bool ChildProcess::ReadExitCode(std::uint32_t& code) {
+ChildState ChildProcess::Poll(std::uint32_t& code) {
     if (!impl)
-        return false;
+        return ChildState::Unreadable;
     DWORD exitCode = 0;
     if (!GetExitCodeProcess(impl->process, &exitCode))
-        return false;
+        return ChildState::Unreadable;
+    if (exitCode == STILL_ACTIVE)
+        return ChildState::Running;
     code = exitCode;
-    return true;
+    return ChildState::Ended;
 }
 
 std::uint32_t TickCount() {

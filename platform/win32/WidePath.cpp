@@ -28,17 +28,7 @@ std::wstring WidePathFromUtf8(const std::string& relative) {
 }
 
 std::string Utf8FromWide(const std::wstring& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t code = static_cast<char16_t>(text[i]);
-        if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<char16_t>(text[i + 1]) - 0xDC00);
-            ++i;
-        }
-        AppendUtf8(out, code);
-    }
-    return out;
+    return Utf16ToUtf8(std::u16string(text.begin(), text.end()));
 }
 
 } // namespace platform

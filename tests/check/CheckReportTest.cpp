@@ -115,4 +115,25 @@ TEST(CheckReport, TableColumnsLineUpUnderWideCharacters) {
     EXPECT_EQ(japanese.find("\"A\""), latin.find("\"B\"") + 5) << out;
 }
 
+// Past the ideographs of planes 2 and 3 a character takes one column, as the
+// terminal draws it: a private-use character of plane 15 (4 bytes) pads as one.
+TEST(CheckReport, TableColumnsCountPrivateUseCharactersOnce) {
+    testsupport::ScopedCodePage utf8(65001);
+    CheckReport report;
+    report.package = "/pkg/";
+    for (const char* name : {"x\xF3\xB0\x80\x80", "\xF0\xA0\x80\x80", "Editor"}) {
+        report.targets.push_back({0u, TargetInfo(), std::string(), false});
+        report.targets.back().target.displayName = name;
+        report.targets.back().target.installFolder = "A";
+    }
+    const std::string out = FormatHuman(report);
+    std::vector<std::size_t> folderAt;
+    for (std::size_t at = out.find("\"A\""); at != std::string::npos; at = out.find("\"A\"", at + 1))
+        folderAt.push_back(at - out.rfind('\n', at));
+    ASSERT_EQ(folderAt.size(), 3u) << out;
+    // "x" and U+F0000: 5 bytes, 2 columns; U+20000: 4 bytes, 2 columns; "Editor": 6 of each.
+    EXPECT_EQ(folderAt[0], folderAt[2] + 3) << out;
+    EXPECT_EQ(folderAt[1], folderAt[2] + 2) << out;
+}
+
 } // namespace

@@ -308,3 +308,42 @@ TEST_F(TargetTest, FilesThatAFailureLeftOutAreRecordedAsNotAttempted) {
         }
     }
 }
+
+// The package copy's and the simulator copy's first failures are told apart by
+// the kind of file, and a copy's own failures by where its records begin.
+TEST(FirstCopyFailure, TakesTheFirstFailedFileOfItsKindElseTheFirstFolder) {
+    TargetRecord record;
+    auto file = [&record](const char* name, FileResult result, bool share) {
+        FileRecord added;
+        added.destination = name;
+        added.result = result;
+        added.share = share;
+        record.files.push_back(added);
+    };
+    file("copied", FileResult::Copied, false);
+    file("shared-early", FileResult::Failed, true);
+    file("package", FileResult::Failed, false);
+    file("package-later", FileResult::Failed, false);
+    file("shared-late", FileResult::Failed, true);
+    record.folders.push_back({"listed-early", "denied"});
+    record.folders.push_back({"listed-late", "denied"});
+
+    struct Case {
+        bool share;
+        std::size_t fromFile;
+        std::size_t fromFolder;
+        const char* file;   // null: no file
+        const char* folder; // null: no folder
+    };
+    const Case cases[] = {
+        {false, 0, 0, "package", nullptr},    {true, 0, 0, "shared-early", nullptr},
+        {true, 2, 1, "shared-late", nullptr}, {false, 4, 0, nullptr, "listed-early"},
+        {true, 5, 1, nullptr, "listed-late"}, {true, 5, 2, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.share << " " << c.fromFile << " " << c.fromFolder);
+        const CopyFailure first = FirstCopyFailure(record, c.share, c.fromFile, c.fromFolder);
+        EXPECT_EQ(first.file ? first.file->destination : "(none)", c.file ? c.file : "(none)");
+        EXPECT_EQ(first.folder ? first.folder->folder : "(none)", c.folder ? c.folder : "(none)");
+    }
+}

@@ -1,6 +1,7 @@
 // Listings, existence tests, folder and file creation, time comparison and
 // copies, on real files in a temporary folder.
 #include "platform/Files.h"
+#include "platform/CompareFiles.h"
 
 #include "platform/Paths.h"
 #include "support/Fixtures.h"
@@ -127,35 +128,6 @@ TEST(Files, CreatesEmptyAndRemovesFiles) {
     }
 }
 
-TEST(Files, NewerOnlyWhenBothOpenAndFirstIsStrictlyLater) {
-    TempFolder temp;
-    const auto base = fs::file_time_type::clock::now() - std::chrono::hours(24);
-    const std::string older = temp / "older", same = temp / "same", newer = temp / "newer";
-    for (const auto& p : {older, same, newer})
-        WriteFile(p, p);
-    fs::last_write_time(older, base);
-    fs::last_write_time(same, base);
-    fs::last_write_time(newer, base + std::chrono::seconds(2));
-    fs::create_directory(temp / "folder"); // written now: later than every file
-
-    struct Case {
-        std::string first, second;
-        bool newer;
-    };
-    const Case cases[] = {
-        {newer, older, true},
-        {older, newer, false},
-        {same, older, false}, // equal times
-        {temp / "missing", older, false},
-        {newer, temp / "missing", false},
-        {temp / "folder", older, false}, // a folder is not opened as a file
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.first + " vs " + c.second);
-        EXPECT_EQ(platform::IsNewerThan(c.first, c.second), c.newer);
-    }
-}
-
 class CopyFile : public testing::Test {
 protected:
     void SetUp() override {
@@ -178,8 +150,8 @@ TEST_F(CopyFile, CreatesDestinationWithSourceTime) {
     ASSERT_TRUE(platform::CopyFileOverwrite(source, destination));
     EXPECT_TRUE(ReadFile(destination) == content);
     EXPECT_EQ(TimeOf(destination), sourceTime);
-    EXPECT_FALSE(platform::IsNewerThan(destination, source)) << "a second run must not ask";
-    EXPECT_FALSE(platform::IsNewerThan(source, destination));
+    EXPECT_EQ(platform::CompareFiles(source, destination), platform::FileComparison::Same)
+        << "a second run must not ask";
 }
 
 TEST_F(CopyFile, ReplacesAWritableDestination) {

@@ -88,7 +88,7 @@ TEST(ChildProcess, ReadsTheChildsExitCode) {
         ASSERT_TRUE(WaitForExit(child, code));
         EXPECT_EQ(code, expected);
         // Once ended, the code stays readable.
-        ASSERT_TRUE(child.ReadExitCode(code));
+        ASSERT_EQ(child.Poll(code), platform::ChildState::Ended);
         EXPECT_EQ(code, expected);
     }
 }
@@ -99,9 +99,9 @@ TEST(ChildProcess, StillRunningIsToldApartFromTheExitCode) {
     ChildProcess child;
     ASSERT_TRUE(child.Start(ChildProgram(), Quoted(ChildProgram()) + " wait-for " + Quoted(go) + " 7"));
     for (int i = 0; i < 3; ++i) {
-        std::uint32_t code = 0;
-        ASSERT_TRUE(child.ReadExitCode(code));
-        EXPECT_EQ(code, platform::kStillActive);
+        std::uint32_t code = 12345;
+        ASSERT_EQ(child.Poll(code), platform::ChildState::Running);
+        EXPECT_EQ(code, 12345u); // no exit code yet
         platform::SleepMilliseconds(20);
     }
     testsupport::WriteFile(go, "");
@@ -165,9 +165,9 @@ TEST(ChildProcess, AProgramThatIsNotThereDoesNotStart) {
     EXPECT_FALSE(child.Start(folder / "Missing/Kelvost.exe",
                              Quoted(folder / "Missing/Kelvost.exe") + " \"x\" -Rebuild"));
     std::uint32_t code = 0;
-    EXPECT_FALSE(child.ReadExitCode(code));
+    EXPECT_EQ(child.Poll(code), platform::ChildState::Unreadable);
     ChildProcess never;
-    EXPECT_FALSE(never.ReadExitCode(code));
+    EXPECT_EQ(never.Poll(code), platform::ChildState::Unreadable);
 }
 
 // The program is the one named apart from the command line: the first word
@@ -208,7 +208,7 @@ TEST(ChildProcess, AProgramWithoutAFullPathDoesNotStart) {
         ChildProcess child;
         EXPECT_FALSE(child.Start(application, "Kelvost.exe exit 0"));
         std::uint32_t code = 0;
-        EXPECT_FALSE(child.ReadExitCode(code));
+        EXPECT_EQ(child.Poll(code), platform::ChildState::Unreadable);
     }
 }
 

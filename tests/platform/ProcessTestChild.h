@@ -35,10 +35,9 @@ constexpr std::uint32_t kPatienceMs = 60000;
 inline bool WaitForExit(platform::ChildProcess& child, std::uint32_t& code) {
     const std::uint32_t start = platform::TickCount();
     for (;;) {
-        if (!child.ReadExitCode(code))
-            return false;
-        if (code != platform::kStillActive)
-            return true;
+        const platform::ChildState state = child.Poll(code);
+        if (state != platform::ChildState::Running)
+            return state == platform::ChildState::Ended;
         if (platform::TickCount() - start > kPatienceMs)
             return false;
         platform::SleepMilliseconds(5);

@@ -43,6 +43,8 @@ TEST(Text, WalksCharactersOfTheActiveCodePage) {
         {65001, "\xF0\x9F\x98\x80", {4}, 0},      // U+1F600
         {65001, "\xE3\x81", {1, 1}, 1},           // cut sequence walks bytewise
         {65001, "\xC3(", {1, 1}, 1},              // broken sequence
+        {65001, "\xE0\x80\xAF", {1, 1, 1}, 2},    // overlong '/' walks bytewise
+        {65001, "\xED\xA0\x80", {1, 1, 1}, 2},    // a surrogate is no character
         {65001, "", {}, std::string::npos},
     };
     for (const auto& c : cases) {

@@ -359,8 +359,8 @@ TEST_F(RunLogTest, ShiftJisNamesReadAsJapaneseUnderCodePage932) {
 #endif
 }
 
-// The rebuild tool's run: its command line and exit code. (The older engine
-// writes it as "tool", the install operation as "database".)
+// The rebuild tool's run: its command line and exit code, on the "database"
+// line.
 TEST_F(RunLogTest, TheRebuildToolsRunIsLogged) {
     Put(package / "InstallList.txt", "ZORVA\n");
     InstallFakeTool(target);
@@ -373,7 +373,7 @@ TEST_F(RunLogTest, TheRebuildToolsRunIsLogged) {
     const std::vector<LogLine> lines = ParseAll(Lines(Contents(log)));
     std::vector<std::string> tools;
     for (const LogLine& line : lines)
-        if (line.event == "tool" || line.event == "database")
+        if (line.event == "database")
             tools.push_back(line.fields);
     ASSERT_EQ(tools.size(), 1u);
     EXPECT_TRUE(Has(tools[0], "\"commandLine\":\"\\\"")) << tools[0];

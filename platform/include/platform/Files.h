@@ -101,20 +101,13 @@ bool RemoveEmptyFolder(const std::string& path);
 // (a folder at the path, a missing parent folder, a failing disk).
 bool CreateEmptyFile(const std::string& path);
 
-// True only when both are regular files that could be read and `first` was
-// last written strictly later than `second`. Any failure gives false. Only
-// the files' times are looked at: nothing is opened, so a FIFO or device at
-// either path never blocks and is never read. On POSIX a symbolic link is
-// not followed (it is not a regular file: a copy replaces the link itself).
-bool IsNewerThan(const std::string& first, const std::string& second);
-
 // CopyFileA(source, destination, FALSE): replaces an existing destination,
 // gives the destination the source's last-write time, fails on a read-only
 // destination file. On POSIX the data goes to an unnamed temporary file in
 // the destination's folder (O_TMPFILE), which is synced and then linked into
 // place whole, so a failed or killed copy leaves the old destination whole.
 // A destination that exists is replaced by a rename from a temporary name
-// (".quarnel-copy-" and six characters) given just before it; a run killed
+// (CopyTempPrefix() of ProductNames.h and six characters) given just before it; a run killed
 // between the two leaves that whole new file for RemoveStaleCopies. Where the
 // file system refuses unnamed files, the data is written under such a name.
 // On Windows the data goes to such a named temporary file, made durable

@@ -19,7 +19,7 @@ public:
     // GetLastError() is ERROR_ALREADY_EXISTS right after the call, Failed
     // for a null handle with another error. POSIX: an exclusive non-blocking
     // flock on the file `name` + ".lock", in $XDG_RUNTIME_DIR or else in the
-    // per-user folder "quarnel-<uid>" under $TMPDIR (default /tmp), made with
+    // per-user folder "<name>-<uid>" (ProductNames.h) under $TMPDIR (default /tmp), made with
     // mode 0700 and checked to be ours, opened with O_NOFOLLOW; a name that
     // holds a slash is Failed. A failure to make the lock is Failed, never
     // AlreadyRunning. Held until Release, destruction or the process's end;

@@ -8,8 +8,12 @@
 
 namespace platform {
 
-// The exit code that stands for "still running" (STILL_ACTIVE).
-constexpr std::uint32_t kStillActive = 259;
+// What a look at a started child finds.
+enum class ChildState {
+    Running,    // still running
+    Ended,      // ended: its exit code is read
+    Unreadable, // nothing can be read (no child was started)
+};
 
 class ChildProcess {
 public:
@@ -33,9 +37,12 @@ public:
     // session of its own: no shell, no PATH; the child is reaped when it ends.
     bool Start(const std::string& application, const std::string& commandLine);
 
-    // GetExitCodeProcess: kStillActive while the child runs. False when the
-    // code cannot be read (no child started).
-    bool ReadExitCode(std::uint32_t& code);
+    // Looks at the child without waiting; `code` gets its exit code once it
+    // has ended and is left alone otherwise. Windows: GetExitCodeProcess, so
+    // a child that ended with 259 (STILL_ACTIVE) reads as running. POSIX: a
+    // child killed by a signal ended with 128 + the signal's number, as a
+    // shell reports it.
+    ChildState Poll(std::uint32_t& code);
 
     struct Impl;
 

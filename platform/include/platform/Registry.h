@@ -3,7 +3,7 @@
 // Windows: RegOpenKeyExA asking for read access only (KEY_READ) in the 32-bit view
 // (KEY_WOW64_32KEY also from the 64-bit build), RegEnumKeyExA,
 // RegQueryValueExA, RegCloseKey. POSIX: a registry loaded from the text file
-// named by the environment variable QUARNEL_REGISTRY (regedit exports,
+// named by the registry variable of ProductNames.h (regedit exports,
 // REGEDIT4 or version 5.00 in UTF-16LE, and Wine's system.reg); without the
 // variable, or when the file cannot be read, no key can be opened. Key names
 // compare without regard to case; subkeys enumerate sorted as Windows

@@ -9,7 +9,7 @@ namespace platform {
 
 // Empty when the registry can be read; otherwise one sentence that says why
 // not. Windows: the system's registry, always there. POSIX: the file named by
-// QUARNEL_REGISTRY: not named, missing, not a plain file, unreadable, or not
+// the registry variable (ProductNames.h): not named, missing, not a plain file, unreadable, or not
 // a registry file.
 std::string MachineRegistryProblem();
 

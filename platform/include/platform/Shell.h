@@ -8,9 +8,10 @@ namespace platform {
 enum class SpecialFolder { CommonDocuments, CommonAppData };
 
 // Windows: SHGetSpecialFolderPathA(NULL, ..., CSIDL_COMMON_DOCUMENTS or
-// CSIDL_COMMON_APPDATA, FALSE). POSIX: QUARNEL_COMMON_DOCUMENTS or
-// QUARNEL_COMMON_APPDATA when set (set and empty: there is none), else
-// /srv/quarnel/documents and /srv/quarnel/appdata. No trailing separator.
+// CSIDL_COMMON_APPDATA, FALSE). POSIX: the value of the common documents or
+// common application data variable when set (set and empty: there is none),
+// else "documents" or "appdata" in the common folders' root (ProductNames.h;
+// none without a root). No trailing separator.
 // Empty when there is none.
 std::string SpecialFolderPath(SpecialFolder folder);
 

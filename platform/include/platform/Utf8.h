@@ -1,6 +1,7 @@
-// UTF-8: the one decoder and encoder of the program, on both sides (the
-// code-page conversions of the POSIX side, the registry-file reader, the
-// run log's JSON and the settings check all use it).
+// UTF-8 and UTF-16: the one decoder and encoder of each for the whole
+// program, on both sides (the code-page conversions of the POSIX side, the
+// registry-file reader, the run log's JSON, the settings check and the
+// resource compiler all use them). Shift-JIS lead bytes: platform/Text.h.
 #pragma once
 
 #include <cstddef>
@@ -26,5 +27,20 @@ bool IsValidUtf8(std::string_view bytes);
 // surrogate or a value past U+10FFFF).
 void AppendUtf8(std::string& out, char32_t code);
 void AppendUtf16(std::u16string& out, char32_t code);
+
+// The UTF-16 unit of the two bytes at bytes[at], little-endian unless
+// `bigEndian`; `at + 1` must be below bytes.size().
+char16_t Utf16Unit(std::string_view bytes, std::size_t at, bool bigEndian = false);
+
+// Appends the units of UTF-16 bytes to `out`; an odd last byte is left out.
+void AppendUtf16Units(std::string_view bytes, bool bigEndian, std::u16string& out);
+
+// The code point of the UTF-16 character at units[offset], moving `offset`
+// past it: a high surrogate followed by a low one is one character, any
+// other surrogate U+FFFD. `offset` must be below units.size().
+char32_t NextUtf16(std::u16string_view units, std::size_t& offset);
+
+// UTF-16 units as UTF-8, a lone surrogate as U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view units);
 
 } // namespace platform

@@ -2,6 +2,7 @@
 // system, and the operator for a person at the terminal.
 #include <cstdio>
 
+#include "platform/ProductNames.h"
 #include "platform/ResourceTables.h"
 #include "platform/Text.h"
 #include "window/Native.h"
@@ -13,7 +14,8 @@ namespace window {
 namespace {
 
 void Refuse(const std::string& why) {
-    std::fprintf(stderr, "quarnel: the dialog cannot be shown: %s\n", platform::ShownText(why).c_str());
+    std::fprintf(stderr, "%s: the dialog cannot be shown: %s\n", platform::ProductNamesInUse().name.c_str(),
+                 platform::ShownText(why).c_str());
 }
 
 // A person at the terminal: the curses screen, started with the first

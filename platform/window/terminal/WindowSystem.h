@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/CharCells.h"
 #include "window/Dialog.h"
 #include "window/Types.h"
 
@@ -84,9 +85,8 @@ namespace terminal {
 constexpr int kCellWidth = 6;
 constexpr int kCellHeight = 12;
 
-// Display cells of one code point: East Asian wide characters take two,
-// control characters none.
-int CharCells(char32_t code);
+// Display cells of one code point (platform/CharCells.h).
+using platform::CharCells;
 // Display cells of a text of code points.
 int Cells(const std::u32string& text);
 // Display cells of a text in the active encoding.

@@ -20,8 +20,8 @@ using win32::Hwnd;
 
 namespace {
 
-const char kWrapperProp[] = "Quarnel.Window";
-const char kProcProp[] = "Quarnel.Proc";
+const char kWrapperProp[] = "WindowLayer.Window";
+const char kProcProp[] = "WindowLayer.Proc";
 
 thread_local std::vector<HWND> liveDialogs;
 

@@ -2,6 +2,7 @@
 // the copy must keep them too, or a copied file would read as older or newer
 // than its source on the next run. (The C++ library of the Windows build sets
 // whole seconds only, so these cases run on POSIX.)
+#include "platform/CompareFiles.h"
 #include "platform/Files.h"
 
 #include "support/Fixtures.h"
@@ -31,8 +32,8 @@ TEST(FilesNanoseconds, ComparisonSeesOneNanosecond) {
     testsupport::WriteFile(b, "b");
     SetTime(a, 500000001);
     SetTime(b, 500000000);
-    EXPECT_TRUE(platform::IsNewerThan(a, b));
-    EXPECT_FALSE(platform::IsNewerThan(b, a));
+    EXPECT_EQ(platform::CompareFiles(b, a), platform::FileComparison::Newer);
+    EXPECT_EQ(platform::CompareFiles(a, b), platform::FileComparison::Older);
 }
 
 TEST(FilesNanoseconds, CopyKeepsTheExactTime) {
@@ -44,8 +45,7 @@ TEST(FilesNanoseconds, CopyKeepsTheExactTime) {
     const timespec copied = TimeOf(destination);
     EXPECT_EQ(copied.tv_sec, 1700000000);
     EXPECT_EQ(copied.tv_nsec, 123456789);
-    EXPECT_FALSE(platform::IsNewerThan(destination, source));
-    EXPECT_FALSE(platform::IsNewerThan(source, destination));
+    EXPECT_EQ(platform::CompareFiles(source, destination), platform::FileComparison::Same);
 }
 
 } // namespace

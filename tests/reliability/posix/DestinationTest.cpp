@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "FaultFixtures.h"
+#include "platform/CompareFiles.h"
 #include "platform/Files.h"
 
 using namespace faults;
@@ -87,7 +88,7 @@ TEST(DestinationLinks, LinkIntoASharedFolderIsStillRefused) {
     EXPECT_EQ(treefixtures::Contents(f.targets / "root-only.txt"), "root's own bytes");
 }
 
-TEST(DestinationInspection, NewerCheckNeverOpensAFifoOrDevice) {
+TEST(DestinationInspection, NewerCheckNeverBlocksOnAFifoOrDevice) {
     testsupport::TempFolder folder;
     const std::string source = folder / "source.xml";
     Put(source, "package", -48); // two days old
@@ -107,10 +108,11 @@ TEST(DestinationInspection, NewerCheckNeverOpensAFifoOrDevice) {
     for (const Case c :
          {Case{&fifo, false}, Case{&toDevice, false}, Case{&newer, true}, Case{&older, false}}) {
         SCOPED_TRACE(*c.destination);
-        // A check that opened the FIFO would block until a writer comes: the
+        // A check that waited on the FIFO would block until a writer comes: the
         // test comes as that writer after a while, so that it ends either way.
-        auto check =
-            std::async(std::launch::async, [&] { return platform::IsNewerThan(*c.destination, source); });
+        auto check = std::async(std::launch::async, [&] {
+            return platform::CompareFiles(source, *c.destination) == platform::FileComparison::Newer;
+        });
         if (check.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
             ADD_FAILURE() << "the check blocked";
             const int writer = open(c.destination->c_str(), O_WRONLY | O_NONBLOCK);

@@ -1,7 +1,7 @@
 // What the target searches decide about each installed copy they look at.
-// The check tool and the run log implement it to say why a copy was or was
-// not offered; the installer's own acquisition passes none, and then the
-// searches do exactly what they do without it.
+// The check tool and the run log (SearchLogger.h) implement it to say why a
+// copy was or was not offered; the installer passes one only while its run
+// log is on, and the searches decide the same with or without one.
 #pragma once
 
 #include "installer/discovery/TargetInfo.h"

@@ -24,7 +24,7 @@ class CPackageSettings;
 // SearchByDisplayName: false when the Uninstall key cannot be opened or has
 // no subkey with a display name. SearchByGuid: false when the Uninstall key
 // cannot be opened. An `observer` hears every decision on every copy that an
-// application looks at; null (the installer's case) hears nothing.
+// application looks at; null (the installer with its run log off) hears nothing.
 bool SearchByDisplayName(CPackageSettings& settings, TargetList& targets, ISearchProgress& progress,
                          ISearchObserver* observer = nullptr);
 bool SearchByGuid(CPackageSettings& settings, TargetList& targets, ISearchProgress& progress,
@@ -38,6 +38,10 @@ std::string ReadPackageCaption(CPackageSettings& settings);
 // false when there is no such file, and when `exeFolder` is empty (the
 // installer's folder could not be found).
 bool LocateInstallIni(CPackageSettings& settings, const std::string& exeFolder);
+
+// The Version of Install.INI in `exeFolder`, as LocateInstallIni finds the
+// file; empty when there is none or it names none.
+std::string PackageVersion(const std::string& exeFolder);
 
 // Runs the search that SearchMethod selects (none for a method of neither
 // kind) and sorts `targets` by display name, whatever the search returned.

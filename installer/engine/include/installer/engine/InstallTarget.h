@@ -5,6 +5,7 @@
 // happen.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "installer/engine/JobOwner.h"
@@ -60,6 +61,18 @@ std::string InstallRefusal(const InstallRequest& request);
 TargetRecord SkipTarget(const InstallRequest& request, const std::string& why);
 
 // The first reason the record holds for its status, for one line of text:
-// `failure`, else the first failed file or folder, else the database's why;
-// empty for an installed target.
+// `failure`, else the database's why for a failed update, else the first
+// failure of the package copy (FirstCopyFailure); empty for an installed
+// target.
 std::string FailureReason(const TargetRecord& record);
+
+// The failure that says why a copy failed, among the records it appended to
+// `record` from file `fromFile` and folder `fromFolder` on: the first failed
+// file of the package tree (or, with `share`, of the simulator data), else
+// the first folder that could not be listed; both null when there is none.
+struct CopyFailure {
+    const FileRecord* file = nullptr;
+    const FolderRecord* folder = nullptr;
+};
+CopyFailure FirstCopyFailure(const TargetRecord& record, bool share, std::size_t fromFile = 0,
+                             std::size_t fromFolder = 0);

@@ -1,5 +1,6 @@
-// The program's resources (Quarnel.rc), handed to the platform once at
-// start-up by every program and test program that shows a text or a dialog.
+// The program's resources (Quarnel.rc) and its names, handed to the platform
+// once at start-up by every program and test program that shows a text or a
+// dialog.
 #pragma once
 
 #include "platform/ResourceTables.h"
@@ -10,7 +11,10 @@ const platform::ResourceTables& QuarnelResourceTables();
 
 namespace quarnel {
 
-// platform::UseResources with the tables and the message-box button texts.
+// platform::UseProductNames with the program's names (its short name, the
+// environment variables of the POSIX side and the root of its common
+// folders), then platform::UseResources with the tables and the message-box
+// button texts.
 void UseProgramResources();
 
 } // namespace quarnel

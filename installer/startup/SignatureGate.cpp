@@ -58,9 +58,10 @@ void CheckCopiesAgainstManifest(const std::string& packageFolder, const PackageS
     });
 }
 
-SignatureGate CheckPackageSignature(const std::string& packageFolder, bool requireSigned) {
+SignatureGate CheckPackageSignature(const std::string& packageFolder, bool requireSigned,
+                                    PackageHashing hashing, const std::string& program) {
     SignatureGate gate;
-    gate.signature = VerifyPackage(packageFolder, TrustedSignersFile());
+    gate.signature = VerifyPackage(packageFolder, TrustedSignersFile(), hashing, program);
     switch (gate.signature.state) {
     case PackageSignature::State::Verified:
         gate.pass = true;

@@ -22,9 +22,12 @@ struct SignatureGate {
     std::string why; // when !pass: for "the package signature does not verify: <why>"
 };
 
-// Verifies the package in `packageFolder`. An unsigned package passes
-// unless `requireSigned` or the policy says otherwise.
-SignatureGate CheckPackageSignature(const std::string& packageFolder, bool requireSigned);
+// Verifies the package in `packageFolder`, hashing what `hashing` says
+// (`program`: the running program's name at the package's root). An
+// unsigned package passes unless `requireSigned` or the policy says
+// otherwise.
+SignatureGate CheckPackageSignature(const std::string& packageFolder, bool requireSigned,
+                                    PackageHashing hashing, const std::string& program);
 
 // From now on every copy of this thread from below `packageFolder` must
 // copy the bytes that the verified manifest lists (Files.h,

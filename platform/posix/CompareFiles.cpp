@@ -1,8 +1,12 @@
 #include "platform/CompareFiles.h"
 
+#include "platform/Crypto.h"
+#include "platform/Files.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,19 +46,29 @@ ssize_t ReadFull(int fd, char* buffer, std::size_t size) {
     return static_cast<ssize_t>(done);
 }
 
-bool SameBytes(int first, int second) {
+// With `expected`, the bytes of `first` must also be those (SetCopySourceCheck,
+// Files.h): they are hashed as they are read.
+bool SameBytes(int first, int second, const ExpectedSource* expected) {
     constexpr std::size_t kChunk = 64 * 1024;
     static char a[kChunk];
     static char b[kChunk];
+    std::optional<Sha256> digest; // made only for a checked source
+    if (expected)
+        digest.emplace();
+    std::uint64_t size = 0;
     for (;;) {
         const ssize_t n = ReadFull(first, a, kChunk);
         const ssize_t m = ReadFull(second, b, kChunk);
         if (n < 0 || m < 0 || n != m)
             return false;
         if (n == 0)
-            return true;
+            return !expected || (size == expected->size && digest->Finish() == expected->digest);
         if (std::memcmp(a, b, static_cast<std::size_t>(n)) != 0)
             return false;
+        if (expected) {
+            digest->Update(a, static_cast<std::size_t>(n));
+            size += static_cast<std::uint64_t>(n);
+        }
     }
 }
 
@@ -80,7 +94,15 @@ FileComparison CompareFiles(const std::string& source, const std::string& destin
     }
     if (toStat.st_size != fromStat.st_size)
         return FileComparison::Older;
-    return SameBytes(from.get(), to.get()) ? FileComparison::Same : FileComparison::Older;
+    // A checked source that is not what was checked is never Same: its copy
+    // is then tried, and fails saying so.
+    const ExpectedSource expected = CheckedSource(source);
+    if (expected.kind == ExpectedSource::Kind::Unlisted)
+        return FileComparison::Older;
+    return SameBytes(from.get(), to.get(),
+                     expected.kind == ExpectedSource::Kind::Expected ? &expected : nullptr)
+               ? FileComparison::Same
+               : FileComparison::Older;
 }
 
 PathState LookUpPath(const std::string& path) {

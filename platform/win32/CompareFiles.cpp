@@ -1,5 +1,9 @@
 #include "platform/CompareFiles.h"
 
+#include "platform/Crypto.h"
+#include "platform/Files.h"
+
+#include <optional>
 #include <windows.h>
 
 namespace platform {
@@ -64,19 +68,29 @@ bool ReadFull(HANDLE handle, char* buffer, DWORD size, DWORD& done) {
     return true;
 }
 
-bool SameBytes(HANDLE first, HANDLE second) {
+// With `expected`, the bytes of `first` must also be those (SetCopySourceCheck,
+// Files.h): they are hashed as they are read.
+bool SameBytes(HANDLE first, HANDLE second, const ExpectedSource* expected) {
     constexpr DWORD kChunk = 64 * 1024;
     static char a[kChunk];
     static char b[kChunk];
+    std::optional<Sha256> digest; // made only for a checked source
+    if (expected)
+        digest.emplace();
+    std::uint64_t size = 0;
     for (;;) {
         DWORD n = 0;
         DWORD m = 0;
         if (!ReadFull(first, a, kChunk, n) || !ReadFull(second, b, kChunk, m) || n != m)
             return false;
         if (n == 0)
-            return true;
+            return !expected || (size == expected->size && digest->Finish() == expected->digest);
         if (memcmp(a, b, n) != 0)
             return false;
+        if (expected) {
+            digest->Update(a, n);
+            size += n;
+        }
     }
 }
 
@@ -110,7 +124,15 @@ FileComparison CompareFiles(const std::string& source, const std::string& destin
         return FileComparison::Newer;
     if (toInfo.size.QuadPart != fromInfo.size.QuadPart)
         return FileComparison::Older;
-    return SameBytes(from.get(), to.get()) ? FileComparison::Same : FileComparison::Older;
+    // A checked source that is not what was checked is never Same: its copy
+    // is then tried, and fails saying so.
+    const ExpectedSource expected = CheckedSource(source);
+    if (expected.kind == ExpectedSource::Kind::Unlisted)
+        return FileComparison::Older;
+    return SameBytes(from.get(), to.get(),
+                     expected.kind == ExpectedSource::Kind::Expected ? &expected : nullptr)
+               ? FileComparison::Same
+               : FileComparison::Older;
 }
 
 PathState LookUpPath(const std::string& path) {

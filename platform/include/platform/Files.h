@@ -173,8 +173,12 @@ using SourceCheck = std::function<ExpectedSource(const std::string& source)>;
 // temporary file, and a copy whose bytes or size differ is dropped before it
 // gets its name (the destination keeps what it held); an Unlisted one is not
 // copied at all. Either fails the copy, and LastErrorText() (ErrorText.h)
-// then says that the source is not what was checked.
+// then says that the source is not what was checked. CompareFiles
+// (CompareFiles.h) asks it too, and hashes an Expected source as it reads it.
 void SetCopySourceCheck(SourceCheck check);
+
+// What this thread's check says of `source`: Unchecked when none is installed.
+ExpectedSource CheckedSource(const std::string& source);
 
 // Copies made durable together, cheaper than one sync per file (the way
 // dpkg unpacks). While a batch is open on a thread, CopyFileOverwrite and

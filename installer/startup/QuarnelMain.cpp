@@ -142,8 +142,10 @@ bool PackageMayBeUsed(RunMode mode, int argc, char** argv) {
                               dryRun ? PackageHashing::EveryFile : PackageHashing::RootFiles, program);
     if (gate.pass) {
         runlog::SetPackageSigner(SignerText(gate.signature), gate.signature.manifestDigest);
-        if (gate.signature.state == PackageSignature::State::Verified)
+        if (gate.signature.state == PackageSignature::State::Verified) {
             CheckCopiesAgainstManifest(packageFolder, gate.signature);
+            KeepVerifiedListFile();
+        }
         return true;
     }
     SayWhy(SignatureFailureLine(gate));

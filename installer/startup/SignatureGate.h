@@ -35,6 +35,17 @@ SignatureGate CheckPackageSignature(const std::string& packageFolder, bool requi
 // does not list, fails its copy before the copy gets its name.
 void CheckCopiesAgainstManifest(const std::string& packageFolder, const PackageSignature& signature);
 
+// The verified bytes of the file `name` at the package's root (its name in
+// any case, as Windows finds it), or null when the package is not verified
+// or `name` was not hashed: whoever reads a settings file or the list file of
+// a signed package reads these, never the file again.
+const std::string* VerifiedRootFile(const std::string& name);
+
+// For a verified package with a list file: the rebuild tool gets a private
+// copy of the list's verified bytes (DriverDatabase.h, UseListFileCopy),
+// removed when the program ends.
+void KeepVerifiedListFile();
+
 // The line for whoever started the run, without "quarnel: ".
 std::string SignatureFailureLine(const SignatureGate& gate);
 

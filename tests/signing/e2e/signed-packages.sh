@@ -10,7 +10,8 @@
 # target): the target fails (exit code 3) naming the file, which gets no name
 # there; the dry run, which reads every file, refuses it with exit code 8.
 # openssl cms -verify agrees with the installer on the package's signature.
-# Usage: signed-packages.sh QUARNEL QUARNEL_CHECK CERTIFICATES [native IO_FAULTS | wine TRUST_TEST_ROOT]
+# Usage: signed-packages.sh QUARNEL QUARNEL_CHECK CERTIFICATES FAKE_KELVOST [native IO_FAULTS | wine TRUST_TEST_ROOT]
+# FAKE_KELVOST is the stand-in rebuild tool, which shows the list file it is given.
 # Natively, IO_FAULTS is the fault harness's preloaded library, which swaps a
 # file of the package between the installer's check and its copy.
 # With "wine", the programs are the Windows ones under Wine (WINEPREFIX and
@@ -20,6 +21,8 @@ set -euo pipefail
 program=$1
 checker=$2
 certs=$(cd "$3" && pwd)
+tool=$4
+shift
 mode=${4:-native}
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
@@ -172,6 +175,23 @@ openssl_verifies || fail "openssl cms -verify does not verify the signature"
 # here is the signer line of its report.
 check_out=$(run_checker "$(native_path "$pkg")" 2>&1 || true)
 grep -q "Signer: Quarnel signer, Quarnel Test Makers" <<<"$check_out" || fail "quarnel-check shows no signer: $check_out"
+
+# The rebuild tool reads the list's verified bytes from a private copy,
+# never the package's file, which its user could change after the check;
+# the copy is gone when the run ends.
+fresh "the rebuild tool gets the verified list"
+mkdir -p "$target/Protocol/DB/ja"
+: >"$target/Protocol/DB/PlcInfo.xml"
+: >"$target/Protocol/DB/ja/PlcInfo.xml"
+cp "$tool" "$target/Kelvost.exe"
+FAKE_KELVOST_RECORD=$(native_path "$work/c/tool.txt") FAKE_KELVOST_LIST_COPY=$(native_path "$work/c/list.txt") \
+  run "/p$(native_path "$target")"
+[ "$code" = 0 ] || fail "exit code $code (stderr: $err)"
+given=$(tr -d '\r' <"$work/c/tool.txt" | sed -n 's/^arg3=//p')
+[ -n "$given" ] || fail "the tool was not given a list: $(cat "$work/c/tool.txt")"
+case $given in *package*) fail "the tool was given the package's own list: $given" ;; esac
+[ "$(cat "$work/c/list.txt" 2>/dev/null)" = "$(cat "$pkg/InstallList.txt")" ] || fail "the list the tool read differs"
+if [ "$mode" != wine ] && [ -e "$given" ]; then fail "the private list $given is left after the run"; fi
 
 # What is wrong with this machine's copies (an installed copy whose folder
 # is gone) is the check's error, but not the package's: it is signed all

@@ -136,7 +136,11 @@ bool PackageMayBeUsed(RunMode mode, int argc, char** argv) {
     // The modes that copy hash each file below the root as they read it to
     // copy or compare it; the dry run, which copies nothing, hashes all.
     const bool dryRun = mode == RunMode::Unattended && OptionGiven(argc, argv, kDryRun);
-    const std::string program = platform::ExecutablePath().substr(packageFolder.size());
+    // The running program is not hashed; one that cannot be told is.
+    const std::string executable = platform::ExecutablePath();
+    const std::string program = executable.compare(0, packageFolder.size(), packageFolder) == 0
+                                    ? executable.substr(packageFolder.size())
+                                    : std::string();
     const SignatureGate gate =
         CheckPackageSignature(packageFolder, OptionGiven(argc, argv, kRequireSigned),
                               dryRun ? PackageHashing::EveryFile : PackageHashing::RootFiles, program);

@@ -1,12 +1,10 @@
 #include "platform/CompareFiles.h"
 
-#include "platform/Crypto.h"
-#include "platform/Files.h"
+#include "CheckedCompare.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,29 +44,21 @@ ssize_t ReadFull(int fd, char* buffer, std::size_t size) {
     return static_cast<ssize_t>(done);
 }
 
-// With `expected`, the bytes of `first` must also be those (SetCopySourceCheck,
-// Files.h): they are hashed as they are read.
-bool SameBytes(int first, int second, const ExpectedSource* expected) {
+// The bytes of `first` are also handed to `checked` as they are read.
+bool SameBytes(int first, int second, CheckedCompare& checked) {
     constexpr std::size_t kChunk = 64 * 1024;
     static char a[kChunk];
     static char b[kChunk];
-    std::optional<Sha256> digest; // made only for a checked source
-    if (expected)
-        digest.emplace();
-    std::uint64_t size = 0;
     for (;;) {
         const ssize_t n = ReadFull(first, a, kChunk);
         const ssize_t m = ReadFull(second, b, kChunk);
         if (n < 0 || m < 0 || n != m)
             return false;
         if (n == 0)
-            return !expected || (size == expected->size && digest->Finish() == expected->digest);
+            return checked.Matches();
         if (std::memcmp(a, b, static_cast<std::size_t>(n)) != 0)
             return false;
-        if (expected) {
-            digest->Update(a, static_cast<std::size_t>(n));
-            size += static_cast<std::uint64_t>(n);
-        }
+        checked.Read(a, static_cast<std::size_t>(n));
     }
 }
 
@@ -96,13 +86,10 @@ FileComparison CompareFiles(const std::string& source, const std::string& destin
         return FileComparison::Older;
     // A checked source that is not what was checked is never Same: its copy
     // is then tried, and fails saying so.
-    const ExpectedSource expected = CheckedSource(source);
-    if (expected.kind == ExpectedSource::Kind::Unlisted)
+    CheckedCompare checked(source);
+    if (checked.Refused())
         return FileComparison::Older;
-    return SameBytes(from.get(), to.get(),
-                     expected.kind == ExpectedSource::Kind::Expected ? &expected : nullptr)
-               ? FileComparison::Same
-               : FileComparison::Older;
+    return SameBytes(from.get(), to.get(), checked) ? FileComparison::Same : FileComparison::Older;
 }
 
 PathState LookUpPath(const std::string& path) {

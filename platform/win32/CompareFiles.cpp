@@ -1,9 +1,7 @@
 #include "platform/CompareFiles.h"
 
-#include "platform/Crypto.h"
-#include "platform/Files.h"
+#include "CheckedCompare.h"
 
-#include <optional>
 #include <windows.h>
 
 namespace platform {
@@ -68,29 +66,21 @@ bool ReadFull(HANDLE handle, char* buffer, DWORD size, DWORD& done) {
     return true;
 }
 
-// With `expected`, the bytes of `first` must also be those (SetCopySourceCheck,
-// Files.h): they are hashed as they are read.
-bool SameBytes(HANDLE first, HANDLE second, const ExpectedSource* expected) {
+// The bytes of `first` are also handed to `checked` as they are read.
+bool SameBytes(HANDLE first, HANDLE second, CheckedCompare& checked) {
     constexpr DWORD kChunk = 64 * 1024;
     static char a[kChunk];
     static char b[kChunk];
-    std::optional<Sha256> digest; // made only for a checked source
-    if (expected)
-        digest.emplace();
-    std::uint64_t size = 0;
     for (;;) {
         DWORD n = 0;
         DWORD m = 0;
         if (!ReadFull(first, a, kChunk, n) || !ReadFull(second, b, kChunk, m) || n != m)
             return false;
         if (n == 0)
-            return !expected || (size == expected->size && digest->Finish() == expected->digest);
+            return checked.Matches();
         if (memcmp(a, b, n) != 0)
             return false;
-        if (expected) {
-            digest->Update(a, n);
-            size += n;
-        }
+        checked.Read(a, n);
     }
 }
 
@@ -126,13 +116,10 @@ FileComparison CompareFiles(const std::string& source, const std::string& destin
         return FileComparison::Older;
     // A checked source that is not what was checked is never Same: its copy
     // is then tried, and fails saying so.
-    const ExpectedSource expected = CheckedSource(source);
-    if (expected.kind == ExpectedSource::Kind::Unlisted)
+    CheckedCompare checked(source);
+    if (checked.Refused())
         return FileComparison::Older;
-    return SameBytes(from.get(), to.get(),
-                     expected.kind == ExpectedSource::Kind::Expected ? &expected : nullptr)
-               ? FileComparison::Same
-               : FileComparison::Older;
+    return SameBytes(from.get(), to.get(), checked) ? FileComparison::Same : FileComparison::Older;
 }
 
 PathState LookUpPath(const std::string& path) {

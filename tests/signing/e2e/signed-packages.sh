@@ -222,10 +222,8 @@ copy_fails() {
   [ ! -e "$target/Protocol/ZORVA/ZORVA.dlm" ] || [ "$(cat "$target/Protocol/ZORVA/ZORVA.dlm")" = driver ] \
     || fail "$* the changed module got its name in the target"
   [ ! -e "$target/Protocol/ProtocolInstaller.txt" ] || fail "$* a marker beside a failed copy"
-  if [ "$1" != --unattended ]; then
-    grep '"event":"copy"' "$work/c/fail.log" | grep 'ZORVA.dlm' | grep -q '"result":"failed"' \
-      || fail "$* no failed copy record: $(cat "$work/c/fail.log")"
-  fi
+  grep '"event":"copy"' "$work/c/fail.log" | grep 'ZORVA.dlm' | grep -q '"result":"failed"' \
+    || fail "$* no failed copy record: $(cat "$work/c/fail.log")"
   rm -f "$work/c/fail.log"
 }
 

@@ -158,16 +158,17 @@ PackageSignature VerifyPackage(const std::string& folder, const std::string& tru
         const bool atRoot = entry.path.find('/') == std::string::npos;
         if (hashing == PackageHashing::RootFiles && (!atRoot || entry.path == program))
             continue;
+        const bool keep = atRoot && entry.path != program; // the program's bytes are no one's to read
         platform::Sha256Digest digest;
         std::uint64_t size = 0;
         std::string bytes;
-        if (!platform::HashFile(folder, entry.path, digest, size, result.why, atRoot ? &bytes : nullptr))
+        if (!platform::HashFile(folder, entry.path, digest, size, result.why, keep ? &bytes : nullptr))
             return result;
         if (digest != entry.digest || size != entry.size) {
             result.why = entry.path + " is not the file that was signed (its bytes differ)";
             return result;
         }
-        if (atRoot)
+        if (keep)
             result.rootFiles[entry.path] = std::move(bytes);
     }
     result.state = PackageSignature::State::Verified;

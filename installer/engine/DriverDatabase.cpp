@@ -35,6 +35,16 @@ bool LookUp(const std::string& path, const char* what, bool& present, DatabaseRe
     return true;
 }
 
+struct ListFileCopy {
+    std::string path;
+    std::string why;
+};
+
+ListFileCopy& ListCopy() {
+    static ListFileCopy copy;
+    return copy;
+}
+
 DatabaseRecord Failure(const std::string& why) {
     DatabaseRecord record;
     record.state = StepState::Failed;
@@ -76,6 +86,10 @@ bool CanCopyDatabaseFile(const std::string& packageFolder, const std::string& in
            listed == platform::PathState::Absent;
 }
 
+void UseListFileCopy(const std::string& path, const std::string& why) {
+    ListCopy() = {path, why};
+}
+
 DatabaseWait::DatabaseWait() : tick(platform::TickCount) {}
 
 std::string AddFromListCommand(const std::string& tool, const std::string& protocolFolder,
@@ -109,6 +123,10 @@ DatabaseRecord RunDatabaseUpdate(const std::string& packageFolder, const std::st
         record.why = "the package has no InstallList.txt";
         return record;
     }
+    if (!ListCopy().why.empty())
+        return Failure(ListCopy().why);
+    if (!ListCopy().path.empty())
+        listFile = ListCopy().path;
     const std::string tool = ToolPath(installFolder);
     if (!platform::FitsPathLimit(tool))
         return Failure("the rebuild tool's path does not fit the system's limit");

@@ -108,7 +108,8 @@ bool SignPackage(const std::string& folder, const std::string& pkcs12File, const
            WriteWhole(folder + kManifestName, manifest, why);
 }
 
-PackageSignature VerifyPackage(const std::string& folder, const std::string& trustedSigners) {
+PackageSignature VerifyPackage(const std::string& folder, const std::string& trustedSigners,
+                               PackageHashing hashing, const std::string& program) {
     PackageSignature result;
     std::string manifest;
     std::string signature;
@@ -154,14 +155,21 @@ PackageSignature VerifyPackage(const std::string& folder, const std::string& tru
         ++j;
     }
     for (const ManifestEntry& entry : result.entries) {
+        const bool atRoot = entry.path.find('/') == std::string::npos;
+        if (hashing == PackageHashing::RootFiles && (!atRoot || entry.path == program))
+            continue;
+        const bool keep = atRoot && entry.path != program; // the program's bytes are no one's to read
         platform::Sha256Digest digest;
         std::uint64_t size = 0;
-        if (!platform::HashFile(folder, entry.path, digest, size, result.why))
+        std::string bytes;
+        if (!platform::HashFile(folder, entry.path, digest, size, result.why, keep ? &bytes : nullptr))
             return result;
         if (digest != entry.digest || size != entry.size) {
             result.why = entry.path + " is not the file that was signed (its bytes differ)";
             return result;
         }
+        if (keep)
+            result.rootFiles[entry.path] = std::move(bytes);
     }
     result.state = PackageSignature::State::Verified;
     return result;

@@ -13,6 +13,7 @@
 #include "installer/engine/InstallerFolder.h"
 #include "installer/log/RunLog.h"
 #include "platform/Console.h"
+#include "platform/Files.h"
 #include "platform/Instance.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -112,10 +113,10 @@ runlog::RunResult DialogResult(int exitCode) {
 
 namespace {
 
-// Whether `--require-signed` follows the first argument.
-bool RequireSignedGiven(int argc, char** argv) {
+// Whether `option` follows the first argument.
+bool OptionGiven(int argc, char** argv, const char* option) {
     for (int i = 2; i < argc; ++i)
-        if (argv[i] && std::string(argv[i]) == kRequireSigned)
+        if (argv[i] && std::string(argv[i]) == option)
             return true;
     return false;
 }
@@ -128,11 +129,23 @@ bool PackageMayBeUsed(RunMode mode, int argc, char** argv) {
     // A folder that cannot be told is the modes' own failure to report.
     if (packageFolder.empty())
         return true;
-    const SignatureGate gate = CheckPackageSignature(packageFolder, RequireSignedGiven(argc, argv));
+    // The modes that copy hash each file below the root as they read it to
+    // copy or compare it; the dry run, which copies nothing, hashes all.
+    const bool dryRun = mode == RunMode::Unattended && OptionGiven(argc, argv, kDryRun);
+    // The running program is not hashed; one that cannot be told is.
+    const std::string executable = platform::ExecutablePath();
+    const std::string program = executable.compare(0, packageFolder.size(), packageFolder) == 0
+                                    ? executable.substr(packageFolder.size())
+                                    : std::string();
+    const SignatureGate gate =
+        CheckPackageSignature(packageFolder, OptionGiven(argc, argv, kRequireSigned),
+                              dryRun ? PackageHashing::EveryFile : PackageHashing::RootFiles, program);
     if (gate.pass) {
         runlog::SetPackageSigner(SignerText(gate.signature), gate.signature.manifestDigest);
-        if (gate.signature.state == PackageSignature::State::Verified)
+        if (gate.signature.state == PackageSignature::State::Verified) {
             CheckCopiesAgainstManifest(packageFolder, gate.signature);
+            KeepVerifiedListFile();
+        }
         return true;
     }
     SayWhy(SignatureFailureLine(gate));

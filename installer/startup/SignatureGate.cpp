@@ -1,8 +1,10 @@
 #include "SignatureGate.h"
 
+#include "installer/engine/DriverDatabase.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Policy.h"
+#include "platform/Text.h"
 
 #include <cstdio>
 #include <map>
@@ -14,6 +16,15 @@ SignatureGate& Current() {
     static SignatureGate gate;
     return gate;
 }
+
+// The private copy of the list file, removed as the program ends.
+struct PrivateListFile {
+    std::string path;
+    ~PrivateListFile() {
+        if (!path.empty())
+            platform::RemoveFile(path); // one left behind is the user's own, in the temporary folder
+    }
+};
 
 } // namespace
 
@@ -58,9 +69,10 @@ void CheckCopiesAgainstManifest(const std::string& packageFolder, const PackageS
     });
 }
 
-SignatureGate CheckPackageSignature(const std::string& packageFolder, bool requireSigned) {
+SignatureGate CheckPackageSignature(const std::string& packageFolder, bool requireSigned,
+                                    PackageHashing hashing, const std::string& program) {
     SignatureGate gate;
-    gate.signature = VerifyPackage(packageFolder, TrustedSignersFile());
+    gate.signature = VerifyPackage(packageFolder, TrustedSignersFile(), hashing, program);
     switch (gate.signature.state) {
     case PackageSignature::State::Verified:
         gate.pass = true;
@@ -78,6 +90,31 @@ SignatureGate CheckPackageSignature(const std::string& packageFolder, bool requi
     }
     Current() = gate;
     return gate;
+}
+
+const std::string* VerifiedRootFile(const std::string& name) {
+    const PackageSignature& signature = Current().signature;
+    if (signature.state != PackageSignature::State::Verified)
+        return nullptr;
+    const auto exact = signature.rootFiles.find(name);
+    if (exact != signature.rootFiles.end())
+        return &exact->second;
+    for (const auto& file : signature.rootFiles)
+        if (platform::EqualsNoCase(file.first, name))
+            return &file.second;
+    return nullptr;
+}
+
+void KeepVerifiedListFile() {
+    static PrivateListFile listFile;
+    const std::string* bytes = VerifiedRootFile("InstallList.txt");
+    if (!bytes || !listFile.path.empty())
+        return;
+    std::string why;
+    if (platform::WritePrivateFile(*bytes, "InstallList-", ".txt", listFile.path, why))
+        UseListFileCopy(listFile.path, std::string());
+    else
+        UseListFileCopy(std::string(), "the verified list file cannot be kept for the rebuild tool: " + why);
 }
 
 std::string SignatureFailureLine(const SignatureGate& gate) {

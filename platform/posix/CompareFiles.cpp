@@ -1,5 +1,7 @@
 #include "platform/CompareFiles.h"
 
+#include "CheckedCompare.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -42,7 +44,8 @@ ssize_t ReadFull(int fd, char* buffer, std::size_t size) {
     return static_cast<ssize_t>(done);
 }
 
-bool SameBytes(int first, int second) {
+// The bytes of `first` are also handed to `checked` as they are read.
+bool SameBytes(int first, int second, CheckedCompare& checked) {
     constexpr std::size_t kChunk = 64 * 1024;
     static char a[kChunk];
     static char b[kChunk];
@@ -52,9 +55,10 @@ bool SameBytes(int first, int second) {
         if (n < 0 || m < 0 || n != m)
             return false;
         if (n == 0)
-            return true;
+            return checked.Matches();
         if (std::memcmp(a, b, static_cast<std::size_t>(n)) != 0)
             return false;
+        checked.Read(a, static_cast<std::size_t>(n));
     }
 }
 
@@ -80,7 +84,12 @@ FileComparison CompareFiles(const std::string& source, const std::string& destin
     }
     if (toStat.st_size != fromStat.st_size)
         return FileComparison::Older;
-    return SameBytes(from.get(), to.get()) ? FileComparison::Same : FileComparison::Older;
+    // A checked source that is not what was checked is never Same: its copy
+    // is then tried, and fails saying so.
+    CheckedCompare checked(source);
+    if (checked.Refused())
+        return FileComparison::Older;
+    return SameBytes(from.get(), to.get(), checked) ? FileComparison::Same : FileComparison::Older;
 }
 
 PathState LookUpPath(const std::string& path) {

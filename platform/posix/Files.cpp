@@ -711,7 +711,7 @@ bool SyncFolderNames(int folderFd) {
 // durable at once, or waiting for the open batch's Commit.
 bool CopyInto(const std::string& source, int from, const struct stat& sourceStat, int folderFd,
               const std::string& name) {
-    const ExpectedSource expected = sourceCheck ? sourceCheck(source) : ExpectedSource{};
+    const ExpectedSource expected = CheckedSource(source);
     if (expected.kind == ExpectedSource::Kind::Unlisted) {
         SetSourceNotCheckedError();
         return false;
@@ -783,6 +783,10 @@ bool CanReplaceFile(const std::string& destination) {
 
 void SetCopySourceCheck(SourceCheck check) {
     sourceCheck = std::move(check);
+}
+
+ExpectedSource CheckedSource(const std::string& source) {
+    return sourceCheck ? sourceCheck(source) : ExpectedSource{};
 }
 
 bool CopyFileOverwrite(const std::string& source, const std::string& destination) {

@@ -1,5 +1,7 @@
 #include "platform/CompareFiles.h"
 
+#include "CheckedCompare.h"
+
 #include <windows.h>
 
 namespace platform {
@@ -64,7 +66,8 @@ bool ReadFull(HANDLE handle, char* buffer, DWORD size, DWORD& done) {
     return true;
 }
 
-bool SameBytes(HANDLE first, HANDLE second) {
+// The bytes of `first` are also handed to `checked` as they are read.
+bool SameBytes(HANDLE first, HANDLE second, CheckedCompare& checked) {
     constexpr DWORD kChunk = 64 * 1024;
     static char a[kChunk];
     static char b[kChunk];
@@ -74,9 +77,10 @@ bool SameBytes(HANDLE first, HANDLE second) {
         if (!ReadFull(first, a, kChunk, n) || !ReadFull(second, b, kChunk, m) || n != m)
             return false;
         if (n == 0)
-            return true;
+            return checked.Matches();
         if (memcmp(a, b, n) != 0)
             return false;
+        checked.Read(a, n);
     }
 }
 
@@ -110,7 +114,12 @@ FileComparison CompareFiles(const std::string& source, const std::string& destin
         return FileComparison::Newer;
     if (toInfo.size.QuadPart != fromInfo.size.QuadPart)
         return FileComparison::Older;
-    return SameBytes(from.get(), to.get()) ? FileComparison::Same : FileComparison::Older;
+    // A checked source that is not what was checked is never Same: its copy
+    // is then tried, and fails saying so.
+    CheckedCompare checked(source);
+    if (checked.Refused())
+        return FileComparison::Older;
+    return SameBytes(from.get(), to.get(), checked) ? FileComparison::Same : FileComparison::Older;
 }
 
 PathState LookUpPath(const std::string& path) {

@@ -18,7 +18,8 @@ void SetSourceNotCheckedError() {
 std::string LastErrorText() {
     const DWORD code = GetLastError();
     if (code == kSourceNotChecked)
-        return "the source's bytes are not the ones that were checked (it changed after the check)";
+        return "the source's bytes are not the ones that were checked (it was changed, or is not among the "
+               "checked files)";
     char buffer[512] = {};
     DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
                                   0, buffer, sizeof buffer, nullptr);

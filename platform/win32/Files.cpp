@@ -380,7 +380,7 @@ bool SourceUnchanged(HANDLE from, const SourceFacts& before, std::uint64_t copie
 // A source that the thread's SourceCheck lists is hashed as it is copied.
 bool CopyFileTo(const std::string& source, const std::string& destination, bool replaceLinks) {
     sourceFailure.clear();
-    const ExpectedSource expected = sourceCheck ? sourceCheck(source) : ExpectedSource{};
+    const ExpectedSource expected = CheckedSource(source);
     if (expected.kind == ExpectedSource::Kind::Unlisted) {
         SetSourceNotCheckedError();
         return false;
@@ -453,6 +453,10 @@ std::string CopySourceFailure() {
 
 void SetCopySourceCheck(SourceCheck check) {
     sourceCheck = std::move(check);
+}
+
+ExpectedSource CheckedSource(const std::string& source) {
+    return sourceCheck ? sourceCheck(source) : ExpectedSource{};
 }
 
 // Windows refuses to replace a read-only file. Wine started by root would

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "TrustedAuthority.h"
 #include "installer/signing/Manifest.h"
 #include "installer/signing/PackageSignature.h"
+#include "platform/CompareFiles.h"
 #include "platform/Crypto.h"
 #include "platform/ErrorText.h"
 #include "platform/Files.h"
@@ -261,6 +263,46 @@ TEST(PackageSignatureTest, EveryChangeFailsNamingTheFile) {
     }
 }
 
+TEST(PackageSignatureTest, TheRootFilesAloneAreHashedForACopy) {
+    // Every change but other bytes of a file's size below the root fails as
+    // before; those bytes are the copy's to find.
+    struct Case {
+        const char* what;
+        const char* path;
+        const char* bytes;
+        bool verifies;
+    };
+    const Case cases[] = {
+        {"a byte of a module", "SRC/Tavorin/Protocol/ZORVA/ZORVA.dlm", "module bytez", true},
+        {"a module resized", "SRC/Tavorin/Protocol/ZORVA/ZORVA.dlm", "module bytes!", false},
+        {"a byte of Install.INI", "Install.INI", "[Install]\r\nVersion=2.00\r\n", false},
+        {"a byte of InstallList.txt", "InstallList.txt", "ZORVB\r\n", false},
+        {"a byte of the running program", "quarnel", "program bytez", true},
+        {"an extra file below SRC", "SRC/Tavorin/extra.dlm", "x", false},
+    };
+    for (const Case& c : cases) {
+        SignedPackage package;
+        WriteFile(package.folder / c.path, c.bytes);
+        const PackageSignature signature =
+            VerifyPackage(package.folder.path(), Certificate("ca.pem"), PackageHashing::RootFiles, "quarnel");
+        if (c.verifies) {
+            EXPECT_EQ(signature.state, PackageSignature::State::Verified) << c.what << ": " << signature.why;
+        } else {
+            EXPECT_EQ(signature.state, PackageSignature::State::Failed) << c.what;
+            EXPECT_NE(signature.why.find(c.path), std::string::npos) << c.what << ": " << signature.why;
+        }
+    }
+    // What was hashed is kept for its readers; the program is not read.
+    SignedPackage package;
+    const PackageSignature signature =
+        VerifyPackage(package.folder.path(), Certificate("ca.pem"), PackageHashing::RootFiles, "quarnel");
+    ASSERT_EQ(signature.state, PackageSignature::State::Verified) << signature.why;
+    EXPECT_EQ(signature.rootFiles, (std::map<std::string, std::string>{
+                                       {"Install.INI", "[Install]\r\nVersion=1.00\r\n"},
+                                       {"InstallList.txt", "ZORVA\r\n"},
+                                   }));
+}
+
 TEST(PackageSignatureTest, UnsignedWhenNeitherFileIsThere) {
     TempFolder folder;
     WriteFile(folder / "Install.INI", "[Install]\r\n");
@@ -319,6 +361,53 @@ TEST(CopySourceCheck, BytesOtherThanTheCheckedOnesNeverGetTheName) {
     platform::SetCopySourceCheck(nullptr);
     EXPECT_TRUE(platform::CopyFileOverwrite(source, folder / "target.dlm"));
     EXPECT_EQ(ReadFile(folder / "target.dlm"), "new bytes!");
+}
+
+TEST(CopySourceCheck, AnUpToDateDestinationIsSameOnlyForTheCheckedBytes) {
+    TempFolder folder;
+    const std::string source = folder / "source.dlm";
+    const std::string destination = folder / "destination.dlm";
+    // The destination equal to the source, byte for byte and in time.
+    const auto equalPair = [&](const std::string& bytes) {
+        WriteFile(source, bytes);
+        ASSERT_TRUE(platform::CopyFileOverwrite(source, destination));
+    };
+    struct Case {
+        const char* what;
+        platform::ExpectedSource::Kind kind;
+        std::string checked; // the bytes the check expects
+        platform::FileComparison was;
+    };
+    const std::string bytes(200000, 'm'); // more than one read
+    std::string other = bytes;
+    other[150000] = 'M';
+    const Case cases[] = {
+        {"the checked bytes", platform::ExpectedSource::Kind::Expected, bytes,
+         platform::FileComparison::Same},
+        {"other bytes of the size", platform::ExpectedSource::Kind::Expected, other,
+         platform::FileComparison::Older},
+        {"another size", platform::ExpectedSource::Kind::Expected, bytes + "!",
+         platform::FileComparison::Older},
+        {"not among the checked", platform::ExpectedSource::Kind::Unlisted, bytes,
+         platform::FileComparison::Older},
+        {"not checked", platform::ExpectedSource::Kind::Unchecked, other, platform::FileComparison::Same},
+    };
+    for (const Case& c : cases) {
+        equalPair(bytes);
+        platform::ExpectedSource expected;
+        expected.kind = c.kind;
+        expected.digest = platform::Sha256Of(c.checked);
+        expected.size = c.checked.size();
+        platform::SetCopySourceCheck(
+            [&](const std::string& path) { return path == source ? expected : platform::ExpectedSource{}; });
+        EXPECT_EQ(platform::CompareFiles(source, destination), c.was) << c.what;
+        // What is not Same is copied: and that copy fails, the destination kept.
+        if (c.was != platform::FileComparison::Same) {
+            EXPECT_FALSE(platform::CopyFileOverwrite(source, destination)) << c.what;
+            EXPECT_EQ(ReadFile(destination), bytes) << c.what;
+        }
+        platform::SetCopySourceCheck(nullptr);
+    }
 }
 
 } // namespace

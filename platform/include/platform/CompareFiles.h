@@ -14,7 +14,10 @@ enum class FileComparison {
     Older,  // there, not written later than the source, and not the same
             // (also: either file cannot be opened for reading or is no
             // regular file, so nothing can be said against a copy)
-    Same,   // the same size, last-write time and bytes
+    Same,   // the same size, last-write time and bytes (and, for a source
+            // that this thread's copy check lists, Files.h, the bytes that
+            // were checked: a source that is not is Older, so its copy is
+            // tried and fails)
     Newer,  // both readable, and the destination was last written strictly
             // later than the source
 };

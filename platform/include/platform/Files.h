@@ -88,6 +88,15 @@ bool MakeFolder(const std::string& path);
 // Deletes a file. False when it could not be deleted (also when missing).
 bool RemoveFile(const std::string& path);
 
+// Writes `bytes` into a new file of this user's own that no other user can
+// write or swap, and sets `path` to it ("quarnel-" `name` and six characters,
+// ending in `extension`): on POSIX in /tmp, made with O_EXCL and mode 0600
+// (the sticky folder keeps others from renaming it); on Windows in the
+// user's temporary folder (GetTempPathA), made with CREATE_NEW. The caller
+// removes it (RemoveFile). False with `why` when it could not be written.
+bool WritePrivateFile(const std::string& bytes, const std::string& name, const std::string& extension,
+                      std::string& path, std::string& why);
+
 // Removes an empty folder (a link at the path is never followed). False when
 // it could not be removed: missing, not empty, not a folder.
 bool RemoveEmptyFolder(const std::string& path);
@@ -166,8 +175,12 @@ using SourceCheck = std::function<ExpectedSource(const std::string& source)>;
 // temporary file, and a copy whose bytes or size differ is dropped before it
 // gets its name (the destination keeps what it held); an Unlisted one is not
 // copied at all. Either fails the copy, and LastErrorText() (ErrorText.h)
-// then says that the source is not what was checked.
+// then says that the source is not what was checked. CompareFiles
+// (CompareFiles.h) asks it too, and hashes an Expected source as it reads it.
 void SetCopySourceCheck(SourceCheck check);
+
+// What this thread's check says of `source`: Unchecked when none is installed.
+ExpectedSource CheckedSource(const std::string& source);
 
 // Copies made durable together, cheaper than one sync per file (the way
 // dpkg unpacks). While a batch is open on a thread, CopyFileOverwrite and

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # End to end, black box: packages signed with quarnel-check --sign, then
-# changed one way each. A signed package installs; every change ends the run
-# with exit code 8 and one line "quarnel: the package signature does not
-# verify: ..." naming the file, in /p, --unattended and its dry run, and
-# nothing of the target is written. openssl cms -verify agrees with the
-# installer on the package's signature.
-# Usage: signed-packages.sh QUARNEL QUARNEL_CHECK CERTIFICATES [native IO_FAULTS | wine TRUST_TEST_ROOT]
+# changed one way each. A signed package installs. A change to the signature,
+# the signer, the settings files, the list file or the package's list of
+# files (a file missing, extra, a link, resized) ends the run with exit code 8
+# and one line "quarnel: the package signature does not verify: ..." naming
+# the file, in /p, --unattended and its dry run, and nothing of the target is
+# written. Other bytes in a file below SRC, of its size, are found where the
+# install reads it (as it copies it, or compares it with an up-to-date
+# target): the target fails (exit code 3) naming the file, which gets no name
+# there; the dry run, which reads every file, refuses it with exit code 8.
+# openssl cms -verify agrees with the installer on the package's signature.
+# Usage: signed-packages.sh QUARNEL QUARNEL_CHECK CERTIFICATES FAKE_KELVOST [native IO_FAULTS | wine TRUST_TEST_ROOT]
+# FAKE_KELVOST is the stand-in rebuild tool, which shows the list file it is given.
 # Natively, IO_FAULTS is the fault harness's preloaded library, which swaps a
 # file of the package between the installer's check and its copy.
 # With "wine", the programs are the Windows ones under Wine (WINEPREFIX and
@@ -15,6 +21,8 @@ set -euo pipefail
 program=$1
 checker=$2
 certs=$(cd "$3" && pwd)
+tool=$4
+shift
 mode=${4:-native}
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
@@ -168,6 +176,23 @@ openssl_verifies || fail "openssl cms -verify does not verify the signature"
 check_out=$(run_checker "$(native_path "$pkg")" 2>&1 || true)
 grep -q "Signer: Quarnel signer, Quarnel Test Makers" <<<"$check_out" || fail "quarnel-check shows no signer: $check_out"
 
+# The rebuild tool reads the list's verified bytes from a private copy,
+# never the package's file, which its user could change after the check;
+# the copy is gone when the run ends.
+fresh "the rebuild tool gets the verified list"
+mkdir -p "$target/Protocol/DB/ja"
+: >"$target/Protocol/DB/PlcInfo.xml"
+: >"$target/Protocol/DB/ja/PlcInfo.xml"
+cp "$tool" "$target/Kelvost.exe"
+FAKE_KELVOST_RECORD=$(native_path "$work/c/tool.txt") FAKE_KELVOST_LIST_COPY=$(native_path "$work/c/list.txt") \
+  run "/p$(native_path "$target")"
+[ "$code" = 0 ] || fail "exit code $code (stderr: $err)"
+given=$(tr -d '\r' <"$work/c/tool.txt" | sed -n 's/^arg3=//p')
+[ -n "$given" ] || fail "the tool was not given a list: $(cat "$work/c/tool.txt")"
+case $given in *package*) fail "the tool was given the package's own list: $given" ;; esac
+[ "$(cat "$work/c/list.txt" 2>/dev/null)" = "$(cat "$pkg/InstallList.txt")" ] || fail "the list the tool read differs"
+if [ "$mode" != wine ] && [ -e "$given" ]; then fail "the private list $given is left after the run"; fi
+
 # What is wrong with this machine's copies (an installed copy whose folder
 # is gone) is the check's error, but not the package's: it is signed all
 # the same (natively, where the registry is the test's own file).
@@ -186,12 +211,55 @@ if [ "$name" = quarnel ]; then
   QUARNEL_REGISTRY=$saved_registry
 fi
 
+# copy_fails ARG...: exit 3, the module named as not what was checked, the
+# module not named in the target and no marker; the log's copy record says
+# it failed.
+copy_fails() {
+  QUARNEL_LOG=$(native_path "$work/c/fail.log") run "$@"
+  [ "$code" = 3 ] || fail "$* exit code $code, expected 3 (stderr: $err)"
+  grep -q 'Protocol.ZORVA.ZORVA.dlm.*not the ones that were checked' <<<"$err" \
+    || fail "$* standard error does not name the module: $err"
+  [ ! -e "$target/Protocol/ZORVA/ZORVA.dlm" ] || [ "$(cat "$target/Protocol/ZORVA/ZORVA.dlm")" = driver ] \
+    || fail "$* the changed module got its name in the target"
+  [ ! -e "$target/Protocol/ProtocolInstaller.txt" ] || fail "$* a marker beside a failed copy"
+  grep '"event":"copy"' "$work/c/fail.log" | grep 'ZORVA.dlm' | grep -q '"result":"failed"' \
+    || fail "$* no failed copy record: $(cat "$work/c/fail.log")"
+  rm -f "$work/c/fail.log"
+}
+
 fresh "one changed byte in a module"
 printf 'D' | dd of="$pkg/SRC/Tavorin/Protocol/ZORVA/ZORVA.dlm" bs=1 seek=0 conv=notrunc 2>/dev/null
-every_mode 'SRC/Tavorin/Protocol/ZORVA/ZORVA.dlm'
+refused 'SRC/Tavorin/Protocol/ZORVA/ZORVA.dlm' --unattended --dry-run
+copy_fails "/p$(native_path "$target")"
+copy_fails "/p$(native_path "$target")" --require-signed
+copy_fails --unattended
 check_code=0
 check_out=$(run_checker "$(native_path "$pkg")" 2>&1) || check_code=$?
 [ "$check_code" = 1 ] && grep -q "signature-fails" <<<"$check_out" || fail "quarnel-check: $check_code $check_out"
+
+# The target up to date but for the module, whose changed bytes are in the
+# package and already in the target, with the same time: the compare reads
+# the module and finds it is not what was signed.
+fresh "a changed module that the target already holds"
+run "/p$(native_path "$target")"
+[ "$code" = 0 ] || fail "the first install: exit code $code ($err)"
+rm "$target/Protocol/ProtocolInstaller.txt"
+module=SRC/Tavorin/Protocol/ZORVA/ZORVA.dlm
+printf 'D' | dd of="$pkg/$module" bs=1 seek=0 conv=notrunc 2>/dev/null
+touch -d '2026-06-01 12:00:00' "$pkg/$module"
+cp -p "$pkg/$module" "$target/Protocol/ZORVA/ZORVA.dlm"
+QUARNEL_LOG=$(native_path "$work/c/fail.log") run "/p$(native_path "$target")"
+[ "$code" = 3 ] && grep -q 'ZORVA.dlm.*not the ones that were checked' <<<"$err" \
+  || fail "exit code $code, expected 3 naming the module (stderr: $err)"
+grep '"event":"copy"' "$work/c/fail.log" | grep 'ZORVA.dlm' | grep -q '"result":"failed"' \
+  || fail "no failed copy record: $(cat "$work/c/fail.log")"
+[ ! -e "$target/Protocol/ProtocolInstaller.txt" ] || fail "a marker beside a failed copy"
+# The same files unchanged are left alone: the target is up to date.
+printf 'd' | dd of="$pkg/$module" bs=1 seek=0 conv=notrunc 2>/dev/null
+touch -d '2026-06-01 12:00:00' "$pkg/$module"
+cp -p "$pkg/$module" "$target/Protocol/ZORVA/ZORVA.dlm"
+run "/p$(native_path "$target")"
+[ "$code" = 0 ] || fail "the up-to-date target: exit code $code ($err)"
 
 fresh "one changed byte in Install.INI"
 sed -i 's/Version=1.00/Version=1.01/' "$pkg/Install.INI"
@@ -254,15 +322,15 @@ if [ "$mode" != wine ]; then
   ln -s "$work/c/readme.txt" "$pkg/SRC/Tavorin/readme.txt"
   every_mode 'SRC/Tavorin/readme.txt is a link'
 
-  # The module swapped for other bytes of its size after the check (its
-  # first open), right before the copy opens it (its second): the copy fails
-  # and the module gets no name in the target.
+  # The module swapped for other bytes of its size after the check of the
+  # package's files, right before the copy opens it (its first open): the
+  # copy fails and the module gets no name in the target.
   fresh "a file swapped between the check and the copy"
   printf 'DRIVER\n' >"$work/c/swapped.dlm"
   # In a sanitized build the preloaded library comes before the sanitizer's
   # runtime, which is then told not to mind.
   ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0 \
-    LD_PRELOAD=$(realpath "$5") QUARNEL_FAULT_SWAP="Protocol/ZORVA/ZORVA.dlm|$work/c/swapped.dlm|2" run "/p$target"
+    LD_PRELOAD=$(realpath "$5") QUARNEL_FAULT_SWAP="Protocol/ZORVA/ZORVA.dlm|$work/c/swapped.dlm|1" run "/p$target"
   [ "$code" = 3 ] || fail "exit code $code, expected 3 (stderr: $err)"
   grep -q 'ZORVA.dlm' <<<"$err" && grep -q 'not the ones that were checked' <<<"$err" \
     || fail "standard error does not name the swapped file: $err"

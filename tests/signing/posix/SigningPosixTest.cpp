@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "installer/signing/PackageSignature.h"
+#include "platform/Files.h"
 #include "support/Fixtures.h"
 
 namespace {
@@ -78,6 +79,34 @@ TEST(PackageSignaturePosix, RootTakesNoTrustedSignersFileThatOthersCouldChange) 
     EXPECT_NE(signature.why.find("trusted signers' file"), std::string::npos) << signature.why;
     // Relative: not taken either.
     EXPECT_EQ(VerifyPackage(folder.path(), "trusted.pem").state, PackageSignature::State::Failed);
+}
+
+} // namespace
+
+namespace {
+
+// The private copy that the rebuild tool reads: the bytes, the user's own,
+// readable and writable by no one else, whatever the umask.
+TEST(PrivateFile, TheBytesForThisUserAlone) {
+    const mode_t mask = umask(0);
+    std::string path;
+    std::string why;
+    const bool written = platform::WritePrivateFile("ZORVA\r\n", "list-", ".txt", path, why);
+    umask(mask);
+    ASSERT_TRUE(written) << why;
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_uid, geteuid());
+    EXPECT_EQ(testsupport::ReadFile(path), "ZORVA\r\n");
+    EXPECT_EQ(path.rfind(".txt"), path.size() - 4);
+    // A second one is another file.
+    std::string second;
+    ASSERT_TRUE(platform::WritePrivateFile("", "list-", ".txt", second, why)) << why;
+    EXPECT_NE(second, path);
+    EXPECT_TRUE(platform::RemoveFile(path));
+    EXPECT_TRUE(platform::RemoveFile(second));
 }
 
 } // namespace

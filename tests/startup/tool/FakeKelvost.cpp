@@ -3,7 +3,8 @@
 //   arg0=<program> ... argN=<last argument>, cwd=<working folder>, started
 // then waits for the file FAKE_KELVOST_WAIT_FOR to appear (at most 60 s),
 // sleeps FAKE_KELVOST_SLEEP milliseconds, appends "finished" and exits with
-// the code in FAKE_KELVOST_EXIT (0 when unset).
+// the code in FAKE_KELVOST_EXIT (0 when unset). With FAKE_KELVOST_LIST_COPY,
+// the list file it was given ("-f FILE") is first copied to that path.
 // With FAKE_KELVOST_LEAVE_CHILD it first writes a line to standard output
 // and error, records "stdin=" and the first line it reads from standard
 // input, and leaves a child behind: the variable's value, its %s replaced
@@ -63,6 +64,12 @@ int main(int argc, char** argv) {
     lines += "cwd=" + std::filesystem::current_path(ec).string() + "\n";
     lines += "started\n";
     Append(record, lines);
+    if (const char* copy = std::getenv("FAKE_KELVOST_LIST_COPY")) {
+        for (int i = 1; i + 1 < argc; ++i)
+            if (std::string(argv[i]) == "-f")
+                std::filesystem::copy_file(argv[i + 1], copy,
+                                           std::filesystem::copy_options::overwrite_existing, ec);
+    }
 
     if (const char* gate = std::getenv("FAKE_KELVOST_WAIT_FOR")) {
         for (int i = 0; i < 6000 && !std::filesystem::exists(gate, ec); ++i)

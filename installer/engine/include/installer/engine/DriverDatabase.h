@@ -21,6 +21,13 @@ bool FileExists(const std::string& path);
 // list file's path does not fit the system's limit.
 bool CanCopyDatabaseFile(const std::string& packageFolder, const std::string& installFolder);
 
+// From now on the rebuild tool is given `path` in place of the package's own
+// list file: a private copy of the list's bytes that were verified at start
+// (a signed package), which no one can change between the check and the
+// tool's read. With `why`, no such copy could be made: every update that
+// would give the tool a list fails with it instead.
+void UseListFileCopy(const std::string& path, const std::string& why);
+
 // How long UpdateDriverDatabase waits for the tool, and by which clock.
 // The clock wraps at 2^32 milliseconds; the wait is measured in unsigned
 // 32-bit arithmetic, so a wrap during the wait does not end it.

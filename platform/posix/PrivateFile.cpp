@@ -1,4 +1,5 @@
 #include "platform/Files.h"
+#include "platform/ProductNames.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,7 +14,7 @@ namespace platform {
 bool WritePrivateFile(const std::string& bytes, const std::string& name, const std::string& extension,
                       std::string& path, std::string& why) {
     // mkstemps opens with O_EXCL and mode 0600 whatever the umask.
-    std::string pattern = "/tmp/quarnel-" + name + "XXXXXX" + extension;
+    std::string pattern = "/tmp/" + ProductNamesInUse().name + "-" + name + "XXXXXX" + extension;
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     const int fd = mkstemps(buffer.data(), static_cast<int>(extension.size()));

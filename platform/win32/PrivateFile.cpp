@@ -1,5 +1,6 @@
 #include "platform/ErrorText.h"
 #include "platform/Files.h"
+#include "platform/ProductNames.h"
 
 #include <random>
 #include <windows.h>
@@ -22,7 +23,7 @@ bool WritePrivateFile(const std::string& bytes, const std::string& name, const s
         std::string suffix(6, ' ');
         for (char& c : suffix)
             c = letters[generator() % (sizeof letters - 1)];
-        path = std::string(folder) + "quarnel-" + name + suffix + extension;
+        path = std::string(folder) + ProductNamesInUse().name + "-" + name + suffix + extension;
         // The user's temporary folder is the user's own (and the
         // administrators'): the new file takes its rights.
         file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY,

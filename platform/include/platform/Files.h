@@ -89,8 +89,8 @@ bool MakeFolder(const std::string& path);
 bool RemoveFile(const std::string& path);
 
 // Writes `bytes` into a new file of this user's own that no other user can
-// write or swap, and sets `path` to it ("quarnel-" `name` and six characters,
-// ending in `extension`): on POSIX in /tmp, made with O_EXCL and mode 0600
+// write or swap, and sets `path` to it (the program's short name, "-", `name`
+// and six characters, ending in `extension`): on POSIX in /tmp, made with O_EXCL and mode 0600
 // (the sticky folder keeps others from renaming it); on Windows in the
 // user's temporary folder (GetTempPathA), made with CREATE_NEW. The caller
 // removes it (RemoveFile). False with `why` when it could not be written.

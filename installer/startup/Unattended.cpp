@@ -275,9 +275,13 @@ int InstallCopies(const std::string& packageFolder, const TargetList& selected,
                 namedFailures > 0 && record.failure.empty() && record.status == TargetStatus::CopyFailed
                     ? std::string()
                     : FailureReason(record);
+            const std::vector<std::string> restore = RestoreLines(record);
             PrintError(err, target.installFolder + " (" + target.displayName +
                                 "): " + OneLine(platform::LoadText(StatusText(record.status))) +
-                                (reason.empty() ? "" : " (" + reason + ")"));
+                                (reason.empty() ? "" : " (" + reason + ")") +
+                                (restore.empty() ? "" : "; " + restore.front()));
+            for (std::size_t line = 1; line < restore.size(); ++line)
+                PrintError(err, restore[line]);
         }
         std::fflush(out);
     }

@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
+#include "BeforeNames.h"
 #include "LinkTrust.h"
 
 #include <algorithm>
@@ -545,7 +546,7 @@ bool WriteCopy(int from, const struct stat& sourceStat, int folderFd, const std:
 // Without a batch: the data is synced before the name is given, and the
 // name before the copy reports success.
 bool CopyNow(PendingCopy& copy) {
-    if (fsync(copy.file.get()) != 0) {
+    if (fsync(copy.file.get()) != 0 || !RunBeforeNames()) {
         DropCopy(copy);
         return false;
     }
@@ -679,7 +680,11 @@ struct DurableBatch::Impl {
         // where that sync falls short. Without it no name is given: the old
         // files stay.
         std::vector<dev_t> synced;
+        if (!pending.empty() && !RunBeforeNames())
+            error = errno != 0 ? errno : EIO;
         for (const PendingCopy& copy : pending) {
+            if (error != 0)
+                break;
             const HeldFolder& folder = folders[copy.held];
             if (folder.syncEachFile) {
                 if (fsync(copy.file.get()) != 0) {

@@ -372,6 +372,14 @@ bool InstallJournal::Commit(std::string& failure) {
         return false;
     }
     const std::string journalRoot = JournalRoot(root);
+    // An install that changed nothing leaves the one before it to be undone.
+    if (entries.empty()) {
+        RemoveGeneration(generation);
+        std::string folder = journalRoot;
+        folder.pop_back();
+        platform::RemoveEmptyFolder(folder);
+        return true;
+    }
     for (const unsigned long number : Generations(journalRoot)) {
         const std::string older = GenerationFolder(journalRoot, number);
         // An old journal that stays is removed by the next run.
@@ -433,4 +441,19 @@ std::uint64_t KeptBytes(const std::string& installFolder) {
         }
     }
     return bytes;
+}
+
+RecordedInstall LastRecordedInstall(const std::string& installFolder) {
+    RecordedInstall recorded;
+    const std::string journalRoot = JournalRoot(WithSeparator(installFolder));
+    const std::vector<unsigned long> generations = Generations(journalRoot);
+    if (generations.empty())
+        return recorded;
+    const Journal journal = ReadJournal(GenerationFolder(journalRoot, generations.back()));
+    if (!journal.whole)
+        return recorded;
+    recorded.state =
+        journal.committed ? RecordedInstall::State::Completed : RecordedInstall::State::Unfinished;
+    recorded.changes = journal.entries.size();
+    return recorded;
 }

@@ -2,6 +2,7 @@
 
 #include "installer/engine/DriverDatabase.h"
 #include "installer/engine/InstallJob.h"
+#include "installer/engine/InstallJournal.h"
 #include "installer/engine/InstallMarker.h"
 #include "installer/engine/JobOwner.h"
 #include "installer/engine/TargetRules.h"
@@ -137,6 +138,36 @@ FolderOutcome InstallIntoFolder(const std::string& packageFolder, const std::str
         std::string protocolFolder = folder;
         platform::AddTrailingSeparator(protocolFolder);
         runlog::Folder(FolderRecord{protocolFolder + kMarkerFolder, error});
+    }
+    return outcome;
+}
+
+FolderOutcome RollBackFolder(const std::string& packageFolder, const std::string& folder) {
+    FolderOutcome outcome;
+    const RollbackOutcome back = RollBackLastInstall(folder);
+    if (back.result == RollbackOutcome::Result::Nothing) {
+        outcome.code = kExitNothingToRollBack;
+        outcome.said.push_back("nothing to roll back in " + folder +
+                               ": no completed install is recorded there");
+        return outcome;
+    }
+    if (back.result == RollbackOutcome::Result::Failed) {
+        outcome.code = kCopyFailed;
+        outcome.said.push_back("THE ROLLBACK OF " + folder + " COULD NOT BE COMPLETED (" + back.restore.why +
+                               "); its journal stays for the next run to complete");
+        for (const std::string& path : back.restore.notRestored)
+            outcome.said.push_back(path + ": could not be put back as it was before the install");
+        return outcome;
+    }
+    std::string why;
+    if (!RemoveMarker(folder, why))
+        outcome.said.push_back("warning: the files are rolled back, but " + why);
+    if (back.updateDatabase) {
+        const DatabaseRecord database = RunDatabaseUpdate(packageFolder, folder);
+        runlog::Database(database);
+        if (database.state == StepState::Failed)
+            outcome.said.push_back(
+                "warning: the files are rolled back, but the driver database update failed: " + database.why);
     }
     return outcome;
 }

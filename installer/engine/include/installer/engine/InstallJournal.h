@@ -51,6 +51,8 @@ public:
     bool MakeDurable();
 
     // The copy completed: "committed", durable; older installs' journals go.
+    // A journal of no change goes itself instead: the install before it
+    // stays the one a rollback undoes.
     bool Commit(std::string& why);
 
     // The copy failed: the target is put back as the journal says.
@@ -107,6 +109,15 @@ struct RollbackOutcome {
 // install into `installFolder` changed and removes its journal. Nothing:
 // there is no completed install to undo.
 RollbackOutcome RollBackLastInstall(const std::string& installFolder);
+
+// What a rollback of `installFolder` would find, told without writing: the
+// newest journal, and how many files and folders it would put back.
+struct RecordedInstall {
+    enum class State { None, Completed, Unfinished };
+    State state = State::None;
+    std::size_t changes = 0;
+};
+RecordedInstall LastRecordedInstall(const std::string& installFolder);
 
 // The bytes that the kept files of `installFolder`'s journals hold (what a
 // rollback would put back), counted by their sizes.

@@ -256,32 +256,39 @@ bool CompleteJournal(const std::string& installFolder, std::string& why) {
 
 bool InstallJournal::Begin(const std::string& installFolder, bool updateDatabase, std::string& failure) {
     root = WithSeparator(installFolder);
-    if (!CompleteJournal(installFolder, failure))
-        return false;
+    database = updateDatabase;
+    generation.clear();
+    return CompleteJournal(installFolder, failure);
+}
+
+bool InstallJournal::Open() {
+    if (!generation.empty())
+        return true;
     const std::string journalRoot = JournalRoot(root);
     const std::vector<unsigned long> generations = Generations(journalRoot);
     const unsigned long number = generations.empty() ? 1 : generations.back() + 1;
     std::string folder = journalRoot;
     folder.pop_back();
     if (platform::LookUpPath(folder) == platform::PathState::Absent && !platform::MakeFolder(folder)) {
-        failure = "the rollback journal " + folder + " could not be made: " + platform::LastErrorText();
+        why = "the rollback journal " + folder + " could not be made: " + platform::LastErrorText();
         return false;
     }
-    generation = GenerationFolder(journalRoot, number);
-    std::string generationPath = generation;
-    generationPath.pop_back();
-    if (!platform::MakeFolder(generationPath) ||
-        !platform::WriteNewFile(generation + kJournalName,
-                                std::string(kHeader) +
-                                    (updateDatabase ? "database yes\n" : "database no\n"))) {
-        failure = "the rollback journal " + generation + " could not be made: " + platform::LastErrorText();
-        generation.clear();
+    const std::string made = GenerationFolder(journalRoot, number);
+    std::string madePath = made;
+    madePath.pop_back();
+    if (!platform::MakeFolder(madePath) ||
+        !platform::WriteNewFile(made + kJournalName,
+                                std::string(kHeader) + (database ? "database yes\n" : "database no\n"))) {
+        why = "the rollback journal " + made + " could not be made: " + platform::LastErrorText();
         return false;
     }
+    generation = made;
     return true;
 }
 
 bool InstallJournal::Record(const Entry& entry, const std::string& line) {
+    if (!Open())
+        return false;
     entries.push_back(entry);
     unwritten += line + " " + Escape(entry.path) + "\n";
     return true;
@@ -319,7 +326,8 @@ bool InstallJournal::BeforeFolder(const std::string& path) {
         return false;
     }
     // A folder is made at once: its record must be on disk before.
-    Record({Entry::Kind::Made, relative, 0}, "made");
+    if (!Record({Entry::Kind::Made, relative, 0}, "made"))
+        return false;
     if (MakeDurable())
         return true;
     why = "the rollback journal could not be written: " + platform::LastErrorText();
@@ -341,6 +349,8 @@ bool InstallJournal::BeforeReplace(const std::string& path) {
     // What the copy cannot replace it leaves alone: nothing to keep.
     if (kind == platform::EntryKind::Folder || !platform::CanReplaceFile(path))
         return true;
+    if (!Open())
+        return false;
     const unsigned long kept = nextKept++;
     if (!platform::KeepFileAs(path, KeptPath(generation, kept))) {
         why = path + " could not be kept for a rollback: " + platform::LastErrorText();
@@ -353,7 +363,7 @@ bool InstallJournal::BeforeReplace(const std::string& path) {
 }
 
 bool InstallJournal::MakeDurable() {
-    if (unwritten.empty() && !keptSinceDurable)
+    if (generation.empty() || (unwritten.empty() && !keptSinceDurable))
         return true;
     if (keptSinceDurable && !platform::SyncFolder(generation))
         return false;
@@ -365,6 +375,10 @@ bool InstallJournal::MakeDurable() {
 }
 
 bool InstallJournal::Commit(std::string& failure) {
+    // An install that changed nothing made no journal: the one before it
+    // stays the one a rollback undoes.
+    if (generation.empty())
+        return true;
     if (!MakeDurable() ||
         !platform::AppendDurably(generation + kJournalName, std::string(kCommitted) + "\n")) {
         failure =
@@ -372,14 +386,6 @@ bool InstallJournal::Commit(std::string& failure) {
         return false;
     }
     const std::string journalRoot = JournalRoot(root);
-    // An install that changed nothing leaves the one before it to be undone.
-    if (entries.empty()) {
-        RemoveGeneration(generation);
-        std::string folder = journalRoot;
-        folder.pop_back();
-        platform::RemoveEmptyFolder(folder);
-        return true;
-    }
     for (const unsigned long number : Generations(journalRoot)) {
         const std::string older = GenerationFolder(journalRoot, number);
         // An old journal that stays is removed by the next run.
@@ -398,6 +404,11 @@ JournalFirst::~JournalFirst() {
 }
 
 RestoreOutcome InstallJournal::Restore() {
+    if (generation.empty()) {
+        RestoreOutcome untouched;
+        untouched.restored = true; // nothing was changed
+        return untouched;
+    }
     // What was not written yet changed nothing on disk, but is put back too.
     MakeDurable();
     return RestoreEntries(root, generation, entries);

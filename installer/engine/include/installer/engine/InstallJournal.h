@@ -30,10 +30,12 @@ struct RestoreOutcome {
 
 class InstallJournal {
 public:
-    // Completes an unfinished journal of `installFolder` first (CompleteJournal),
-    // then starts this install's journal, durable, recording whether the
-    // install runs the rebuild tool. False, with `why`, when either failed:
-    // nothing of the target may change then.
+    // Completes an unfinished journal of `installFolder` first (CompleteJournal)
+    // and readies this install's, which is made, durable and recording
+    // whether the install runs the rebuild tool, before the first change it
+    // records (an install that changes nothing makes none). False, with
+    // `why`, when the earlier journal could not be completed: nothing of the
+    // target may change then.
     bool Begin(const std::string& installFolder, bool updateDatabase, std::string& why);
 
     // Before the copy makes the folder `path` (a full path below the install
@@ -51,8 +53,8 @@ public:
     bool MakeDurable();
 
     // The copy completed: "committed", durable; older installs' journals go.
-    // A journal of no change goes itself instead: the install before it
-    // stays the one a rollback undoes.
+    // Without a journal (nothing changed) the install before stays the one
+    // a rollback undoes.
     bool Commit(std::string& why);
 
     // The copy failed: the target is put back as the journal says.
@@ -69,10 +71,12 @@ public:
     };
 
 private:
+    bool Open();
     bool Record(const Entry& entry, const std::string& line);
 
     std::string root;       // the install folder, with a trailing separator
-    std::string generation; // this install's journal folder, with a trailing separator
+    bool database = false;  // the install runs the rebuild tool
+    std::string generation; // this install's journal folder, with a trailing separator; empty until made
     std::vector<Entry> entries;
     std::string unwritten; // lines not yet on disk
     bool keptSinceDurable = false;

@@ -325,11 +325,17 @@ bool InstallJournal::BeforeFolder(const std::string& path) {
         why = path + ": " + platform::LastErrorText();
         return false;
     }
-    // A folder is made at once: its record must be on disk before.
+    // A folder is made at once: its record is written before, so that a
+    // kill never leaves one unrecorded. Its name, like the journal, is made
+    // durable only before the copies give names (the batch syncs the
+    // folders after that step).
     if (!Record({Entry::Kind::Made, relative, 0}, "made"))
         return false;
-    if (MakeDurable())
+    if (platform::AppendToFile(generation + kJournalName, unwritten, false)) {
+        unwritten.clear();
+        unsynced = true;
         return true;
+    }
     why = "the rollback journal could not be written: " + platform::LastErrorText();
     return false;
 }
@@ -363,14 +369,15 @@ bool InstallJournal::BeforeReplace(const std::string& path) {
 }
 
 bool InstallJournal::MakeDurable() {
-    if (generation.empty() || (unwritten.empty() && !keptSinceDurable))
+    if (generation.empty() || (unwritten.empty() && !keptSinceDurable && !unsynced))
         return true;
     if (keptSinceDurable && !platform::SyncFolder(generation))
         return false;
     keptSinceDurable = false;
-    if (!unwritten.empty() && !platform::AppendDurably(generation + kJournalName, unwritten))
+    if (!platform::AppendToFile(generation + kJournalName, unwritten, true))
         return false;
     unwritten.clear();
+    unsynced = false;
     return true;
 }
 
@@ -380,7 +387,7 @@ bool InstallJournal::Commit(std::string& failure) {
     if (generation.empty())
         return true;
     if (!MakeDurable() ||
-        !platform::AppendDurably(generation + kJournalName, std::string(kCommitted) + "\n")) {
+        !platform::AppendToFile(generation + kJournalName, std::string(kCommitted) + "\n", true)) {
         failure =
             "the rollback journal " + generation + " could not be written: " + platform::LastErrorText();
         return false;

@@ -141,9 +141,10 @@ bool WriteNewFile(const std::string& path, const std::string& text) {
     return SyncFolder(FolderPart(path));
 }
 
-bool AppendDurably(const std::string& path, const std::string& text) {
+bool AppendToFile(const std::string& path, const std::string& text, bool durable) {
     Fd fd(open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
-    return fd.valid() && WriteAll(fd.get(), text.data(), text.size()) && fdatasync(fd.get()) == 0;
+    return fd.valid() && WriteAll(fd.get(), text.data(), text.size()) &&
+           (!durable || fdatasync(fd.get()) == 0);
 }
 
 } // namespace platform

@@ -117,12 +117,12 @@ bool WriteNewFile(const std::string& path, const std::string& text) {
     return FlushFolder(FolderPart(path));
 }
 
-bool AppendDurably(const std::string& path, const std::string& text) {
+bool AppendToFile(const std::string& path, const std::string& text, bool durable) {
     HANDLE handle = CreateFileW(WideFromActive(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
-    const bool written = WriteAll(handle, text) && FlushFileBuffers(handle);
+    const bool written = WriteAll(handle, text) && (!durable || FlushFileBuffers(handle));
     const DWORD reason = GetLastError();
     CloseHandle(handle);
     SetLastError(reason);

@@ -35,9 +35,11 @@ bool SyncFolder(const std::string& folder);
 // survive a power cut before anything else changes.
 bool WriteNewFile(const std::string& path, const std::string& text);
 
-// Appends `text` to the file `path` and makes the data durable (fdatasync;
-// Windows FlushFileBuffers). False when it is missing or a write fails.
-bool AppendDurably(const std::string& path, const std::string& text);
+// Appends `text` to the file `path` (a kill after it returns loses none of
+// it) and, with `durable`, makes the file's data durable (fdatasync; Windows
+// FlushFileBuffers), also what earlier calls appended. False when it is
+// missing or a write or the sync fails.
+bool AppendToFile(const std::string& path, const std::string& text, bool durable);
 
 // Installs `step` for the copies of this thread (an empty one removes it):
 // CopyFileOverwrite and GuardedFolder::CopyFileInto run it before they give

@@ -39,7 +39,8 @@ public:
     bool Begin(const std::string& installFolder, bool updateDatabase, std::string& why);
 
     // Before the copy makes the folder `path` (a full path below the install
-    // folder): a folder that is missing is recorded, durable. False, with
+    // folder): a folder that is missing is recorded (written at once, durable
+    // with MakeDurable, before the batch syncs the new name). False, with
     // Why(), when the path lies in the journal folder or cannot be recorded.
     bool BeforeFolder(const std::string& path);
 
@@ -80,6 +81,7 @@ private:
     std::vector<Entry> entries;
     std::string unwritten; // lines not yet on disk
     bool keptSinceDurable = false;
+    bool unsynced = false; // written since the last sync
     unsigned long nextKept = 0;
     std::string why;
 };

@@ -251,6 +251,14 @@ bool CompleteJournal(const std::string& installFolder, std::string& why) {
             return false;
         }
     }
+    // A journal folder left empty (a run cut short as it made or removed
+    // one) goes: the folder is then as if no install had been.
+    if (!keptOne) {
+        std::string folder = journalRoot;
+        folder.pop_back();
+        if (platform::RemoveEmptyFolder(folder))
+            platform::SyncFolder(root);
+    }
     return true;
 }
 

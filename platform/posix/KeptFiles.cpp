@@ -3,6 +3,8 @@
 
 #include "platform/Paths.h"
 
+#include "Fd.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -13,22 +15,6 @@
 namespace platform {
 
 namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd(fd) {}
-    ~Fd() {
-        if (fd >= 0)
-            close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd; }
-    bool valid() const { return fd >= 0; }
-
-private:
-    int fd;
-};
 
 // Removes `path`, keeping errno of the failure that led here.
 void RemoveKeepingError(const std::string& path) {

@@ -15,20 +15,6 @@ std::string FolderPart(const std::string& path) {
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
-// Flushes the file `path` itself, keeping the last error of a failure.
-bool FlushFile(const std::string& path) {
-    HANDLE handle = CreateFileW(WideFromActive(path).c_str(), GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    const bool flushed = FlushFileBuffers(handle) != FALSE;
-    const DWORD reason = GetLastError();
-    CloseHandle(handle);
-    SetLastError(reason);
-    return flushed;
-}
-
 bool WriteAll(HANDLE handle, const std::string& text) {
     const char* data = text.data();
     std::size_t size = text.size();
@@ -76,7 +62,8 @@ bool KeepFileAs(const std::string& existing, const std::string& kept) {
         return false;
     if (!CopyFileW(from.c_str(), to.c_str(), TRUE))
         return false;
-    if (FlushFile(kept))
+    // FlushFolder flushes what the path names, a file as well.
+    if (FlushFolder(kept))
         return true;
     const DWORD flushFailure = GetLastError();
     DeleteFileW(to.c_str());

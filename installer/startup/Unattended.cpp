@@ -184,6 +184,10 @@ int PrintDryRun(const std::string& packageFolder, const TargetList& selected,
             verdict += ", keeping " + std::to_string(preview.kept) + " newer";
         if (!target.sourceFolder.empty() && preview.verdict != TargetPreview::Verdict::WouldFail)
             verdict += " (" + target.sourceFolder + ")";
+        // What the last install's rollback keeps in the copy.
+        const std::uint64_t kept = KeptBytes(target.installFolder);
+        if (kept > 0)
+            verdict += "; its rollback keeps " + std::to_string(kept) + " bytes";
         Print(out,
               Field(target.installFolder) + "\t" + Field(target.displayName) + "\t" + Field(verdict) + "\n");
     }

@@ -197,7 +197,9 @@ unset QUARNEL_LOG
 run --unattended --dry-run
 expect_rc 3 "--dry-run, a copy would fail"
 [[ $out == *"$t3	Tavorin Editor 3	would fail: $t3/Protocol/ZORVA/ZORVA.txt: "* ]] || fail "--dry-run, would fail: $out"
-[[ $out == "$t2	Tavorin Editor 2	up to date (SRC/V2)"$'\n'* ]] || fail "--dry-run, up to date beside would fail: $out"
+# Editor 2's last install replaced its 5-byte file of the user's: the
+# rollback keeps it, and the dry run says how much that is.
+[[ $out == "$t2	Tavorin Editor 2	up to date (SRC/V2); its rollback keeps 5 bytes"$'\n'* ]] || fail "--dry-run, up to date beside would fail: $out"
 [[ $out == *"summary: dry run, 2 offered: 1 up to date, 0 would change, 1 would fail; nothing written" ]] || fail "--dry-run, would fail summary: $out"
 [ "$(cat "$t3/Protocol/ZORVA/ZORVA.txt")" = old ] || fail "the dry run wrote"
 run --unattended

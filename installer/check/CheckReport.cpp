@@ -179,7 +179,8 @@ std::string FormatJson(const CheckReport& report) {
                Member("installManual", JsonBool(t.target.installManual)) +
                Member("shareFolder", JsonString(t.target.shareFolder)) +
                Member("shareSubfolder", JsonString(t.target.shareSubfolder)) +
-               Member("failure", JsonString(t.failure)) + "}";
+               Member("failure", JsonString(t.failure)) +
+               Member("rollbackBytes", std::to_string(t.rollbackBytes)) + "}";
     }
     out += "],\"dropped\":[";
     for (std::size_t i = 0; i < report.dropped.size(); ++i) {

@@ -4,6 +4,7 @@
 // for scripts).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,7 +34,8 @@ struct CheckTarget {
     // install operation's own refusal, TargetRules.h), or what it would do
     // instead of installing it again; empty when it installs.
     std::string failure;
-    bool installedBefore = false; // `failure` is SameFolderReason: not a failure
+    bool installedBefore = false;    // `failure` is SameFolderReason: not a failure
+    std::uint64_t rollbackBytes = 0; // what the copy's rollback journal keeps (KeptBytes)
 };
 
 // One installed copy that an application looked at and left out (or, with

@@ -1,5 +1,7 @@
 #include "DiscoveryCheck.h"
 
+#include "installer/engine/InstallJournal.h"
+
 #include <algorithm>
 #include <deque>
 #include <map>
@@ -189,7 +191,8 @@ void CheckDiscovery(const std::string& packageFolder, CheckReport& report) {
     for (TargetInfo& target : targets) {
         target.fileCount = CountFiles(packageFolder + target.sourceFolder);
         const unsigned app = recorder.TakeApplication(target.displayName);
-        report.targets.push_back({app, std::move(target), std::string(), false});
+        const std::uint64_t kept = KeptBytes(target.installFolder);
+        report.targets.push_back({app, std::move(target), std::string(), false, kept});
     }
     JudgeTargets(packageFolder, report);
 }

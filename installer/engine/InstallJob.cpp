@@ -1,6 +1,7 @@
 #include "installer/engine/InstallJob.h"
 
 #include "installer/engine/FolderWalk.h"
+#include "installer/engine/InstallJournal.h"
 #include "installer/log/RunLog.h"
 #include "platform/CompareFiles.h"
 #include "platform/ErrorText.h"
@@ -150,6 +151,10 @@ bool CInstallJob::OpenTarget(platform::GuardedFolder& target) {
 
 bool CInstallJob::OpenDestination(const platform::GuardedFolder& parent, const std::string& name,
                                   platform::GuardedFolder& folder) {
+    if (journal && !journal->BeforeFolder(parent.Path() + name)) {
+        NoteFolder(parent.Path() + name, journal->Why());
+        return false;
+    }
     if (folder.OpenChild(parent, name, true))
         return true;
     NoteFolder(parent.Path() + name, folder.Failure());
@@ -461,6 +466,9 @@ bool CInstallJob::CopyOneFile(const std::string& source, const platform::Guarded
         // A path past the limit names no file the system can write.
         Note({source, destination, FileResult::Failed, was, shareFiles,
               "the path does not fit the system's limit"});
+        return false;
+    } else if (journal && !journal->BeforeReplace(destination)) {
+        Note({source, destination, FileResult::Failed, was, shareFiles, journal->Why()});
         return false;
     } else if (!folder.CopyFileInto(source, name)) {
         Note({source, destination, FileResult::Failed, was, shareFiles, CopyError(source)});

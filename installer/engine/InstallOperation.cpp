@@ -2,11 +2,13 @@
 
 #include "installer/engine/DriverDatabase.h"
 #include "installer/engine/InstallJob.h"
+#include "installer/engine/InstallJournal.h"
 #include "installer/engine/InstallMarker.h"
 #include "installer/engine/JobOwner.h"
 #include "installer/engine/TargetRules.h"
 #include "installer/log/RunLog.h"
 #include "installer/resources/resource.h"
+#include "platform/CompareFiles.h"
 #include "platform/Paths.h"
 #include "platform/Resources.h"
 
@@ -80,18 +82,29 @@ FolderOutcome Failed(const std::string& why) {
 } // namespace
 
 FolderOutcome InstallIntoFolder(const std::string& packageFolder, const std::string& folder) {
-    // Only a run that ends well leaves a marker: an earlier run's goes before
-    // anything is copied, so a run that fails or is killed leaves none.
+    // Only a run that ends well makes a marker: an earlier run's goes before
+    // anything is copied, so a killed run leaves none; a run that fails with
+    // the target as it was (put back, or never changed) puts it back.
     const std::string overlap = packageFolder.empty() ? std::string() : OverlapProblem(packageFolder, folder);
     if (!overlap.empty())
         return Failed(overlap + "; nothing was installed");
-    std::string why;
-    if (!RemoveMarker(folder, why))
-        return Failed(why + "; nothing was installed");
     // Without its own folder the package would be taken from "SRC/Tavorin"
     // of the working folder, whatever that holds.
     if (packageFolder.empty())
         return Failed("the installer's own folder cannot be told from its path; nothing was installed");
+    std::string why;
+    const bool hadMarker = platform::LookUpPath(MarkerPath(folder)) == platform::PathState::Present;
+    const auto putMarkerBack = [&](FolderOutcome& outcome) {
+        std::string failure;
+        if (hadMarker && platform::LookUpPath(MarkerPath(folder)) == platform::PathState::Absent &&
+            !MakeMarker(folder, failure))
+            outcome.said.push_back("the marker " + MarkerPath(folder) + " could not be put back: " + failure);
+    };
+    if (!RemoveMarker(folder, why)) {
+        FolderOutcome outcome = Failed(why + "; nothing was installed");
+        putMarkerBack(outcome);
+        return outcome;
+    }
 
     FixedAnswerOwner owner(true); // the /p copy asks nothing: it overwrites
     const TargetRecord record = InstallTarget(FolderRequest(packageFolder, folder), owner);
@@ -103,7 +116,13 @@ FolderOutcome InstallIntoFolder(const std::string& packageFolder, const std::str
         std::string ignored;
         RemoveMarker(folder, ignored); // it was removed above: this only guards a race
         outcome.code = record.copyResult != 0 ? record.copyResult : kCopyFailed;
-        outcome.said.push_back(FailureReason(record));
+        const std::vector<std::string> restore = RestoreLines(record);
+        outcome.said.push_back(FailureReason(record) + (restore.empty() ? "" : "; " + restore.front()));
+        for (std::size_t line = 1; line < restore.size(); ++line)
+            outcome.said.push_back(restore[line]);
+        // The folder is as before (put back, or never changed): so is its marker.
+        if (record.restore != RestoreState::Failed)
+            putMarkerBack(outcome);
         return outcome;
     }
     // The update's failure leaves the files installed and the exit code 0;
@@ -119,6 +138,36 @@ FolderOutcome InstallIntoFolder(const std::string& packageFolder, const std::str
         std::string protocolFolder = folder;
         platform::AddTrailingSeparator(protocolFolder);
         runlog::Folder(FolderRecord{protocolFolder + kMarkerFolder, error});
+    }
+    return outcome;
+}
+
+FolderOutcome RollBackFolder(const std::string& packageFolder, const std::string& folder) {
+    FolderOutcome outcome;
+    const RollbackOutcome back = RollBackLastInstall(folder);
+    if (back.result == RollbackOutcome::Result::Nothing) {
+        outcome.code = kExitNothingToRollBack;
+        outcome.said.push_back("nothing to roll back in " + folder +
+                               ": no completed install is recorded there");
+        return outcome;
+    }
+    if (back.result == RollbackOutcome::Result::Failed) {
+        outcome.code = kCopyFailed;
+        outcome.said.push_back("THE ROLLBACK OF " + folder + " COULD NOT BE COMPLETED (" + back.restore.why +
+                               "); its journal stays for the next run to complete");
+        for (const std::string& path : back.restore.notRestored)
+            outcome.said.push_back(path + ": could not be put back as it was before the install");
+        return outcome;
+    }
+    std::string why;
+    if (!RemoveMarker(folder, why))
+        outcome.said.push_back("warning: the files are rolled back, but " + why);
+    if (back.updateDatabase) {
+        const DatabaseRecord database = RunDatabaseUpdate(packageFolder, folder);
+        runlog::Database(database);
+        if (database.state == StepState::Failed)
+            outcome.said.push_back(
+                "warning: the files are rolled back, but the driver database update failed: " + database.why);
     }
     return outcome;
 }

@@ -3,6 +3,7 @@
 #include "ShareFolder.h"
 #include "installer/engine/DriverDatabase.h"
 #include "installer/engine/InstallJob.h"
+#include "installer/engine/InstallJournal.h"
 #include "installer/engine/TargetRules.h"
 #include "installer/log/RunLog.h"
 #include "platform/CompareFiles.h"
@@ -43,6 +44,18 @@ TargetRecord InstallTarget(const InstallRequest& request, JobOwner& owner) {
         return record;
     }
 
+    // Nothing changes in the target before its journal is durable; a journal
+    // that an earlier run left is completed first.
+    InstallJournal journal;
+    if (!journal.Begin(request.installFolder, request.updateDatabase, record.failure)) {
+        record.failure += "; nothing was installed";
+        record.copyResult = kCopyFailed;
+        record.status = TargetStatus::CopyFailed;
+        Skip(record, "nothing was copied");
+        runlog::Outcome(record);
+        return record;
+    }
+
     // The target's copy starts here ...
     CInstallJob job =
         request.rules == InstallRequest::Rules::Package
@@ -52,7 +65,9 @@ TargetRecord InstallTarget(const InstallRequest& request, JobOwner& owner) {
     job.SetAllowDatabaseFile(request.allowDatabaseFile);
     job.SetInstallManual(request.installManual);
     job.SetTarget(request.installFolder, request.sourceFolder);
+    job.SetJournal(&journal);
     {
+        const JournalFirst journalFirst(journal);
         // The copied files get their names, durable, together at the end of
         // the copy: before the simulator copy and the rebuild tool read them.
         platform::DurableBatch batch;
@@ -64,8 +79,17 @@ TargetRecord InstallTarget(const InstallRequest& request, JobOwner& owner) {
         }
     }
     // ... and ends here.
+    std::string why;
+    if (record.copyResult == 0 && !journal.Commit(why)) {
+        record.copyResult = kCopyFailed;
+        record.failure = why;
+    }
 
     if (record.copyResult != 0) {
+        const RestoreOutcome restored = journal.Restore();
+        record.restore = restored.restored ? RestoreState::Restored : RestoreState::Failed;
+        record.notRestored = restored.notRestored;
+        record.restoreWhy = restored.why;
         record.status = TargetStatus::CopyFailed;
         Skip(record, "the package copy failed");
         runlog::Outcome(record);
@@ -100,6 +124,19 @@ TargetRecord SkipTarget(const InstallRequest& request, const std::string& why) {
     Skip(record, why);
     runlog::Outcome(record);
     return record;
+}
+
+std::vector<std::string> RestoreLines(const TargetRecord& record) {
+    std::vector<std::string> lines;
+    if (record.restore == RestoreState::Restored) {
+        lines.push_back("the copy was restored: the folder is as it was before the install");
+    } else if (record.restore == RestoreState::Failed) {
+        lines.push_back("THE COPY COULD NOT BE RESTORED (" + record.restoreWhy +
+                        "); its journal stays for the next run to complete");
+        for (const std::string& path : record.notRestored)
+            lines.push_back(path + ": could not be put back as it was before the install");
+    }
+    return lines;
 }
 
 std::string FailureReason(const TargetRecord& record) {

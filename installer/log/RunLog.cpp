@@ -294,6 +294,15 @@ void Outcome(const TargetRecord& record) {
         fields += Field("status", StatusName(record.status)) + Number("resultCode", record.ResultCode());
         if (!record.failure.empty())
             fields += Field("failure", record.failure);
+        if (record.restore != RestoreState::NotNeeded) {
+            fields += Flag("restored", record.restore == RestoreState::Restored);
+            if (record.restore == RestoreState::Failed) {
+                std::string paths;
+                for (const std::string& path : record.notRestored)
+                    paths += (paths.empty() ? "" : ",") + JsonActiveText(path);
+                fields += ",\"notRestored\":[" + paths + "]" + Field("restoreWhy", record.restoreWhy);
+            }
+        }
     }
     Write("target", fields);
 }

@@ -41,6 +41,15 @@ RunChoice ChooseRunMode(int argc, const char* const* argv) {
         }
     } else if (!secondIsP) {
         choice.mode = ChooseConsoleMode(first);
+        if (choice.mode == RunMode::Rollback) {
+            if (argc != 3 || !argv[2] || argv[2][0] == '\0') {
+                choice.mode = RunMode::UsageError;
+                choice.why = "--rollback takes exactly one folder";
+            } else {
+                choice.folder = argv[2];
+            }
+            return choice;
+        }
         if (choice.mode == RunMode::UsageError) {
             choice.why = IsUnattendedOption(first) ? "\"" + first + "\" belongs after --unattended"
                                                    : "unknown option \"" + first + "\"";
@@ -70,6 +79,8 @@ RunMode ChooseConsoleMode(const std::string& first) {
         return RunMode::Version;
     if (first == "--unattended")
         return RunMode::Unattended;
+    if (first == kRollback)
+        return RunMode::Rollback;
     if (LooksLikeOption(first.c_str()))
         return RunMode::UsageError;
     return RunMode::Dialog;

@@ -13,11 +13,12 @@ enum class RunMode {
     Version,    // "--version": the program's version, exit code 0
     Unattended, // "--unattended [options]": dialog mode's install with no window
     UsageError, // an unknown option: the usage on standard error, exit code 1
+    Rollback,   // "--rollback FOLDER": undo the last completed install into FOLDER, no window
 };
 
 struct RunChoice {
     RunMode mode = RunMode::Dialog;
-    std::string folder; // SilentInstall only: the text after "/p", unchanged
+    std::string folder; // SilentInstall: the text after "/p", unchanged; Rollback: the folder
     std::string why;    // Rejected and UsageError: the cause, for one line on standard error
 };
 
@@ -30,7 +31,9 @@ struct RunChoice {
 // into the root of the current drive.
 // A first argument that is exactly "--help", "-h", "--version" or
 // "--unattended" selects Help, Version or Unattended; the other arguments are
-// left to the mode (Unattended.h). Where the system has the custom ("/?" and
+// left to the mode (Unattended.h). "--rollback" followed by exactly one
+// folder selects Rollback; without one, or with more, it is a UsageError. Where the system has the custom
+// ("/?" and
 // "-?" on Windows) they select Help too. Any other argument that begins with
 // '-' and would have chosen the dialog (first, or after a dialog-mode first
 // argument) is a UsageError: a mistyped option never opens a window that
@@ -42,6 +45,8 @@ inline constexpr const char* kOverwriteNewer = "--overwrite-newer";
 inline constexpr const char* kDryRun = "--dry-run";
 inline constexpr const char* kOnly = "--only";
 inline constexpr const char* kOnlyAssign = "--only=";
+// After --unattended: roll back instead of installing; first: with a folder.
+inline constexpr const char* kRollback = "--rollback";
 // Refuses an unsigned package; after /p<folder> or --unattended.
 inline constexpr const char* kRequireSigned = "--require-signed";
 

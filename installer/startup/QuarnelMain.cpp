@@ -173,6 +173,7 @@ int QuarnelMain(int argc, char** argv) {
         case RunMode::Version:
         case RunMode::Unattended:
         case RunMode::UsageError:
+        case RunMode::Rollback:
             return RunConsoleMode(choice, argc, argv);
         case RunMode::Rejected:
             SayWhy(choice.why);

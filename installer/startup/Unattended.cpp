@@ -10,6 +10,7 @@
 #include "installer/discovery/TargetSearch.h"
 #include "installer/engine/EngineHelpers.h"
 #include "installer/engine/InstallJob.h"
+#include "installer/engine/InstallJournal.h"
 #include "installer/engine/InstallOperation.h"
 #include "installer/engine/InstallPreview.h"
 #include "installer/engine/InstallTarget.h"
@@ -158,6 +159,10 @@ int PrintDryRun(const std::string& packageFolder, const TargetList& selected,
             verdict += ", keeping " + std::to_string(preview.kept) + " newer";
         if (!target.sourceFolder.empty() && preview.verdict != TargetPreview::Verdict::WouldFail)
             verdict += " (" + target.sourceFolder + ")";
+        // What the last install's rollback keeps in the copy.
+        const std::uint64_t kept = KeptBytes(target.installFolder);
+        if (kept > 0)
+            verdict += "; its rollback keeps " + std::to_string(kept) + " bytes";
         Print(out,
               Field(target.installFolder) + "\t" + Field(target.displayName) + "\t" + Field(verdict) + "\n");
     }
@@ -169,6 +174,67 @@ int PrintDryRun(const std::string& packageFolder, const TargetList& selected,
     if (fail > 0)
         return kCopyFailed;
     return change > 0 ? kExitDryRunWouldChange : 0;
+}
+
+// --rollback: per selected copy, in list order, the last completed install
+// undone (RollBackFolder), one line each ("rolled back", "nothing to roll
+// back", "the rollback failed"), the reasons on `err`, and a summary. With
+// --dry-run only what would be done: "would roll back N changes", "would
+// first complete an unfinished install", "nothing to roll back". 3 when one
+// failed; else 0 (2 for a dry run) when one was (would be) rolled back; else
+// 9, nothing to roll back anywhere.
+int RollBackCopies(const std::string& packageFolder, const TargetList& selected,
+                   const UnattendedOptions& options, std::FILE* out, std::FILE* err) {
+    const std::vector<std::string> folders = InstallFolders(selected);
+    int rolledBack = 0;
+    int failed = 0;
+    int nothing = 0;
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+        const TargetInfo& target = selected[i];
+        if (EarlierSameFolder(folders, i) >= 0)
+            continue; // one folder is rolled back once
+        std::string verdict;
+        if (options.dryRun) {
+            const RecordedInstall recorded = LastRecordedInstall(target.installFolder);
+            if (recorded.state == RecordedInstall::State::None) {
+                ++nothing;
+                verdict = "nothing to roll back";
+            } else {
+                ++rolledBack;
+                verdict = recorded.state == RecordedInstall::State::Unfinished
+                              ? "would first complete an unfinished install"
+                              : "would roll back " + std::to_string(recorded.changes) + " changes";
+            }
+        } else {
+            const FolderOutcome outcome = RollBackFolder(packageFolder, target.installFolder);
+            if (outcome.code == 0) {
+                ++rolledBack;
+                verdict = "rolled back";
+            } else if (outcome.code == kExitNothingToRollBack) {
+                ++nothing;
+                verdict = "nothing to roll back";
+            } else {
+                ++failed;
+                verdict = "the rollback failed";
+            }
+            for (const std::string& line : outcome.said)
+                if (outcome.code != kExitNothingToRollBack)
+                    PrintError(err, line);
+        }
+        Print(out,
+              Field(target.installFolder) + "\t" + Field(target.displayName) + "\t" + Field(verdict) + "\n");
+        std::fflush(out);
+    }
+    Print(out, std::string("summary: ") + (options.dryRun ? "dry run, " : "") +
+                   std::to_string(selected.size()) + " offered: " + std::to_string(rolledBack) +
+                   (options.dryRun ? " would roll back, " : " rolled back, ") + std::to_string(failed) +
+                   " failed, " + std::to_string(nothing) + " nothing to roll back" +
+                   (options.dryRun ? "; nothing written" : "") + "\n");
+    if (failed > 0)
+        return kCopyFailed;
+    if (rolledBack > 0)
+        return options.dryRun ? kExitDryRunWouldChange : 0;
+    return kExitNothingToRollBack;
 }
 
 // For a file of the shared simulator data, which copy it was copied for:
@@ -250,9 +316,13 @@ int InstallCopies(const std::string& packageFolder, const TargetList& selected,
                 namedFailures > 0 && record.failure.empty() && record.status == TargetStatus::CopyFailed
                     ? std::string()
                     : FailureReason(record);
+            const std::vector<std::string> restore = RestoreLines(record);
             PrintError(err, target.installFolder + " (" + target.displayName +
                                 "): " + OneLine(platform::LoadText(StatusText(record.status))) +
-                                (reason.empty() ? "" : " (" + reason + ")"));
+                                (reason.empty() ? "" : " (" + reason + ")") +
+                                (restore.empty() ? "" : "; " + restore.front()));
+            for (std::size_t line = 1; line < restore.size(); ++line)
+                PrintError(err, restore[line]);
         }
         std::fflush(out);
     }
@@ -331,6 +401,8 @@ int RunUnattended(int argc, const char* const* argv, std::FILE* out, std::FILE* 
     if (signature.state == PackageSignature::State::Verified)
         Print(out, "package signed by: " + SignerText(signature) + " (manifest SHA-256 " +
                        signature.manifestDigest + ")\n");
+    if (options.rollback)
+        return finish(RollBackCopies(packageFolder, selected, options, out, err));
     if (options.dryRun)
         return PrintDryRun(packageFolder, selected, options, out);
     return finish(InstallCopies(packageFolder, selected, options, out, err));
@@ -348,6 +420,8 @@ bool ParseUnattendedOptions(int argc, const char* const* argv, UnattendedOptions
             options.dryRun = true;
         } else if (argument == kRequireSigned) {
             options.requireSigned = true;
+        } else if (argument == kRollback) {
+            options.rollback = true;
         } else if (argument == kOnly || StartsWith(argument, kOnlyAssign)) {
             std::string folder;
             if (argument == kOnly) {
@@ -369,6 +443,10 @@ bool ParseUnattendedOptions(int argc, const char* const* argv, UnattendedOptions
             return false;
         }
     }
+    if (options.rollback && options.overwriteNewer) {
+        error = "--overwrite-newer does not go with --rollback";
+        return false;
+    }
     return true;
 }
 
@@ -379,6 +457,9 @@ std::string UsageText() {
            "                              install the package tree SRC/Tavorin into FOLDER, no window\n"
            "  quarnel --unattended [--overwrite-newer] [--only FOLDER]... [--dry-run] [--require-signed]\n"
            "                              install into every copy that the dialog offers, no window\n"
+           "  quarnel --rollback FOLDER   undo the last completed install into FOLDER, no window\n"
+           "  quarnel --unattended --rollback [--only FOLDER]... [--dry-run]\n"
+           "                              undo the last completed install of every offered copy\n"
            "  quarnel --help | -h         this text (on Windows also /? and -?)\n"
            "  quarnel --version           the installer's version and the package's\n"
            "\n"
@@ -400,12 +481,15 @@ std::string UsageText() {
            "(in every mode; also an unsigned package where a signature is required).\n"
            "With --dry-run: 0 every copy up to date, 2 a copy would change (none would fail),\n"
            "3 a copy would fail; 1, 5, 6, 7 and 8 as above.\n"
+           "Exit codes of --rollback: 0 rolled back, 3 a rollback failed (each file not put back\n"
+           "is named), 9 nothing to roll back (no completed install recorded); with --unattended\n"
+           "and --dry-run, 2 a copy would be rolled back.\n"
            "QUARNEL_LOG=FILE appends a JSON line per event to FILE.\n";
 }
 
 bool IsConsoleMode(RunMode mode) {
     return mode == RunMode::Help || mode == RunMode::Version || mode == RunMode::Unattended ||
-           mode == RunMode::UsageError;
+           mode == RunMode::UsageError || mode == RunMode::Rollback;
 }
 
 int RunConsoleMode(const RunChoice& choice, int argc, const char* const* argv, std::FILE* out,
@@ -427,6 +511,19 @@ int RunConsoleMode(const RunChoice& choice, int argc, const char* const* argv, s
     }
     case RunMode::Unattended:
         return RunUnattended(argc, argv, out, err);
+    case RunMode::Rollback: {
+        const bool logging = runlog::OpenFromEnvironment();
+        if (logging)
+            runlog::Start("rollback", InstallerFolder(), PackageVersion(InstallerFolder()),
+                          Arguments(argc, argv), choice.folder);
+        const FolderOutcome outcome = RollBackFolder(InstallerFolder(), choice.folder);
+        for (const std::string& line : outcome.said)
+            PrintError(err, line);
+        if (logging)
+            runlog::End(outcome.code,
+                        outcome.code == 0 ? runlog::RunResult::Succeeded : runlog::RunResult::Failed);
+        return outcome.code;
+    }
     case RunMode::UsageError:
         PrintError(err, choice.why);
         Print(err, UsageText());

@@ -30,12 +30,13 @@ struct UnattendedOptions {
     bool dryRun = false;           // the verdict per copy, nothing written
     std::vector<std::string> only; // install only the offered copies in these folders
     bool requireSigned = false;    // refuse an unsigned package (checked at start, SignatureGate.h)
+    bool rollback = false;         // undo the last completed install of each copy instead
 };
 
 // Reads the options after "--unattended" (argv[2] on): "--overwrite-newer",
-// "--dry-run", "--require-signed", "--only FOLDER" and "--only=FOLDER" (repeatable). False, with
-// `error` saying what is wrong, for an unknown option, a missing or empty
-// folder, or "--help" among them.
+// "--dry-run", "--require-signed", "--rollback" (not with --overwrite-newer), "--only FOLDER" and
+// "--only=FOLDER" (repeatable). False, with `error` saying what is wrong, for an unknown option, a missing or
+// empty folder, or "--help" among them.
 bool ParseUnattendedOptions(int argc, const char* const* argv, UnattendedOptions& options,
                             std::string& error);
 

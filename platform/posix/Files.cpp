@@ -9,6 +9,8 @@
 #include "platform/ProductNames.h"
 #include "platform/Text.h"
 
+#include "BeforeNames.h"
+#include "Fd.h"
 #include "LinkTrust.h"
 
 #include <algorithm>
@@ -146,44 +148,6 @@ bool FindFileAnyCase(std::string& path) {
 }
 
 namespace {
-
-// An open descriptor that closes itself.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd(fd) {}
-    ~Fd() {
-        if (fd >= 0)
-            close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd; }
-    bool valid() const { return fd >= 0; }
-    Fd(Fd&& other) noexcept : fd(other.Release()) {}
-    Fd& operator=(Fd&& other) noexcept {
-        Reset(other.Release());
-        return *this;
-    }
-    int Release() {
-        int old = fd;
-        fd = -1;
-        return old;
-    }
-    void Reset(int next) {
-        if (fd >= 0)
-            close(fd);
-        fd = next;
-    }
-    // Closes now and reports whether the close (the last write-back) worked.
-    bool Close() {
-        int old = fd;
-        fd = -1;
-        return old < 0 || close(old) == 0;
-    }
-
-private:
-    int fd;
-};
 
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -521,7 +485,7 @@ bool WriteCopy(int from, const struct stat& sourceStat, int folderFd, const std:
 // Without a batch: the data is synced before the name is given, and the
 // name before the copy reports success.
 bool CopyNow(PendingCopy& copy) {
-    if (fsync(copy.file.get()) != 0) {
+    if (fsync(copy.file.get()) != 0 || !RunBeforeNames()) {
         DropCopy(copy);
         return false;
     }
@@ -655,7 +619,11 @@ struct DurableBatch::Impl {
         // where that sync falls short. Without it no name is given: the old
         // files stay.
         std::vector<dev_t> synced;
+        if (!pending.empty() && !RunBeforeNames())
+            error = errno != 0 ? errno : EIO;
         for (const PendingCopy& copy : pending) {
+            if (error != 0)
+                break;
             const HeldFolder& folder = folders[copy.held];
             if (folder.syncEachFile) {
                 if (fsync(copy.file.get()) != 0) {

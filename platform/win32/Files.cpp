@@ -7,6 +7,7 @@
 #include "platform/ProductNames.h"
 #include "platform/Text.h"
 
+#include "BeforeNames.h"
 #include "Durable.h"
 #include "LinkTrust.h"
 
@@ -427,7 +428,7 @@ bool CopyFileTo(const std::string& source, const std::string& destination, bool 
                        expected.kind == ExpectedSource::Kind::Expected ? &expected : nullptr) &&
               SourceUnchanged(from.get(), sourceInfo, bytesRead) &&
               SetBasicInfo(to.get(), &lastWrite, beforeMove ? beforeMove : FILE_ATTRIBUTE_NORMAL) &&
-              FlushFileBuffers(to.get()) &&
+              FlushFileBuffers(to.get()) && RunBeforeNames() &&
               (moved = MoveFileExA(temp.c_str(), destination.c_str(),
                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE);
     if (!moved) {

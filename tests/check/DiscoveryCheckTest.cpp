@@ -270,6 +270,8 @@ TEST(QuarnelCheck, WritesTheReportAsLinesOrAsJson) {
                "\"failure\":\"the install folder "), // relative here, missing on Windows
         std::string::npos)
         << j;
+    // A copy without a rollback journal keeps nothing for a rollback.
+    EXPECT_NE(j.find(",\"rollbackBytes\":0}"), std::string::npos) << j;
     EXPECT_NE(j.find("{\"application\":null,\"key\":" + JsonString(f.k6) +
                      ",\"displayName\":\"\",\"code\":\"no-display-name\""),
               std::string::npos)

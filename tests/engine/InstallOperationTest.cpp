@@ -1,5 +1,6 @@
 // The /p install operation where start-up cannot reach it: an installer whose
-// own folder cannot be told installs nothing, and leaves no marker behind.
+// own folder cannot be told installs nothing, and leaves the target as it was.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@
 using namespace treefixtures;
 using testsupport::TempFolder;
 
-TEST(InstallOperation, WithoutItsPackageFolderNothingIsInstalledAndTheOldMarkerIsGone) {
+TEST(InstallOperation, WithoutItsPackageFolderNothingIsInstalledAndTheTargetStaysAsItWas) {
     TempFolder target;
     Put(MarkerPath(target.path()), "");
     Put(target / "Protocol/ZORVA/ZORVA.dlm", "old driver");
@@ -25,9 +26,11 @@ TEST(InstallOperation, WithoutItsPackageFolderNothingIsInstalledAndTheOldMarkerI
     EXPECT_NE(outcome.said[0].find("the installer's own folder cannot be told"), std::string::npos)
         << outcome.said[0];
     EXPECT_NE(outcome.said[0].find("nothing was installed"), std::string::npos) << outcome.said[0];
-    // A failed run leaves no marker, and nothing else is touched.
-    EXPECT_FALSE(Exists(MarkerPath(target.path())));
+    // Nothing is touched, the marker neither.
+    EXPECT_TRUE(Exists(MarkerPath(target.path())));
     EXPECT_EQ(Contents(target / "Protocol/ZORVA/ZORVA.dlm"), "old driver");
     EXPECT_EQ(ListingOrder(target.path()), std::vector<std::string>{"Protocol"});
-    EXPECT_EQ(ListingOrder(target / "Protocol/"), std::vector<std::string>{"ZORVA"});
+    std::vector<std::string> protocol = ListingOrder(target / "Protocol/");
+    std::sort(protocol.begin(), protocol.end());
+    EXPECT_EQ(protocol, (std::vector<std::string>{"ProtocolInstaller.txt", "ZORVA"}));
 }

@@ -73,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case RunMode::Version:
     case RunMode::Unattended:
     case RunMode::UsageError:
+    case RunMode::Rollback:
         // The console forms are taken only from what the table gives to
         // dialog mode.
         if ((slash || secondIsP) && !platform::IsSystemHelpRequest(argv[1]))

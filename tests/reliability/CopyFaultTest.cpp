@@ -39,7 +39,7 @@ TEST_F(FaultTest, ReadOnlyDestinationFileFailsTheCopyAndStaysAsItWas) {
     EXPECT_EQ(Install(), kCopyFailed);
 
     EXPECT_EQ(treefixtures::Contents(Target("readme.txt")), InstalledFiles().at("readme.txt"));
-    EXPECT_FALSE(Exists(Marker()));
+    EXPECT_TRUE(Exists(Marker())) << "put back with the files";
     ExpectNothingLostOrTorn();
 }
 

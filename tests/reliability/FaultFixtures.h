@@ -43,7 +43,14 @@ inline const std::map<std::string, std::string>& InstalledFiles() {
     return files;
 }
 
-// The files below `folder` (relative paths with '/') and their contents.
+// The installer's rollback journal at the top of a target: its own, no file
+// of the user's or of the package.
+inline bool InJournal(const std::string& relative) {
+    return relative.compare(0, 18, ".quarnel-rollback/") == 0;
+}
+
+// The files below `folder` (relative paths with '/') and their contents,
+// without the installer's rollback journal.
 inline std::map<std::string, std::string> Snapshot(const std::string& folder) {
     std::map<std::string, std::string> files;
     std::error_code ec;
@@ -52,6 +59,8 @@ inline std::map<std::string, std::string> Snapshot(const std::string& folder) {
         if (!it->is_regular_file(ec))
             continue;
         std::string relative = fs::relative(it->path(), folder, ec).generic_string();
+        if (InJournal(relative))
+            continue;
         auto bytes = testsupport::ReadFile(it->path().string());
         files[relative] = bytes ? *bytes : "<unreadable>";
     }
@@ -78,7 +87,8 @@ struct FaultTest : ::testing::Test, treefixtures::ProgramPackage {
 
     // After a failed run: every file the user had is there with its old
     // contents, nothing else but whole package files was added, and no
-    // temporary file of a copy is left anywhere in the target.
+    // temporary file of a copy is left anywhere in the target. The marker
+    // is each test's to check.
     void ExpectNothingLostOrTorn() const {
         const auto now = Snapshot(target);
         for (const auto& [name, bytes] : InstalledFiles()) {
@@ -89,7 +99,7 @@ struct FaultTest : ::testing::Test, treefixtures::ProgramPackage {
             EXPECT_TRUE(found->second == bytes || replacedWhole) << name << " is torn";
         }
         for (const auto& [name, bytes] : now) {
-            if (InstalledFiles().count(name))
+            if (InstalledFiles().count(name) || name == "Protocol/ProtocolInstaller.txt")
                 continue;
             const auto package = PackageFiles().find(name);
             ASSERT_NE(package, PackageFiles().end()) << "stray file " << name;

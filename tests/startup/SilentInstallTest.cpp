@@ -135,7 +135,7 @@ TEST_F(SilentInstallTest, CopyKeepsTimesOverwritesNewerFilesAndLeavesAnEmptyMark
     EXPECT_TRUE(fs::is_directory(Target("Protocol/DB")));
 }
 
-TEST_F(SilentInstallTest, FailedCopyRemovesTheMarkerAndRunsNoTool) {
+TEST_F(SilentInstallTest, FailedCopyPutsTheTargetBackWithItsMarkerAndRunsNoTool) {
     AddList();
     InstallFakeTool(target);
     Put(Target("Protocol/ZORVA/ZORVA.dlm"), "installed driver", -10);
@@ -147,7 +147,7 @@ TEST_F(SilentInstallTest, FailedCopyRemovesTheMarkerAndRunsNoTool) {
     EXPECT_EQ(Run({"/p%T"}), kCopyFailed);
 
     EXPECT_EQ(Contents(Target("Protocol/ZORVA/ZORVA.dlm")), "installed driver");
-    EXPECT_FALSE(Exists(Marker()));
+    EXPECT_TRUE(Exists(Marker())) << "the target is as it was, marker and all";
     EXPECT_TRUE(ToolRuns().empty());
 }
 

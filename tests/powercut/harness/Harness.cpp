@@ -99,6 +99,12 @@ private:
     bool mounted = false;
 };
 
+// The installer's rollback journal at the top of a target: its own, neither
+// old nor new files of the target.
+bool InJournal(const std::string& relative) {
+    return relative.compare(0, 18, ".quarnel-rollback/") == 0;
+}
+
 void PutFiles(const std::string& root, const Files& files) {
     for (const auto& [name, bytes] : files)
         treefixtures::Put(root + "/" + name, bytes, -10);
@@ -111,8 +117,11 @@ Files ReadTree(const std::string& root) {
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file(ec))
             continue;
+        const std::string relative = fs::relative(it->path(), root).generic_string();
+        if (InJournal(relative))
+            continue;
         auto bytes = testsupport::ReadFile(it->path().string());
-        files[fs::relative(it->path(), root).generic_string()] = bytes ? *bytes : "<unreadable>";
+        files[relative] = bytes ? *bytes : "<unreadable>";
     }
     return files;
 }
@@ -122,7 +131,7 @@ Files TargetOf(const powercut::CutState& state, const std::string& targetName) {
     Files files;
     const std::string prefix = targetName + "/";
     for (const auto& [path, bytes] : state.files)
-        if (path.compare(0, prefix.size(), prefix) == 0)
+        if (path.compare(0, prefix.size(), prefix) == 0 && !InJournal(path.substr(prefix.size())))
             files[path.substr(prefix.size())] = bytes;
     return files;
 }

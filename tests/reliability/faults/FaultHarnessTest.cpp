@@ -1,12 +1,15 @@
 // Every file-system call of a /p run failed in turn, and the run killed after
 // every call, on both copy paths: whatever happens, the run's exit code and
 // the target agree, no file is torn, lost or left over, nothing outside the
-// target changes, and nothing crashes or hangs. A violation names the call
+// target changes, and nothing crashes or hangs; a failed run leaves the
+// target as it was, and after the next run (a clean one, or --rollback) it
+// is entirely new or entirely old. A violation names the call
 // number, errno and copy path that repeat it (tool/IoFaults.cpp's settings).
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -129,6 +132,48 @@ TEST_P(FaultHarnessPath, KilledAfterEveryCallThenACleanRunFinishes) {
     }
     std::cout << path.name << ": " << calls << " calls, " << kills << " kills, each followed by a clean run; "
               << leftTemporary << " killed runs left a file under a temporary name" << std::endl;
+    for (const std::string& v : violations)
+        ADD_FAILURE() << v;
+}
+
+// The other half of "entirely old or entirely new after the next run": a
+// run killed after any call, then --rollback (which first completes what the
+// killed run left: an install that had not committed is undone, one that had
+// is then undone as the last one) leaves every file of the target as it was
+// before the killed run, and no journal. Only the marker, which the killed
+// run may have removed and a rollback removes, and copies' temporary files
+// for a later install to remove, are not compared.
+TEST_P(FaultHarnessPath, KilledAfterEveryCallThenARollbackLeavesItAsItWas) {
+    const CopyPath path = Path();
+    HarnessFixture f;
+    const long calls = CountCalls(f, path);
+    ASSERT_GT(calls, 20);
+    const std::string marker = "Protocol/ProtocolInstaller.txt";
+    std::map<std::string, std::string> old = f.installed;
+    old.erase(marker);
+    std::vector<std::string> violations;
+    for (long n = 1; n <= calls; ++n) {
+        f.ResetTarget();
+        auto settings = path.settings;
+        settings["QUARNEL_FAULT_KILL_AFTER"] = std::to_string(n);
+        RunWithFaults(f.program, f.target, f.targets.path(), settings);
+        const FaultRun back =
+            RunProgramWithFaults(f.program, {"--rollback", f.target}, f.targets.path(), path.settings);
+        std::vector<std::string> found;
+        if (back.exitCode != 0 && back.exitCode != 9)
+            found.push_back("--rollback exited " + std::to_string(back.exitCode) + ": " + back.errors);
+        auto now = Snapshot(f.target);
+        now.erase(marker);
+        for (auto it = now.begin(); it != now.end();)
+            it = IsTemporaryName(it->first) ? now.erase(it) : std::next(it);
+        if (now != old)
+            found.push_back("the target is not as it was");
+        if (treefixtures::Exists(f.Target(".quarnel-rollback")))
+            found.push_back("a journal is left");
+        if (!found.empty())
+            violations.push_back(Describe(
+                path.name, "QUARNEL_FAULT_KILL_AFTER=" + std::to_string(n) + ", then --rollback", found));
+    }
     for (const std::string& v : violations)
         ADD_FAILURE() << v;
 }

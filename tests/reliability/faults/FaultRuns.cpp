@@ -283,8 +283,21 @@ std::vector<std::string> HarnessFixture::Check(const FaultRun& run, bool allowTe
     // and the run says why.
     const bool stoppedAtOldMarker =
         now == installed && run.errors.find("the old marker ") != std::string::npos;
-    if (outcome && !run.killed && run.exitCode != 0 && markerThere && !stoppedAtOldMarker)
+    if (outcome && !run.killed && run.exitCode != 0 && markerThere && !stoppedAtOldMarker && now != installed)
         violations.push_back("exit " + std::to_string(run.exitCode) + " with the marker there");
+    // A copy that failed is put back: the target is entirely as it was, or
+    // the run says loudly which files could not be.
+    const bool restoreFailureSaid = run.errors.find("THE COPY COULD NOT BE RESTORED") != std::string::npos;
+    if (outcome && !run.killed && run.exitCode == 3 && now != installed && !restoreFailureSaid) {
+        std::string differs;
+        for (const auto& [name, bytes] : now)
+            if (!installed.count(name) || installed.at(name) != bytes)
+                differs += " " + name;
+        for (const auto& [name, bytes] : installed)
+            if (!now.count(name))
+                differs += " " + name + " (lost)";
+        violations.push_back("exit 3 with the target not as it was before:" + differs);
+    }
     // Killed before the earlier run's marker went, the target is as it was.
     if (outcome && run.killed && markerThere && !allNew && now != installed)
         violations.push_back("killed with the marker there but not every file new");

@@ -101,10 +101,9 @@ TEST(EdgeRuns, MarkerIsMadeAnewAndNeverWrittenThroughALink) {
         EXPECT_EQ(Contents(victim), "the administrator's own data");
         std::error_code ec;
         EXPECT_FALSE(fs::is_symlink(f.Marker(), ec));
-        EXPECT_EQ(Exists(f.Marker()), !copyFails);
-        if (!copyFails) {
-            EXPECT_EQ(Contents(f.Marker()), "");
-        }
+        // A failed copy is put back with the marker it had, made anew too.
+        EXPECT_TRUE(Exists(f.Marker()));
+        EXPECT_EQ(Contents(f.Marker()), "");
     }
 }
 
@@ -153,7 +152,7 @@ TEST(EdgeRuns, PackageFolderThatCannotBeListedFailsTheRun) {
         command.erase(command.begin());
         EXPECT_EQ(testsupport::RunProgram(program, command, f.targets.path()), kCopyFailed);
 
-        EXPECT_FALSE(Exists(f.Marker()));
+        EXPECT_TRUE(Exists(f.Marker())) << "put back with the files";
         f.ExpectNothingLostOrTorn();
         chmod(locked.c_str(), 0755);
         RemoveDeepTree(locked);
@@ -174,7 +173,9 @@ TEST(EdgeRuns, ListingThatFailsPartWayFailsTheRun) {
 
     EXPECT_EQ(f.Install(), kCopyFailed);
 
-    EXPECT_FALSE(Exists(f.Marker()));
+    // What was copied before the listing broke is taken back.
+    EXPECT_TRUE(Exists(f.Marker()));
+    EXPECT_FALSE(Exists(f.Target("Broken")));
     EXPECT_LT(ListingOrderCount(f.Target("Broken/")), 10u);
 }
 

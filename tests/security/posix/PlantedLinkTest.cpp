@@ -219,5 +219,7 @@ TEST(PlantedLinks, TheDialogsCopyFailsTheRowWithTheReason) {
     EXPECT_TRUE(Contains(reason, "symbolic link that another user could have made")) << reason;
     EXPECT_EQ(Contents(f.RootOnly("ZORVA.xml")), "root's own bytes");
     EXPECT_EQ(f.RootOnlyNames(), std::vector<std::string>{"ZORVA.xml"});
-    EXPECT_EQ(Contents(f.Target("readme.txt")), "read me"); // the rest of the tree is copied
+    // The rest of the tree was copied, and put back with the failure.
+    EXPECT_EQ(record.restore, RestoreState::Restored);
+    EXPECT_FALSE(Exists(f.Target("readme.txt")));
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End to end, black box: the /p mode of the real program on packages and
 # targets with one mistake each. Every run that does not install says so:
-# its exit code, one line on standard error naming the cause, no marker, and
-# nothing written for a target that could not be installed.
+# its exit code, one line on standard error naming the cause, no new marker,
+# and nothing left written for a target that could not be installed.
 # Usage: silent-failures.sh QUARNEL FAKE_KELVOST [wine]
 # With "wine", QUARNEL is Quarnel.exe and runs under Wine (WINEPREFIX and
 # DISPLAY set by the caller); the cases that need POSIX links are left out.
@@ -71,6 +71,8 @@ expect() { # expect CODE REGEX: the exit code and exactly one stderr line matchi
   fi
 }
 no_marker() { [ ! -e "$target/Protocol/ProtocolInstaller.txt" ] || fail "the marker is there"; }
+# A run that leaves the target as it was leaves its old marker too.
+old_marker() { [ -f "$target/Protocol/ProtocolInstaller.txt" ] || fail "the old marker is gone"; }
 tool_ran() { [ -s "$work/c/record.txt" ]; }
 nothing_copied() {
   [ ! -e "$target/readme.txt" ] && [ ! -e "$target/Protocol/ZORVA" ] || fail "files were copied"
@@ -105,7 +107,7 @@ fresh "no package tree"
 rm -rf "$pkg/SRC/Tavorin"
 run "/p$(native_path "$target")"
 expect 3 'source folder .*Tavorin does not exist'
-no_marker
+old_marker
 nothing_copied
 
 fresh "a target folder that does not exist"
@@ -124,8 +126,11 @@ nothing_copied
 fresh "a copy that fails"
 mkdir -p "$target/readme.txt/inside"
 run "/p$(native_path "$target")"
-expect 3 'readme.txt'
-no_marker
+expect 3 'readme.txt.*; the copy was restored'
+# Put back as it was: no driver file, the old marker, no journal.
+[ ! -e "$target/Protocol/ZORVA" ] || fail "the copied driver stayed"
+old_marker
+[ ! -e "$target/.quarnel-rollback" ] || fail "the journal stayed"
 ! tool_ran || fail "the rebuild tool ran"
 
 fresh "no Protocol folder: the marker cannot be made"
@@ -146,7 +151,7 @@ if [ "$mode" != wine ]; then
   ln -s .. "$pkg/SRC/Tavorin/Protocol/loop"
   run "/p$target"
   expect 3 'loop'
-  no_marker
+  old_marker
   [ ! -e "$target/Protocol/loop" ] || fail "a folder was made for the loop"
   ! tool_ran || fail "the rebuild tool ran"
 
@@ -173,7 +178,7 @@ if [ "$mode" != wine ]; then
   [ "$code" != 1 ] || fail "exit code 1 (the usage code)"
   if [ "$code" != 0 ]; then
     expect 3 '.'
-    no_marker
+    old_marker
   fi
 fi
 

@@ -282,6 +282,31 @@ for h in h1 h2 h3 h4; do
   [ -z "$(ls -A "$work/remote-tmp/$h")" ] || fail "check run: $h's own host folder was left"
 done
 
+# quarnel_action: rollback. With --check it writes nothing and reports
+# changed for every host with an install to undo (h3's Editor 3 failed and
+# was put back, its Editor 2 was installed); then h1's installs are undone,
+# its copies without the first run's driver; a second rollback has nothing
+# left to undo: ok, not failed.
+before=$(snapshot)
+play rollbackcheck --check -e quarnel_action=rollback
+out_file=$work/rollbackcheck.out
+[ "$play_rc" = 0 ] || fail "rollback check run: ansible-playbook ended with $play_rc"
+[ "$(snapshot)" = "$before" ] || fail "rollback check run: something was written"
+for h in h1 h2 h3 h4; do
+  [ "$(recap $h changed)" = 1 ] && [ "$(recap $h failed)" = 0 ] || fail "rollback check run: $h not changed"
+done
+grep -q 'Tavorin-Editor-2\\tTavorin Editor 2\\twould roll back' "$out_file" || fail "rollback check run: does not say what would be rolled back"
+h2_files() { (cd "$work/hosts/h2" && find . -type f -exec md5sum {} + | sort); }
+h2_before=$(h2_files)
+play rollback -l h1 -e quarnel_action=rollback
+out_file=$work/rollback.out
+[ "$(recap h1 changed)" = 1 ] && [ "$(recap h1 failed)" = 0 ] || fail "rollback: h1 not changed without failure"
+! installed h1 Tavorin-Editor-2 V2 && ! installed h1 Tavorin-Editor-3 V3 || fail "rollback: h1's copies still hold the driver"
+[ "$(h2_files)" = "$h2_before" ] || fail "rollback of h1 changed h2"
+play rollbackagain -l h1 -e quarnel_action=rollback
+out_file=$work/rollbackagain.out
+[ "$(recap h1 changed)" = 0 ] && [ "$(recap h1 failed)" = 0 ] || fail "second rollback: h1 not ok"
+
 # ansible-lint on the role and the example playbook.
 (cd "$deploy" && ansible-lint --offline -q site.yml roles/quarnel_driver) >"$work/lint.out" 2>&1 || fail "ansible-lint: $(cat "$work/lint.out")"
 

@@ -118,6 +118,26 @@ run --unattended
 expect_rc 0 "second install"
 ! grep -q '"result":"copied"' "$work/second.log" || fail "the second run copied files again"
 
+# --rollback under Wine: the last install of Editor 2 that changed it is
+# undone (its old file back with bytes and time, the rebuild tool run
+# again); a second one has nothing left (9).
+zorva2=$demo/targets/Tavorin-Editor-2/Protocol/ZORVA/ZORVA.txt
+printf 'the old driver\n' > "$zorva2"
+touch -d '2001-01-01' "$zorva2"
+old_state=$(stat -c '%s %Y' "$zorva2")
+run --unattended --only "$w2"
+expect_rc 0 "install before the rollback"
+: >"$work/record.txt"
+run --rollback "$w2"
+expect_rc 0 "--rollback"
+[ "$(cat "$zorva2")" = "the old driver" ] || fail "--rollback: the old file did not come back"
+[ "$(stat -c '%s %Y' "$zorva2")" = "$old_state" ] || fail "--rollback: the old file's time did not come back"
+[ "$(grep -c '^arg2=-f\r\?$' "$work/record.txt")" = 1 ] || fail "--rollback: the rebuild tool did not run"
+run --rollback "$w2"
+expect_rc 9 "second --rollback"
+run --unattended --only "$w2"
+expect_rc 0 "install after the rollback"
+
 # The rebuild tool runs detached: into a pipe, with input piped in, a tool
 # that prints, reads standard input and leaves a sleeping child behind. The
 # pipe returns while the child still sleeps; nothing of the tool reaches the

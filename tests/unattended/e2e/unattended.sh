@@ -197,7 +197,9 @@ unset QUARNEL_LOG
 run --unattended --dry-run
 expect_rc 3 "--dry-run, a copy would fail"
 [[ $out == *"$t3	Tavorin Editor 3	would fail: $t3/Protocol/ZORVA/ZORVA.txt: "* ]] || fail "--dry-run, would fail: $out"
-[[ $out == "$t2	Tavorin Editor 2	up to date (SRC/V2)"$'\n'* ]] || fail "--dry-run, up to date beside would fail: $out"
+# Editor 2's last install replaced its 5-byte file of the user's: the
+# rollback keeps it, and the dry run says how much that is.
+[[ $out == "$t2	Tavorin Editor 2	up to date (SRC/V2); its rollback keeps 5 bytes"$'\n'* ]] || fail "--dry-run, up to date beside would fail: $out"
 [[ $out == *"summary: dry run, 2 offered: 1 up to date, 0 would change, 1 would fail; nothing written" ]] || fail "--dry-run, would fail summary: $out"
 [ "$(cat "$t3/Protocol/ZORVA/ZORVA.txt")" = old ] || fail "the dry run wrote"
 run --unattended
@@ -263,6 +265,51 @@ for args in "--unattended --dry-run" "--unattended"; do
   QUARNEL_REGISTRY=$work/controls.reg run $args
   case "$out$err" in *"$esc"* | *$'\xc2\x9b'*) fail "$args: a raw control character reached the terminal" ;; esac
 done
+
+# --- Rollback ---------------------------------------------------------------
+# The last install that changed a copy is undone: the replaced file comes
+# back with its bytes and time, the rebuild tool runs again; then there is
+# nothing left to roll back (9).
+printf 'the old driver\n' > "$t2/Protocol/ZORVA/ZORVA.txt"
+touch -d '2001-01-01' "$t2/Protocol/ZORVA/ZORVA.txt"
+old_state=$(stat -c '%s %Y' "$t2/Protocol/ZORVA/ZORVA.txt")
+run --unattended --only "$t2"
+expect_rc 0 "install before the rollback"
+[ "$(cat "$t2/Protocol/ZORVA/ZORVA.txt")" = "ZORVA driver for V2" ] || fail "not installed before the rollback"
+# An install that changes nothing leaves the one before it to be undone.
+run --unattended --only "$t2"
+expect_rc 0 "install that changes nothing"
+before=$(snapshot)
+run --unattended --rollback --dry-run
+expect_rc 2 "--rollback --dry-run"
+[[ $out == "$t2	Tavorin Editor 2	would roll back 1 changes"$'\n'* ]] || fail "--rollback --dry-run printed: $out"
+[[ $out == *"summary: dry run, 2 offered: "*" would roll back, 0 failed, "*"; nothing written" ]] || fail "--rollback --dry-run summary: $out"
+[ "$(snapshot)" = "$before" ] || fail "--rollback --dry-run wrote"
+tool_runs=$(wc -l < "$t2/Kelvost.log")
+run --unattended --rollback --only "$t2"
+expect_rc 0 "--unattended --rollback"
+[ "$out" = "$t2	Tavorin Editor 2	rolled back
+summary: 1 offered: 1 rolled back, 0 failed, 0 nothing to roll back" ] || fail "--unattended --rollback printed: $out"
+[ "$(cat "$t2/Protocol/ZORVA/ZORVA.txt")" = "the old driver" ] || fail "the old file did not come back"
+[ "$(stat -c '%s %Y' "$t2/Protocol/ZORVA/ZORVA.txt")" = "$old_state" ] || fail "the old file's time did not come back"
+[ "$(wc -l < "$t2/Kelvost.log")" = $((tool_runs + 1)) ] || fail "the rebuild tool did not run for the rollback"
+[ ! -e "$t2/.quarnel-rollback" ] || fail "the journal stayed after the rollback"
+run --unattended --rollback --only "$t2"
+expect_rc 9 "--unattended --rollback, nothing left"
+[[ $out == "$t2	Tavorin Editor 2	nothing to roll back"$'\n'* ]] || fail "nothing to roll back printed: $out"
+run --rollback "$t2"
+expect_rc 9 "--rollback, nothing left"
+[[ $err == *"nothing to roll back in $t2"* ]] || fail "--rollback, nothing left: $err"
+for args in "--rollback" "--rollback $t2 $t3" "--unattended --rollback --overwrite-newer"; do
+  # shellcheck disable=SC2086
+  run $args
+  expect_rc 1 "$args"
+done
+# --rollback FOLDER on an installed copy: 0, the file back.
+run --unattended --only "$t2"
+run --rollback "$t2"
+expect_rc 0 "--rollback FOLDER"
+[ "$(cat "$t2/Protocol/ZORVA/ZORVA.txt")" = "the old driver" ] || fail "--rollback FOLDER: the old file did not come back"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

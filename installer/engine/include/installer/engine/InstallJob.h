@@ -12,6 +12,8 @@
 #include "platform/CompareFiles.h"
 #include "platform/Files.h"
 
+class InstallJournal;
+
 // The result of a walk in which a file could not be copied.
 constexpr int kCopyFailed = 3;
 
@@ -38,6 +40,10 @@ public:
     // appended to `record` and written to the run log as it is made. Null:
     // logged only.
     void SetRecord(TargetRecord* target) { record = target; }
+    // The target's rollback journal, told of each folder the copy makes and
+    // each file it writes before it does; a refusal fails that copy. Null:
+    // nothing is journalled (the simulator data).
+    void SetJournal(InstallJournal* target) { journal = target; }
 
     void SetAllowDatabaseFile(bool allow) { allowDatabaseFile = allow; }
     void SetInstallManual(bool install) { installManual = install; }
@@ -168,9 +174,10 @@ private:
     std::string sharedRoot; // the simulator job's: no link is followed below it
     std::string sourceRoot;
     std::string targetRoot;
-    JobOwner* owner = nullptr;      // not owned; outlives the job
-    TargetRecord* record = nullptr; // not owned; outlives the walk
-    bool shareFiles = false;        // the simulator job: its files are the shared folder's
+    JobOwner* owner = nullptr;         // not owned; outlives the job
+    TargetRecord* record = nullptr;    // not owned; outlives the walk
+    InstallJournal* journal = nullptr; // not owned; outlives the walk
+    bool shareFiles = false;           // the simulator job: its files are the shared folder's
     std::vector<platform::FolderIdentity> walkPath;
     bool allowDatabaseFile = false;
     bool installManual = false;

@@ -60,11 +60,22 @@ struct FolderOutcome {
 // (RemoveMarker): one that cannot be removed would claim success for
 // whatever this run leaves, so nothing is copied then (3). Then
 // InstallTarget with FolderRequest: a failed copy gives its copy result (3
-// unless it has its own) and leaves no marker; a failed driver-database
+// unless it has its own); the target is put back as it was, and so is an
+// earlier marker (also after a refusal that changed nothing); a failed driver-database
 // update keeps 0 and is said. After a good copy the marker is made anew; one
 // that cannot be made keeps 0, is said and logged. An empty `packageFolder`
 // (an executable path too long to split) installs nothing: 3.
 FolderOutcome InstallIntoFolder(const std::string& packageFolder, const std::string& folder);
+
+// `quarnel --rollback FOLDER`: completes an unfinished journal of `folder`,
+// then puts back what the last completed install into it changed
+// (RollBackLastInstall, InstallJournal.h), removes the marker and, when that
+// install ran the rebuild tool, runs it again as it did (a failure of the
+// tool is said; the code stays 0). 0 rolled back, 3 it could not be (each
+// path not put back is said), kExitNothingToRollBack when no completed
+// install is recorded there.
+constexpr int kExitNothingToRollBack = 9;
+FolderOutcome RollBackFolder(const std::string& packageFolder, const std::string& folder);
 
 // The string id of the Status text for an outcome.
 unsigned StatusText(TargetStatus status);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "installer/engine/JobOwner.h"
 #include "installer/log/InstallRecord.h"
@@ -44,6 +45,10 @@ struct InstallRequest {
 //  2. The package copy, by the request's rules. Every file decision and
 //     every folder that could not be walked is recorded and logged as it is
 //     made. A destination file that already is the same is left alone.
+//     It is journalled (InstallJournal.h): a journal an earlier run left in
+//     the target is completed first (a failure there fails the target with
+//     nothing copied), and a copy that fails is put back as it was before,
+//     `restore` saying how that went.
 //  3. After a copy without failure: the simulator data (when asked for; its
 //     failure does not change the status) and the driver-database update
 //     (when asked for; its failure makes the status DatabaseFailed).
@@ -59,6 +64,11 @@ std::string InstallRefusal(const InstallRequest& request);
 // The record of a row the user left unchecked: nothing ran for it. It is
 // logged (runlog::Outcome) and returned.
 TargetRecord SkipTarget(const InstallRequest& request, const std::string& why);
+
+// After a failed copy, what became of the target: a text that the copy was
+// restored, or that it could not be (to end the failure's line), then one
+// line per path not put back. Empty when nothing was to be restored.
+std::vector<std::string> RestoreLines(const TargetRecord& record);
 
 // The first reason the record holds for its status, for one line of text:
 // `failure`, else the database's why for a failed update, else the first

@@ -68,6 +68,14 @@ enum class TargetStatus {
     DatabaseFailed, // string 128: the files stay, the database does not know them
 };
 
+// After a failed copy: whether the install folder was put back as it was
+// before (the rollback journal, InstallJournal.h).
+enum class RestoreState {
+    NotNeeded, // the copy did not fail, or nothing had started
+    Restored,  // every file and folder is as before
+    Failed,    // some could not be put back: `notRestored` names them
+};
+
 struct TargetRecord {
     std::string displayName;
     std::string installFolder;
@@ -80,6 +88,9 @@ struct TargetRecord {
     SimulatorRecord simulator;
     DatabaseRecord database;
     TargetStatus status = TargetStatus::Installed;
+    RestoreState restore = RestoreState::NotNeeded;
+    std::vector<std::string> notRestored; // Failed: each path not put back
+    std::string restoreWhy;               // Failed: the first reason
 
     // 0 installed, 3 copy failed, 4 database update failed: the dialog's
     // resultCode and the /p exit code.

@@ -1,5 +1,6 @@
 // Kept files over POSIX: hard links, renames, folder syncs.
 #include "platform/KeptFiles.h"
+#include "platform/ProductNames.h"
 
 #include "platform/Paths.h"
 
@@ -98,7 +99,8 @@ bool MoveFileBack(const std::string& kept, const std::string& path) {
         return true;
     if (errno != EXDEV)
         return false;
-    const std::string temp = FolderPart(path) + ".quarnel-restore-" + std::to_string(getpid());
+    const std::string temp =
+        FolderPart(path) + "." + ProductNamesInUse().name + "-restore-" + std::to_string(getpid());
     unlink(temp.c_str());
     if (!CopyWhole(kept, temp))
         return false;

@@ -26,6 +26,11 @@ void ShowSignatureFailure(const std::string& why) {
                        platform::LoadText(IDS_MESSAGE_CAPTION), platform::kMbIconError);
 }
 
+void ShowSettingsFailure(const std::string& why) {
+    window::MessageBox(nullptr, platform::FormatText(IDS_SETTINGS_UNREADABLE, why),
+                       platform::LoadText(IDS_MESSAGE_CAPTION), platform::kMbIconError);
+}
+
 void ShowAlreadyRunning() {
     window::MessageBox(nullptr, platform::LoadText(IDS_ALREADY_RUNNING),
                        platform::LoadText(IDS_MESSAGE_CAPTION), platform::kMbIconError);

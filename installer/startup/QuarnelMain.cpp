@@ -12,6 +12,7 @@
 #include "installer/engine/InstallerFolder.h"
 #include "installer/log/RunLog.h"
 #include "installer/package/PackageSettings.h"
+#include "installer/package/SettingsFiles.h"
 #include "platform/Console.h"
 #include "platform/Instance.h"
 #include "platform/Paths.h"
@@ -90,6 +91,13 @@ int RunSilentMode(const std::string& folder, int argc, char** argv) {
         if (runlog::OpenFromEnvironment())
             LogStart("silent", argc, argv, SilentInstallFolder(folder));
         code = RunSilentInstall(folder);
+        std::string changed;
+        if (!RunSettingsUnchanged(changed)) {
+            std::string why;
+            RemoveMarker(SilentInstallFolder(folder), why);
+            SayWhy(changed + (why.empty() ? std::string() : "; " + why));
+            code = kCopyFailed;
+        }
     } catch (const std::exception& exception) {
         error = exception.what();
     } catch (...) {
@@ -145,6 +153,50 @@ bool PackageMayBeUsed(RunMode mode, int argc, char** argv) {
     return false;
 }
 
+// The exit code of a run whose package settings cannot be read, by mode.
+int SettingsFailureCode(RunMode mode) {
+    switch (mode) {
+    case RunMode::SilentInstall:
+        return kCopyFailed;
+    case RunMode::Unattended:
+        return kExitPackageMissing;
+    default:
+        return kExitRejected;
+    }
+}
+
+// The package's settings files, read once for the whole run (after the
+// signature check, which may hand the run the bytes it checked). False when
+// one of them cannot be read: the run ends before anything is shown or
+// written, as it would with a missing package; in the /p mode the marker of
+// an earlier run goes, as after any failed install.
+bool PackageSettingsRead(const RunChoice& choice) {
+    const std::string packageFolder = InstallerFolder();
+    std::string why;
+    if (packageFolder.empty() || ReadRunSettings(packageFolder, why))
+        return true;
+    if (choice.mode == RunMode::SilentInstall) {
+        std::string marker;
+        RemoveMarker(SilentInstallFolder(choice.folder), marker);
+        if (!marker.empty())
+            why += "; " + marker;
+    }
+    SayWhy(why);
+    if (choice.mode == RunMode::Dialog)
+        ShowSettingsFailure(why);
+    return false;
+}
+
+// A run that ended while a settings file it read had changed did its work
+// with the file as it was at the start; it is told and fails all the same.
+int CheckSettingsKept(int code) {
+    std::string why;
+    if (RunSettingsUnchanged(why))
+        return code;
+    SayWhy(why);
+    return kCopyFailed;
+}
+
 } // namespace
 
 int QuarnelMain(int argc, char** argv) {
@@ -155,14 +207,19 @@ int QuarnelMain(int argc, char** argv) {
         const RunChoice choice = ChooseRunMode(argc, argv);
         if (!IsConsoleMode(choice.mode)) // the console forms write to it
             platform::HideConsoleWindow();
-        if ((choice.mode == RunMode::Unattended || choice.mode == RunMode::SilentInstall ||
-             choice.mode == RunMode::Dialog) &&
-            !PackageMayBeUsed(choice.mode, argc, argv))
+        const bool installs = choice.mode == RunMode::Unattended || choice.mode == RunMode::SilentInstall ||
+                              choice.mode == RunMode::Dialog;
+        // One version of the settings files for the whole run.
+        SettingsRun settingsRun;
+        if (installs && !PackageMayBeUsed(choice.mode, argc, argv))
             return kExitSignatureFails;
+        if (installs && !PackageSettingsRead(choice))
+            return SettingsFailureCode(choice.mode);
         switch (choice.mode) {
+        case RunMode::Unattended:
+            return CheckSettingsKept(RunConsoleMode(choice, argc, argv));
         case RunMode::Help:
         case RunMode::Version:
-        case RunMode::Unattended:
         case RunMode::UsageError:
             return RunConsoleMode(choice, argc, argv);
         case RunMode::Rejected:
@@ -175,7 +232,7 @@ int QuarnelMain(int argc, char** argv) {
         }
         if (runlog::OpenFromEnvironment())
             LogStart("dialog", argc, argv, std::string());
-        const int code = RunGuardedDialog();
+        const int code = CheckSettingsKept(RunGuardedDialog());
         runlog::End(code, DialogResult(code));
         return code;
     } catch (...) {

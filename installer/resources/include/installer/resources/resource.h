@@ -74,6 +74,7 @@
 #define IDS_NO_TARGET_FOUND 143
 // The package's signature.
 #define IDS_SIGNATURE_FAILS 340
+#define IDS_SETTINGS_UNREADABLE 341
 
 // The Status of a copy that is not installed again: a copy before it in the
 // same run has its install folder.

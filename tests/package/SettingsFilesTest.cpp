@@ -9,6 +9,7 @@
 #include "installer/package/PackageSettings.h"
 #include "installer/package/SettingsFiles.h"
 #include "package/PackageFixtures.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -20,10 +21,9 @@ std::string SourceFolder(const testsupport::PackageFolder& folder) {
     return text;
 }
 
+// A folder as the settings reader gives it.
 std::string Native(std::string path) {
-    for (char& c : path)
-        if (c == '/' || c == '\\')
-            c = std::filesystem::path::preferred_separator;
+    platform::ToNativeSeparators(path);
     return path;
 }
 

@@ -47,10 +47,12 @@ std::string ListingError() {
     return text.empty() ? std::string("the folder could not be listed") : text;
 }
 
-// Opens `destination` below `root` one folder at a time without following
-// links, making only its last level when missing.
+// Opens `root` from the root of its file system, following no link that an
+// ordinary user could have planted, then `destination` below it one folder
+// at a time without following links, making only its last level when
+// missing.
 bool OpenBelowRoot(const std::string& root, const std::string& destination, platform::GuardedFolder& folder) {
-    if (destination.compare(0, root.size(), root) != 0 || !folder.OpenRoot(root))
+    if (destination.compare(0, root.size(), root) != 0 || !folder.OpenPath(root))
         return false;
     const std::string separators = {platform::Separator(), '/'};
     std::vector<std::string> names = platform::SplitPathNames(destination.substr(root.size()), separators);
@@ -142,7 +144,9 @@ int CInstallJob::CopyShared() {
 }
 
 bool CInstallJob::OpenTarget(platform::GuardedFolder& target) {
-    if (target.OpenRoot(targetRoot, platform::LinkRule::FollowTrusted))
+    // Opened from the root of its file system: a link on the way that an
+    // ordinary user could have planted is not followed.
+    if (target.OpenPath(targetRoot, platform::LinkRule::FollowTrusted))
         return true;
     NoteFolder(targetRoot, target.Failure());
     return false;

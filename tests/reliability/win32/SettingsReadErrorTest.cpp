@@ -7,7 +7,7 @@
 namespace faults {
 
 TEST_F(FaultTest, AnInstallIniThatCannotBeReadFailsTheRunBeforeAnythingIsWritten) {
-    Put(Marker(), "");
+    treefixtures::Put(Marker(), "");
     auto before = Snapshot(target);
     before.erase("Protocol/ProtocolInstaller.txt");
     UnreadableFile unreadable(package / "Install.INI");

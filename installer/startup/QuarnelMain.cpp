@@ -10,6 +10,7 @@
 #include "installer/engine/InstallMarker.h"
 #include "installer/engine/InstallOperation.h"
 #include "installer/engine/InstallerFolder.h"
+#include "installer/engine/PackageTree.h"
 #include "installer/log/RunLog.h"
 #include "installer/package/PackageSettings.h"
 #include "installer/package/SettingsFiles.h"
@@ -209,8 +210,10 @@ int QuarnelMain(int argc, char** argv) {
             platform::HideConsoleWindow();
         const bool installs = choice.mode == RunMode::Unattended || choice.mode == RunMode::SilentInstall ||
                               choice.mode == RunMode::Dialog;
-        // One version of the settings files for the whole run.
+        // One version of the settings files, and one walk of the package, for
+        // the whole run.
         SettingsRun settingsRun;
+        PackageWalkRun packageWalks;
         if (installs && !PackageMayBeUsed(choice.mode, argc, argv))
             return kExitSignatureFails;
         if (installs && !PackageSettingsRead(choice))

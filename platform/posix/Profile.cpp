@@ -78,28 +78,33 @@ struct CacheEntry {
     std::uint64_t generation = 0; // numbers the parses, from 1 on
 };
 
+// Reads `fd` to its end into `bytes`; false, with errno set, when a read fails.
+bool ReadToEnd(int fd, std::string& bytes) {
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 // The whole file; none, with errno set, when it cannot be opened or read.
 std::optional<std::string> ReadWhole(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     std::string bytes;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            close(fd); // read only: its result cannot change what was read
-            errno = error;
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fd); // read only, as above
+    const bool read = ReadToEnd(fd, bytes);
+    const int error = errno;
+    close(fd); // read only: its result cannot change what was read
+    errno = error;
+    if (!read)
+        return std::nullopt;
     return bytes;
 }
 
@@ -204,22 +209,13 @@ SettingsFileRead ReadSettingsFile(const std::string& path, std::string& bytes, s
         close(fd); // read only, nothing read
         return SettingsFileRead::NoFile;
     }
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            why = LastErrorText();
-            close(fd); // read only: its result cannot change what was read
-            bytes.clear();
-            return SettingsFileRead::Failed;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
+    if (!ReadToEnd(fd, bytes)) {
+        why = LastErrorText();
+        close(fd); // read only: its result cannot change what was read
+        bytes.clear();
+        return SettingsFileRead::Failed;
     }
-    close(fd); // read only, as above
+    close(fd); // read only: its result cannot change what was read
     return SettingsFileRead::Read;
 }
 

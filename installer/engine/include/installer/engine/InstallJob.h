@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/engine/FolderWalk.h"
 #include "installer/engine/JobOwner.h"
 #include "installer/log/InstallRecord.h"
 #include "platform/CompareFiles.h"
@@ -84,14 +85,6 @@ private:
     CInstallJob(std::string packageFolder, std::string sourceRoot, std::string targetRoot, JobOwner* owner,
                 bool allowDatabaseFile);
 
-    // How the walk treats the files and folders of a tree it copies.
-    enum class WalkMode {
-        Package,    // the package tree by the dialog's rules, with questions
-        Approved,   // a Protocol or Manual folder whose overwrite was approved
-        Declined,   // one whose overwrite was declined: only its .PAK units
-        Everything, // a folder copied whole: the database-file rule only
-        Shared,     // the simulator data: no rule, no link followed
-    };
     // The one walk of the copies. It works in a destination folder held open
     // (GuardedFolder), which it first rids of what killed copies of earlier
     // runs left there, and opens or makes every folder below it through it;

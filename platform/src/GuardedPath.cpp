@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 
 #include "platform/Paths.h"
+#include "platform/ProcessInfo.h"
 
 namespace platform {
 
@@ -39,41 +40,60 @@ std::size_t RootLength(const std::string& path) {
     return 0;
 }
 
+// The names of `path` below its root with "." and empty names left out and
+// every ".." taken back lexically, as Windows resolves a path (at the root a
+// ".." stays there, as the system's does).
+std::vector<std::string> LexicalNames(const std::string& below) {
+    std::vector<std::string> names;
+    for (std::string& name : SplitPathNames(below, std::string{Separator(), '/'})) {
+        if (name.empty() || name == ".")
+            continue;
+        if (name == "..") {
+            if (!names.empty())
+                names.pop_back();
+            continue;
+        }
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
 } // namespace
 
 bool GuardedFolder::OpenPath(const std::string& folder, LinkRule rule) {
-    const std::size_t rootLength = RootLength(folder);
-    std::vector<std::string> names = SplitPathNames(folder.substr(rootLength), std::string{Separator(), '/'});
-    for (const std::string& name : names) {
-        if (name == "..") {
+    // A path that goes up a level is made full first (against the working
+    // folder), so that its ".." can be taken back by name.
+    std::string full = folder;
+    if (folder.find("..") != std::string::npos) {
+        full = AbsolutePath(folder);
+        if (full.empty()) {
             *this = GuardedFolder();
             path = folder;
-            missing = false;
-            failure = "the path goes up a level (\"..\")";
+            failure = "the working folder cannot be told";
             return false;
         }
     }
-    // A relative path starts at the current folder, which whoever started
+    const std::size_t rootLength = RootLength(full);
+    const std::vector<std::string> names = LexicalNames(full.substr(rootLength));
+    // A relative path starts at the working folder, which whoever started
     // the program chose.
-    if (!OpenRoot(rootLength == 0 ? std::string(".") : folder.substr(0, rootLength), LinkRule::FollowTrusted))
+    if (!OpenRoot(rootLength == 0 ? std::string(".") : full.substr(0, rootLength), LinkRule::FollowTrusted))
         return false;
-    std::size_t last = names.size();
-    while (last > 0 && (names[last - 1].empty() || names[last - 1] == "."))
-        --last;
-    for (std::size_t n = 0; n < last; ++n) {
-        if (names[n].empty() || names[n] == ".")
-            continue;
+    for (std::size_t n = 0; n < names.size(); ++n) {
         GuardedFolder child;
-        const bool opened =
-            n + 1 < last ? child.OpenLevel(*this, names[n]) : child.OpenChild(*this, names[n], false);
+        const bool last = n + 1 == names.size();
+        const bool opened = last ? child.OpenChild(*this, names[n], false) : child.OpenLevel(*this, names[n]);
         *this = std::move(child); // a failed one keeps its Failure()
         if (!opened) {
-            if (n + 1 < last) // a level above the folder itself: named
+            if (!last) // a level above the folder itself: named
                 failure = "at " + path + ": " + failure;
             return false;
         }
     }
     SetRule(rule);
+    // Named as it was given: the records and messages say what was asked for.
+    path = folder;
+    AddTrailingSeparator(path);
     return true;
 }
 

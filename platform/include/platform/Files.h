@@ -259,9 +259,10 @@ public:
     // (nothing is made), following a link or reparse point on the way only as
     // LinkRule::FollowTrusted does: never one that a user other than the
     // administrators (or this process's user) could have planted. The
-    // folders opened below it keep `rule`. A path that goes up a level ("..")
-    // is refused. False, with Failure() naming the level that failed, as
-    // OpenChild.
+    // folders opened below it keep `rule`. A ".." is taken back by name, as
+    // Windows resolves a path, against the working folder for a relative
+    // path. Path() is `path` as given. False, with Failure() naming the level
+    // that failed, as OpenChild.
     bool OpenPath(const std::string& path, LinkRule rule = LinkRule::Refuse);
 
     // Opens the folder `name` (one component, no separator) in `parent`;

@@ -12,6 +12,7 @@
 #include "installer/discovery/TargetSearch.h"
 #include "installer/discovery/UninstallReader.h"
 #include "installer/engine/EngineHelpers.h"
+#include "installer/engine/PackageTree.h"
 #include "installer/engine/TargetRules.h"
 #include "installer/package/PackageSettings.h"
 #include "installer/package/VersionNumber.h"
@@ -189,7 +190,7 @@ void CheckDiscovery(const std::string& packageFolder, CheckReport& report) {
     if (settings.ReadSearchMethod() == SearchMethod::DisplayName)
         ReportUnnamedSubkeys(report);
     for (TargetInfo& target : targets) {
-        target.fileCount = CountFiles(packageFolder + target.sourceFolder);
+        target.fileCount = CountPackageFiles(packageFolder, target.sourceFolder);
         const unsigned app = recorder.TakeApplication(target.displayName);
         const std::uint64_t kept = KeptBytes(target.installFolder);
         report.targets.push_back({app, std::move(target), std::string(), false, kept});

@@ -489,7 +489,7 @@ bool FileCheck::LoadInstallIni() {
     if (state != IniScan::State::Read) {
         report.Error("unreadable", kInstallIni, std::nullopt, std::nullopt,
                      "Install.INI cannot be read (" + installScan.problem +
-                         "): the installer would read every setting as missing and find nothing to install");
+                         "): the installer stops before it installs anything");
         return false;
     }
     if (installScan.Empty()) {

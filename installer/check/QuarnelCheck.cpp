@@ -6,6 +6,8 @@
 #include "CheckReport.h"
 #include "DiscoveryCheck.h"
 #include "PackageCheck.h"
+#include "installer/engine/PackageTree.h"
+#include "installer/package/SettingsFiles.h"
 #include "installer/signing/PackageSignature.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -66,6 +68,10 @@ const char* CheckVersion() {
 }
 
 int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    // One version of the settings files and one walk of the package for
+    // every check of the run.
+    SettingsRun settingsRun;
+    PackageWalkRun packageWalks;
     if (arguments.size() == 2 && arguments[0] == "--new-package" && !arguments[1].empty()) {
         const std::string program = platform::ExecutablePath();
         if (program.empty()) {

@@ -48,10 +48,12 @@ std::string ListingError() {
     return text.empty() ? std::string("the folder could not be listed") : text;
 }
 
-// Opens `destination` below `root` one folder at a time without following
-// links, making only its last level when missing.
+// Opens `root` from the root of its file system, following no link that an
+// ordinary user could have planted, then `destination` below it one folder
+// at a time without following links, making only its last level when
+// missing.
 bool OpenBelowRoot(const std::string& root, const std::string& destination, platform::GuardedFolder& folder) {
-    if (destination.compare(0, root.size(), root) != 0 || !folder.OpenRoot(root))
+    if (destination.compare(0, root.size(), root) != 0 || !folder.OpenPath(root))
         return false;
     const std::string separators = {platform::Separator(), '/'};
     std::vector<std::string> names = platform::SplitPathNames(destination.substr(root.size()), separators);
@@ -117,7 +119,7 @@ int CInstallJob::InstallPackage() {
     platform::GuardedFolder target;
     if (!root.Entered() || !OpenTarget(target))
         return kCopyFailed;
-    return CopyPackageTree(sourceRoot, target);
+    return Walk(sourceRoot, target, WalkMode::Package);
 }
 
 int CInstallJob::CopyAll() {
@@ -125,7 +127,7 @@ int CInstallJob::CopyAll() {
     platform::GuardedFolder target;
     if (!root.Entered() || !OpenTarget(target))
         return kCopyFailed;
-    return CopyTree(sourceRoot, target);
+    return Walk(sourceRoot, target, WalkMode::Everything);
 }
 
 int CInstallJob::CopyShared() {
@@ -139,11 +141,13 @@ int CInstallJob::CopyShared() {
         NoteFolder(targetRoot, folder.Failure().empty() ? platform::LastErrorText() : folder.Failure());
         return kCopyFailed;
     }
-    return CopySharedInto(sourceRoot, folder);
+    return Walk(sourceRoot, folder, WalkMode::Shared);
 }
 
 bool CInstallJob::OpenTarget(platform::GuardedFolder& target) {
-    if (target.OpenRoot(targetRoot, platform::LinkRule::FollowTrusted))
+    // Opened from the root of its file system: a link on the way that an
+    // ordinary user could have planted is not followed.
+    if (target.OpenPath(targetRoot, platform::LinkRule::FollowTrusted))
         return true;
     NoteFolder(targetRoot, target.Failure());
     return false;
@@ -187,42 +191,36 @@ CInstallJob::WalkStep::~WalkStep() {
         job.walkPath.pop_back();
 }
 
-int CInstallJob::CopySharedInto(const std::string& source, const platform::GuardedFolder& destination) {
+int CInstallJob::Walk(const std::string& source, const platform::GuardedFolder& destination, WalkMode mode) {
     destination.RemoveStaleCopies();
+    // The simulator data and a folder copied whole end every level of the
+    // walk at their first failure; the package tree's rules end only the
+    // folder whose file failed (the parent goes on). What is left of a
+    // listing after that is only recorded.
+    const bool failureEndsWalk = mode == WalkMode::Shared || mode == WalkMode::Everything;
     int result = 0;
-    const Listing listing = ForEachEntry(
-        source, source, [&](const platform::FolderEntry& entry, const std::string& from, const std::string&) {
-            const std::string to = destination.Path() + entry.name;
-            if (result != 0)
-                return NoteNotAttempted(entry, from, to);
-            if (entry.isFolder) {
-                WalkStep step(*this, from);
-                platform::GuardedFolder child;
-                if (!step.Entered()) {
-                    result = kCopyFailed;
-                } else if (!child.OpenChild(destination, entry.name, true)) {
-                    NoteFolder(to, child.Failure());
-                    result = kCopyFailed;
-                } else {
-                    result = CopySharedInto(from, child);
-                }
-                // The first failure ends every level of this walk: what is
-                // left of the listing is only recorded.
-                return true;
-            }
-            const DestinationWas was = Compare(from, to);
-            if (was == DestinationWas::Same) {
-                Note({from, to, FileResult::Same, was, shareFiles, std::string()});
-                return true;
-            }
-            if (!destination.CopyFileInto(from, entry.name)) {
-                Note({from, to, FileResult::Failed, was, shareFiles, CopyError(from)});
-                result = kCopyFailed;
-            } else {
-                Note({from, to, FileResult::Copied, was, shareFiles, std::string()});
-            }
-            return true;
-        });
+    bool ended = false; // a failed file ended this folder's listing
+    const Listing listing =
+        ForEachEntry(source, destination.Path(),
+                     [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
+                         if (failureEndsWalk ? result != 0 : ended)
+                             return NoteNotAttempted(entry, from, to);
+                         if (!entry.isFolder) {
+                             if (!WalkFile(from, to, destination, entry.name, mode)) {
+                                 result |= kCopyFailed;
+                                 ended = true;
+                             }
+                             return true;
+                         }
+                         WalkStep step(*this, from);
+                         platform::GuardedFolder folder;
+                         // Nothing is made for a folder met again.
+                         if (!step.Entered() || !OpenDestination(destination, entry.name, folder))
+                             result |= kCopyFailed;
+                         else
+                             result |= WalkFolder(from, to, entry.name, folder, mode);
+                         return true;
+                     });
     if (listing == Listing::Failed) {
         NoteFolder(source, ListingError());
         return kCopyFailed;
@@ -230,37 +228,74 @@ int CInstallJob::CopySharedInto(const std::string& source, const platform::Guard
     return result;
 }
 
-int CInstallJob::CopyTree(const std::string& source, const platform::GuardedFolder& destination) {
-    destination.RemoveStaleCopies();
-    int result = 0;
-    const Listing listing = ForEachEntry(
-        source, destination.Path(),
-        [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
-            // The first failure ends every level of this walk: what is left
-            // of the listing is only recorded.
-            if (result != 0)
-                return NoteNotAttempted(entry, from, to);
-            if (entry.isFolder) {
-                WalkStep step(*this, from);
-                platform::GuardedFolder folder;
-                if (!step.Entered() || !OpenDestination(destination, entry.name, folder))
-                    result = kCopyFailed;
-                else
-                    result = CopyTree(from, folder);
-            } else {
-                const Answer held = HeldBack(from);
-                if (held == Answer::Yes)
-                    Note({from, to, FileResult::HeldBack, Compare(from, to), false, std::string()});
-                else if (held == Answer::Unknown)
-                    result = FailPath(from, to);
-                else if (!CopyOneFile(from, destination, entry.name))
-                    result = kCopyFailed;
-            }
+bool CInstallJob::WalkFile(const std::string& source, const std::string& destination,
+                           const platform::GuardedFolder& folder, const std::string& name, WalkMode mode) {
+    switch (mode) {
+    case WalkMode::Shared: {
+        // No rule, no progress step: the simulator data is not counted.
+        const DestinationWas was = Compare(source, destination);
+        if (was == DestinationWas::Same) {
+            Note({source, destination, FileResult::Same, was, shareFiles, std::string()});
             return true;
-        });
-    if (listing == Listing::Failed) {
-        NoteFolder(source, ListingError());
-        return kCopyFailed;
+        }
+        if (!folder.CopyFileInto(source, name)) {
+            Note({source, destination, FileResult::Failed, was, shareFiles, CopyError(source)});
+            return false;
+        }
+        Note({source, destination, FileResult::Copied, was, shareFiles, std::string()});
+        return true;
+    }
+    case WalkMode::Everything: {
+        const Answer held = HeldBack(source);
+        if (held == Answer::Yes) {
+            Note({source, destination, FileResult::HeldBack, Compare(source, destination), false,
+                  std::string()});
+            return true;
+        }
+        if (held == Answer::Unknown)
+            return FailPath(source, destination) == 0;
+        return CopyOneFile(source, folder, name);
+    }
+    case WalkMode::Package: {
+        const DestinationWas was = Compare(source, destination);
+        if (ConfirmFileCopy(source, destination, was))
+            return CopyOneFile(source, folder, name, was);
+        // Of the files held back, one the rule cannot be told for fails.
+        return !(HeldBack(source) == Answer::Unknown && FailPath(source, destination));
+    }
+    case WalkMode::Approved:
+        // An approved folder's own files pass without the database-file rule.
+        return CopyOneFile(source, folder, name);
+    case WalkMode::Declined:
+        break;
+    }
+    return true;
+}
+
+int CInstallJob::WalkFolder(const std::string& source, const std::string& destination,
+                            const std::string& name, const platform::GuardedFolder& folder, WalkMode mode) {
+    int result = 0;
+    switch (mode) {
+    case WalkMode::Shared:
+    case WalkMode::Everything:
+        return Walk(source, folder, mode);
+    case WalkMode::Package:
+        if (CopyIfUnit(source, destination, folder, result))
+            return result;
+        if (platform::EqualsNoCase(name, "Protocol") ||
+            (platform::EqualsNoCase(name, "Manual") && installManual && HasInstalledManual(destination))) {
+            const bool approved = ConfirmFolderOverwrite(source, destination, folder);
+            return Walk(source, folder, approved ? WalkMode::Approved : WalkMode::Declined);
+        }
+        // A Manual folder of a host without its manual is left alone.
+        return platform::EqualsNoCase(name, "Manual") ? 0 : Walk(source, folder, WalkMode::Package);
+    case WalkMode::Approved:
+        if (!CopyIfUnit(source, destination, folder, result))
+            result |= Walk(source, folder, WalkMode::Everything);
+        return result;
+    case WalkMode::Declined:
+        CopyIfUnit(source, destination, folder, result);
+        return result;
     }
     return result;
 }
@@ -272,93 +307,9 @@ bool CInstallJob::CopyIfUnit(const std::string& source, const std::string& desti
         result |= FailPath(source, destination); // a unit that cannot be told is not copied
     } else if (unit == Answer::Yes) {
         if (ConfirmFolderOverwrite(source, destination, folder))
-            result |= CopyTree(source, folder);
+            result |= Walk(source, folder, WalkMode::Everything);
     }
     return unit != Answer::No;
-}
-
-int CInstallJob::CopyPackageTree(const std::string& source, const platform::GuardedFolder& destination) {
-    destination.RemoveStaleCopies();
-    int result = 0;
-    bool ended = false; // a failed file ended this folder's listing
-    const Listing listing =
-        ForEachEntry(source, destination.Path(),
-                     [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
-                         if (ended)
-                             return NoteNotAttempted(entry, from, to);
-                         if (!entry.isFolder) {
-                             const DestinationWas was = Compare(from, to);
-                             // Of the files held back, one the rule cannot be told for fails.
-                             const bool failed =
-                                 ConfirmFileCopy(from, to, was)
-                                     ? !CopyOneFile(from, destination, entry.name, was)
-                                     : HeldBack(from) == Answer::Unknown && FailPath(from, to);
-                             if (failed) {
-                                 result |= kCopyFailed;
-                                 ended = true; // ends this folder only; the parent goes on
-                             }
-                             return true;
-                         }
-                         WalkStep step(*this, from);
-                         platform::GuardedFolder folder;
-                         // Nothing is made for a folder met again.
-                         if (!step.Entered() || !OpenDestination(destination, entry.name, folder)) {
-                             result |= kCopyFailed;
-                             return true;
-                         }
-                         if (CopyIfUnit(from, to, folder, result))
-                             return true;
-                         if (platform::EqualsNoCase(entry.name, "Protocol")) {
-                             const bool approved = ConfirmFolderOverwrite(from, to, folder);
-                             result |= CopyApprovedTree(from, folder, approved);
-                         } else if (platform::EqualsNoCase(entry.name, "Manual")) {
-                             if (installManual && HasInstalledManual(to)) {
-                                 const bool approved = ConfirmFolderOverwrite(from, to, folder);
-                                 result |= CopyApprovedTree(from, folder, approved);
-                             }
-                         } else {
-                             result |= CopyPackageTree(from, folder);
-                         }
-                         return true;
-                     });
-    if (listing == Listing::Failed) {
-        NoteFolder(source, ListingError());
-        return result | kCopyFailed;
-    }
-    return result;
-}
-
-int CInstallJob::CopyApprovedTree(const std::string& source, const platform::GuardedFolder& destination,
-                                  bool approved) {
-    destination.RemoveStaleCopies();
-    int result = 0;
-    bool ended = false; // a failed file ended this folder's listing
-    const Listing listing =
-        ForEachEntry(source, destination.Path(),
-                     [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
-                         if (ended)
-                             return NoteNotAttempted(entry, from, to);
-                         if (!entry.isFolder) {
-                             // An approved folder's own files pass without the database-file rule.
-                             if (approved && !CopyOneFile(from, destination, entry.name)) {
-                                 result |= kCopyFailed;
-                                 ended = true;
-                             }
-                             return true;
-                         }
-                         WalkStep step(*this, from);
-                         platform::GuardedFolder folder;
-                         if (!step.Entered() || !OpenDestination(destination, entry.name, folder))
-                             result |= kCopyFailed;
-                         else if (!CopyIfUnit(from, to, folder, result) && approved)
-                             result |= CopyTree(from, folder);
-                         return true;
-                     });
-    if (listing == Listing::Failed) {
-        NoteFolder(source, ListingError());
-        return result | kCopyFailed;
-    }
-    return result;
 }
 
 bool CInstallJob::ConfirmFileCopy(const std::string& source, const std::string& destination,

@@ -17,7 +17,7 @@ const char* const kMarkerName = "ProtocolInstaller.txt";
 // `protocol.Missing()` tells a folder that is not there.
 bool OpenProtocolFolder(const std::string& folder, platform::GuardedFolder& protocol) {
     platform::GuardedFolder target;
-    if (!target.OpenRoot(folder, platform::LinkRule::FollowTrusted)) {
+    if (!target.OpenPath(folder, platform::LinkRule::FollowTrusted)) {
         // Nothing below a missing target: as if its Protocol folder were missing.
         protocol = std::move(target);
         return false;

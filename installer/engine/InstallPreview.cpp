@@ -20,7 +20,7 @@ public:
     TargetPreview Run() {
         result.why = InstallRefusal(request);
         if (result.why.empty())
-            PackageTree(request.packageFolder + request.sourceFolder, request.installFolder);
+            Walk(request.packageFolder + request.sourceFolder, request.installFolder, WalkMode::Package);
         if (!result.why.empty())
             result.verdict = TargetPreview::Verdict::WouldFail;
         else if (result.files > 0)
@@ -101,22 +101,6 @@ private:
         return false;
     }
 
-    // A folder copied whole (CopyTree): the database-file rule only.
-    void Tree(const std::string& source, const std::string& destination) {
-        Listed(ForEachEntry(
-                   source, destination,
-                   [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
-                       if (entry.isFolder) {
-                           if (Destination(to))
-                               Tree(from, to);
-                       } else if (!HeldBack(from, to)) {
-                           File(from, to);
-                       }
-                       return !Failed();
-                   }),
-               source);
-    }
-
     // A unit (a folder with its .PAK, in the package or the target) is
     // copied whole after the newer-folder question. False when `from` is no
     // unit; an unknown answer fails.
@@ -125,7 +109,7 @@ private:
         const CInstallJob::Answer inTarget = CInstallJob::FindPakFile(to);
         if (inSource == CInstallJob::Answer::Yes || inTarget == CInstallJob::Answer::Yes) {
             if (Approved(HasNewer(from, to)))
-                Tree(from, to);
+                Walk(from, to, WalkMode::Everything);
             return true;
         }
         if (inSource == CInstallJob::Answer::Unknown || inTarget == CInstallJob::Answer::Unknown) {
@@ -135,45 +119,68 @@ private:
         return false;
     }
 
-    // A folder approved, or not, as a whole ("Protocol", "Manual"): its own
-    // files pass without the database-file rule, its folders are units or
-    // copied whole.
-    void ApprovedTree(const std::string& source, const std::string& destination, bool approved) {
+    // The one walk, as the copy's: each file and each folder (whose
+    // destination is a folder or would be made) by the mode's rule.
+    void Walk(const std::string& source, const std::string& destination, WalkMode mode) {
         Listed(ForEachEntry(
                    source, destination,
                    [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
-                       if (!entry.isFolder) {
-                           if (approved)
-                               File(from, to);
-                       } else if (Destination(to) && !Unit(from, to) && approved) {
-                           Tree(from, to);
-                       }
+                       if (!entry.isFolder)
+                           WalkFile(from, to, mode);
+                       else if (Destination(to))
+                           WalkFolder(from, to, entry.name, mode);
                        return !Failed();
                    }),
                source);
     }
 
-    // The package tree by the dialog's rules (CopyPackageTree).
-    void PackageTree(const std::string& source, const std::string& destination) {
-        Listed(ForEachEntry(
-                   source, destination,
-                   [&](const platform::FolderEntry& entry, const std::string& from, const std::string& to) {
-                       if (!entry.isFolder) {
-                           if (!HeldBack(from, to) &&
-                               Approved(platform::CompareFiles(from, to) == platform::FileComparison::Newer))
-                               File(from, to);
-                       } else if (!Destination(to) || Unit(from, to)) {
-                       } else if (platform::EqualsNoCase(entry.name, "Protocol")) {
-                           ApprovedTree(from, to, Approved(HasNewer(from, to)));
-                       } else if (platform::EqualsNoCase(entry.name, "Manual")) {
-                           if (request.installManual && HasInstalledManual(to))
-                               ApprovedTree(from, to, Approved(HasNewer(from, to)));
-                       } else {
-                           PackageTree(from, to);
-                       }
-                       return !Failed();
-                   }),
-               source);
+    void WalkFile(const std::string& from, const std::string& to, WalkMode mode) {
+        switch (mode) {
+        case WalkMode::Package:
+            if (!HeldBack(from, to) &&
+                Approved(platform::CompareFiles(from, to) == platform::FileComparison::Newer))
+                File(from, to);
+            break;
+        case WalkMode::Approved:
+            // An approved folder's own files pass without the database-file rule.
+            File(from, to);
+            break;
+        case WalkMode::Declined:
+            break;
+        case WalkMode::Everything:
+        case WalkMode::Shared:
+            if (!HeldBack(from, to))
+                File(from, to);
+            break;
+        }
+    }
+
+    void WalkFolder(const std::string& from, const std::string& to, const std::string& name, WalkMode mode) {
+        switch (mode) {
+        case WalkMode::Package:
+            if (Unit(from, to))
+                return;
+            if (platform::EqualsNoCase(name, "Protocol") ||
+                (platform::EqualsNoCase(name, "Manual") && request.installManual && HasInstalledManual(to))) {
+                Walk(from, to, Approved(HasNewer(from, to)) ? WalkMode::Approved : WalkMode::Declined);
+                return;
+            }
+            // A Manual folder of a host without its manual is left alone.
+            if (!platform::EqualsNoCase(name, "Manual"))
+                Walk(from, to, WalkMode::Package);
+            return;
+        case WalkMode::Approved:
+            if (!Unit(from, to))
+                Walk(from, to, WalkMode::Everything);
+            return;
+        case WalkMode::Declined:
+            Unit(from, to);
+            return;
+        case WalkMode::Everything:
+        case WalkMode::Shared:
+            Walk(from, to, mode);
+            return;
+        }
     }
 
     const InstallRequest& request;

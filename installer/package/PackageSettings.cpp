@@ -2,11 +2,12 @@
 
 #include <iterator>
 
+#include "installer/package/SettingsFiles.h"
 #include "installer/package/VersionNumber.h"
 #include "installer/resources/resource.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
-#include "platform/Profile.h"
+#include "platform/ProfileText.h"
 #include "platform/Resources.h"
 #include "platform/Text.h"
 
@@ -33,16 +34,34 @@ CPackageSettings::CPackageSettings() : value() {
 
 void CPackageSettings::Reset() {
     path.clear();
+    failure.clear();
+    file.reset();
     nameLists.clear();
+}
+
+const platform::ProfileParse* CPackageSettings::Parse() const {
+    return file ? file->parse.get() : nullptr;
 }
 
 bool CPackageSettings::Locate(const std::string& drive, const std::string& dir, const std::string& name,
                               const std::string& ext) {
     nameLists.clear();
+    failure.clear();
+    file.reset();
     if (!platform::MakePath(path, drive, dir, name, ext))
         return false;
     // A package copied from Windows may spell its files in any case.
-    return platform::FindFileAnyCase(path);
+    if (!platform::FindFileAnyCase(path))
+        return false;
+    // The run's copy when it holds one; else the file is read now, once.
+    file = RunSettingsFile(path);
+    if (file)
+        return true;
+    file = ReadSettingsFileOnce(path, failure);
+    if (!file)
+        return false;
+    AddRunSettingsFile(file);
+    return true;
 }
 
 std::size_t CPackageSettings::ReadInto(const std::string& section, const std::string& key,
@@ -57,7 +76,7 @@ std::size_t CPackageSettings::ReadInto(const std::string& section, const std::st
     }
     // Read straight into the text, whose buffer has room for the terminator.
     text.resize(size - 1);
-    std::size_t copied = platform::ReadProfileString(section, key, def, &text[0], size, path);
+    std::size_t copied = platform::ReadProfileString(Parse(), section, key, def, &text[0], size);
     text.resize(copied);
     return copied;
 }
@@ -70,7 +89,7 @@ std::size_t CPackageSettings::ReadValue(const std::string& section, const std::s
         value[copied] = '\0';
         return copied;
     }
-    return platform::ReadProfileString(section, key, def, value, sizeof value, path);
+    return platform::ReadProfileString(Parse(), section, key, def, value, sizeof value);
 }
 
 std::size_t CPackageSettings::ReadVersion(std::string& text, std::size_t size) {
@@ -78,7 +97,7 @@ std::size_t CPackageSettings::ReadVersion(std::string& text, std::size_t size) {
 }
 
 unsigned CPackageSettings::ReadAppCount() {
-    return platform::ReadProfileInt(kInstallSection, "AppCount", 0, path);
+    return platform::ReadProfileInt(Parse(), kInstallSection, "AppCount", 0);
 }
 
 SearchMethod CPackageSettings::ReadSearchMethod() {
@@ -128,17 +147,15 @@ const CPackageSettings::NameLists& CPackageSettings::ReadNameLists(std::uint8_t 
     if (nameLists.empty())
         nameLists.resize(kNumberCount);
     CachedNameLists& cached = nameLists[app];
-    // The generation first: a change after it makes the next call read again.
-    const std::uint64_t generation = platform::ProfileGeneration(path);
+    // The held bytes do not change; the language names the keys.
     const int language = static_cast<int>(platform::UiLanguage());
-    if (generation != 0 && generation == cached.generation && language == cached.language)
+    if (cached.split && language == cached.language)
         return cached.lists;
-    cached.generation = 0;
     cached.lists.search.clear();
     cached.lists.exclude.clear();
     ReadSearchStrings(app, cached.lists.search);
     ReadExcludeStrings(app, cached.lists.exclude);
-    cached.generation = generation;
+    cached.split = true;
     cached.language = language;
     return cached.lists;
 }
@@ -151,7 +168,7 @@ std::uint32_t CPackageSettings::ReadSupportVersion(std::uint8_t app) {
 }
 
 unsigned CPackageSettings::ReadSourceCount(std::uint8_t app) {
-    return platform::ReadProfileInt(AppSection(app), "SRCCount", 0, path);
+    return platform::ReadProfileInt(Parse(), AppSection(app), "SRCCount", 0);
 }
 
 bool CPackageSettings::ReadOnFlag(std::uint8_t app, const char* key) {

@@ -1,30 +1,45 @@
 #include "DialogMode.h"
 
+#include <cstdio>
+
 #include "SignatureGate.h"
 #include "installer/engine/InstallerFolder.h"
+#include "installer/engine/SetupDialogEntry.h"
 #include "installer/resources/resource.h"
 #include "installer/startup/QuarnelMain.h"
-#include "installer/ui/DlgSetup.h"
 #include "platform/MessageBox.h"
 #include "platform/Resources.h"
+#include "window/Dialog.h"
 
 int RunDialogMode() {
-    CDlgSetup dialog(InstallerFolder());
-    dialog.SetPackageSignature(RunSignature().signature);
-    const std::intptr_t result = dialog.DoModal();
-    if (result == platform::kIdOk)
-        return dialog.GetResultCode();
-    if (result == platform::kIdCancel)
-        return -1;
-    // A dialog that cannot be created (no terminal, no display) is a failure,
-    // not a success: the window layer has said why on standard error.
-    if (result == -1)
+    const SetupDialogEntry entry = ProvidedSetupDialog();
+    if (!entry) {
+        std::fputs("quarnel: this program was built without its setup dialog\n", stderr);
         return kExitRejected;
+    }
+    const SetupDialogEnd end = entry(InstallerFolder(), RunSignature().signature);
+    switch (end.way) {
+    case SetupDialogEnd::Way::Ok:
+        return end.resultCode;
+    case SetupDialogEnd::Way::Cancelled:
+        return -1;
+    case SetupDialogEnd::Way::NotShown:
+        // A dialog that cannot be created (no terminal, no display) is a
+        // failure, not a success: the window layer has said why.
+        return kExitRejected;
+    case SetupDialogEnd::Way::Other:
+        break;
+    }
     return 0;
 }
 
 void ShowSignatureFailure(const std::string& why) {
     window::MessageBox(nullptr, platform::FormatText(IDS_SIGNATURE_FAILS, why),
+                       platform::LoadText(IDS_MESSAGE_CAPTION), platform::kMbIconError);
+}
+
+void ShowSettingsFailure(const std::string& why) {
+    window::MessageBox(nullptr, platform::FormatText(IDS_SETTINGS_UNREADABLE, why),
                        platform::LoadText(IDS_MESSAGE_CAPTION), platform::kMbIconError);
 }
 

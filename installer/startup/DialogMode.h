@@ -14,6 +14,10 @@ int RunDialogMode();
 // any list is shown.
 void ShowSignatureFailure(const std::string& why);
 
+// Tells the user that the package's settings files cannot be read (`why`),
+// before any list is shown.
+void ShowSettingsFailure(const std::string& why);
+
 // Tells the user that another instance is running (string 134, caption
 // string 103, error icon).
 void ShowAlreadyRunning();

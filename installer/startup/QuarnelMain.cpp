@@ -11,7 +11,10 @@
 #include "installer/engine/InstallMarker.h"
 #include "installer/engine/InstallOperation.h"
 #include "installer/engine/InstallerFolder.h"
+#include "installer/engine/PackageTree.h"
 #include "installer/log/RunLog.h"
+#include "installer/package/PackageSettings.h"
+#include "installer/package/SettingsFiles.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
 #include "platform/Instance.h"
@@ -87,6 +90,13 @@ int RunSilentMode(const std::string& folder, int argc, char** argv) {
         if (runlog::OpenFromEnvironment())
             LogStart("silent", argc, argv, SilentInstallFolder(folder));
         code = RunSilentInstall(folder);
+        std::string changed;
+        if (!RunSettingsUnchanged(changed)) {
+            std::string why;
+            RemoveMarker(SilentInstallFolder(folder), why);
+            SayWhy(changed + (why.empty() ? std::string() : "; " + why));
+            code = kCopyFailed;
+        }
     } catch (const std::exception& exception) {
         error = exception.what();
     } catch (...) {
@@ -124,6 +134,18 @@ bool OptionGiven(int argc, char** argv, const char* option) {
 // The package is verified before anything is shown or written, in every
 // mode that installs. False when the run must end with exit code 8; the
 // reason is on standard error (and in dialog mode in a message box).
+// A verified package's settings files are the bytes the signature check
+// hashed: the run holds those and never reads the files for its values.
+void HoldVerifiedSettings(const std::string& packageFolder) {
+    for (const char* name : {"Install", "Extend"}) {
+        std::string path;
+        if (!platform::MakePath(path, "", packageFolder, name, ".INI") || !platform::FindFileAnyCase(path))
+            continue;
+        if (const std::string* bytes = VerifiedRootFile(std::string(name) + ".INI"))
+            HoldRunSettings(path, *bytes);
+    }
+}
+
 bool PackageMayBeUsed(RunMode mode, int argc, char** argv) {
     const std::string packageFolder = InstallerFolder();
     // A folder that cannot be told is the modes' own failure to report.
@@ -145,6 +167,7 @@ bool PackageMayBeUsed(RunMode mode, int argc, char** argv) {
         if (gate.signature.state == PackageSignature::State::Verified) {
             CheckCopiesAgainstManifest(packageFolder, gate.signature);
             KeepVerifiedListFile();
+            HoldVerifiedSettings(packageFolder);
         }
         return true;
     }
@@ -152,6 +175,50 @@ bool PackageMayBeUsed(RunMode mode, int argc, char** argv) {
     if (mode == RunMode::Dialog)
         ShowSignatureFailure(gate.why);
     return false;
+}
+
+// The exit code of a run whose package settings cannot be read, by mode.
+int SettingsFailureCode(RunMode mode) {
+    switch (mode) {
+    case RunMode::SilentInstall:
+        return kCopyFailed;
+    case RunMode::Unattended:
+        return kExitPackageMissing;
+    default:
+        return kExitRejected;
+    }
+}
+
+// The package's settings files, read once for the whole run (after the
+// signature check, which may hand the run the bytes it checked). False when
+// one of them cannot be read: the run ends before anything is shown or
+// written, as it would with a missing package; in the /p mode the marker of
+// an earlier run goes, as after any failed install.
+bool PackageSettingsRead(const RunChoice& choice) {
+    const std::string packageFolder = InstallerFolder();
+    std::string why;
+    if (packageFolder.empty() || ReadRunSettings(packageFolder, why))
+        return true;
+    if (choice.mode == RunMode::SilentInstall) {
+        std::string marker;
+        RemoveMarker(SilentInstallFolder(choice.folder), marker);
+        if (!marker.empty())
+            why += "; " + marker;
+    }
+    SayWhy(why);
+    if (choice.mode == RunMode::Dialog)
+        ShowSettingsFailure(why);
+    return false;
+}
+
+// A run that ended while a settings file it read had changed did its work
+// with the file as it was at the start; it is told and fails all the same.
+int CheckSettingsKept(int code) {
+    std::string why;
+    if (RunSettingsUnchanged(why))
+        return code;
+    SayWhy(why);
+    return kCopyFailed;
 }
 
 } // namespace
@@ -164,14 +231,21 @@ int QuarnelMain(int argc, char** argv) {
         const RunChoice choice = ChooseRunMode(argc, argv);
         if (!IsConsoleMode(choice.mode)) // the console forms write to it
             platform::HideConsoleWindow();
-        if ((choice.mode == RunMode::Unattended || choice.mode == RunMode::SilentInstall ||
-             choice.mode == RunMode::Dialog) &&
-            !PackageMayBeUsed(choice.mode, argc, argv))
+        const bool installs = choice.mode == RunMode::Unattended || choice.mode == RunMode::SilentInstall ||
+                              choice.mode == RunMode::Dialog;
+        // One version of the settings files, and one walk of the package, for
+        // the whole run.
+        SettingsRun settingsRun;
+        PackageWalkRun packageWalks;
+        if (installs && !PackageMayBeUsed(choice.mode, argc, argv))
             return kExitSignatureFails;
+        if (installs && !PackageSettingsRead(choice))
+            return SettingsFailureCode(choice.mode);
         switch (choice.mode) {
+        case RunMode::Unattended:
+            return CheckSettingsKept(RunConsoleMode(choice, argc, argv));
         case RunMode::Help:
         case RunMode::Version:
-        case RunMode::Unattended:
         case RunMode::UsageError:
         case RunMode::Rollback:
             return RunConsoleMode(choice, argc, argv);
@@ -185,7 +259,7 @@ int QuarnelMain(int argc, char** argv) {
         }
         if (runlog::OpenFromEnvironment())
             LogStart("dialog", argc, argv, std::string());
-        const int code = RunGuardedDialog();
+        const int code = CheckSettingsKept(RunGuardedDialog());
         runlog::End(code, DialogResult(code));
         return code;
     } catch (...) {

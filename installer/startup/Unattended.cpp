@@ -19,6 +19,7 @@
 #include "installer/engine/TargetRules.h"
 #include "installer/log/RunLog.h"
 #include "installer/package/PackageSettings.h"
+#include "installer/package/SettingsFiles.h"
 #include "installer/resources/resource.h"
 #include "installer/startup/QuarnelMain.h"
 #include "platform/Instance.h"
@@ -272,6 +273,13 @@ int InstallCopies(const std::string& packageFolder, const TargetList& selected,
                            OneLine(platform::LoadText(IDS_STATUS_SAME_FOLDER)) + "\n");
             continue;
         }
+        // The copies are installed from one version of the settings: a change
+        // seen before a copy stops the run there.
+        std::string changed;
+        if (!RunSettingsUnchanged(changed)) {
+            PrintError(err, changed + "; nothing more is installed");
+            return kCopyFailed;
+        }
         const TargetRecord record = InstallTarget(RowRequest(packageFolder, target), owner);
         if (record.status == TargetStatus::CopyFailed || exitCode == 0)
             exitCode = record.ResultCode();
@@ -352,7 +360,9 @@ int RunUnattended(int argc, const char* const* argv, std::FILE* out, std::FILE* 
     const std::string packageFolder = InstallerFolder();
     CPackageSettings settings;
     if (!LocateInstallIni(settings, packageFolder)) {
-        PrintError(err, "no Install.INI in the installer's folder " + packageFolder);
+        PrintError(err, settings.Failure().empty()
+                            ? "no Install.INI in the installer's folder " + packageFolder
+                            : settings.Failure());
         return kExitPackageMissing;
     }
 

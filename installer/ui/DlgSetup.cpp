@@ -5,6 +5,7 @@
 #include "DlgInit.h"
 #include "installer/discovery/TargetSearch.h"
 #include "installer/engine/EngineHelpers.h"
+#include "installer/engine/PackageTree.h"
 #include "installer/log/RunLog.h"
 #include "installer/package/PackageSettings.h"
 #include "installer/resources/resource.h"
@@ -295,7 +296,7 @@ void CDlgSetup::StepProgress() {
 
 void CDlgSetup::CountPackageFiles() {
     for (TargetInfo& record : rowTable)
-        record.fileCount = CountFiles(exeFolder + record.sourceFolder);
+        record.fileCount = ::CountPackageFiles(exeFolder, record.sourceFolder);
 }
 
 std::int32_t CDlgSetup::CountFiles(const std::string& folder) const {

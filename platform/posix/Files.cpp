@@ -841,6 +841,27 @@ bool GuardedFolder::OpenRoot(const std::string& root, LinkRule rule) {
     return true;
 }
 
+void GuardedFolder::SetRule(LinkRule rule) {
+    if (impl)
+        impl->rule = rule;
+}
+
+bool GuardedFolder::OpenLevel(const GuardedFolder& parent, const std::string& name) {
+    if (OpenChild(parent, name, false) || errno != EACCES || !parent.impl)
+        return impl != nullptr;
+    const int error = errno;
+    Fd fd(openat(parent.impl->fd.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid()) {
+        errno = error; // OpenChild's failure stands
+        return false;
+    }
+    impl = std::make_unique<Impl>();
+    impl->fd = std::move(fd);
+    impl->rule = parent.impl->rule;
+    failure.clear();
+    return true;
+}
+
 bool GuardedFolder::OpenChild(const GuardedFolder& parent, const std::string& name, bool create) {
     impl.reset();
     path = parent.path + name + '/';

@@ -585,6 +585,15 @@ bool GuardedFolder::OpenRoot(const std::string& root, LinkRule rule) {
     return true;
 }
 
+void GuardedFolder::SetRule(LinkRule rule) {
+    if (impl)
+        impl->rule = rule;
+}
+
+bool GuardedFolder::OpenLevel(const GuardedFolder& parent, const std::string& name) {
+    return OpenChild(parent, name, false);
+}
+
 bool GuardedFolder::OpenChild(const GuardedFolder& parent, const std::string& name, bool create) {
     impl.reset();
     const std::string child = parent.path + name;

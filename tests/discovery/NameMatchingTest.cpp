@@ -9,6 +9,7 @@
 
 #include "installer/discovery/NameMatching.h"
 #include "installer/package/PackageSettings.h"
+#include "installer/package/SettingsFiles.h"
 #include "package/PackageFixtures.h"
 
 TEST(NameMatching, EverySearchTokenAndNoExcludeTokenMustOccurAsWritten) {
@@ -65,11 +66,12 @@ TEST(NameMatching, EverySearchTokenAndNoExcludeTokenMustOccurAsWritten) {
     }
 }
 
-// The lists are split once while the file stays the same, but every test
-// looks at the file: a change between two display names is seen by the
-// second, whether the file's size or only its time changed, and a reader
-// bound to another file reads that file's lists.
-TEST(NameMatching, AChangeOfTheSettingsFileIsSeenByTheNextTest) {
+// A reader answers from the file as it was when it was located: a change
+// made afterwards (of size, or of time alone) is not mixed into its lists.
+// A reader located anew outside a run reads the file as it is then; inside
+// a run (SettingsRun) it gets the run's version, and the run sees the
+// change. A reader bound to another file reads that file's lists.
+TEST(NameMatching, ListsAreTheFileAsItWasLocatedAndARunKeepsOneVersion) {
     namespace fs = std::filesystem;
     testsupport::PackageFolder folder;
     folder.WriteInstallIni("[Install@0]\nSearchString_en=Editor\nExcludeString_en=Trial\n");
@@ -82,14 +84,29 @@ TEST(NameMatching, AChangeOfTheSettingsFileIsSeenByTheNextTest) {
     const auto time = fs::last_write_time(path);
     folder.WriteInstallIni("[Install@0]\nSearchString_en=Viewer,2\nExcludeString_en=Trial\n");
     fs::last_write_time(path, time);
-    EXPECT_EQ(MatchDisplayName(settings, 0, "Editor 2"), NameMatch::NoMatch) << "other size, same time";
-    EXPECT_EQ(MatchDisplayName(settings, 0, "Viewer 2"), NameMatch::Candidate);
+    EXPECT_EQ(MatchDisplayName(settings, 0, "Editor 2"), NameMatch::Candidate) << "other size, same time";
+    EXPECT_EQ(MatchDisplayName(settings, 0, "Viewer 2"), NameMatch::NoMatch);
 
     folder.WriteInstallIni("[Install@0]\nSearchString_en=Viewer,2\nExcludeString_en=Lite_\n");
     fs::last_write_time(path, time + std::chrono::seconds(1));
-    EXPECT_EQ(MatchDisplayName(settings, 0, "Viewer 2 Trial"), NameMatch::Candidate)
-        << "same size, other time";
+    EXPECT_FALSE(MatchesExcludeStrings(settings, 0, "Viewer Lite_")) << "same size, other time";
+    ASSERT_TRUE(settings.Locate("", folder.ExeFolder(), "Install", ".INI"));
+    EXPECT_EQ(MatchDisplayName(settings, 0, "Viewer 2 Trial"), NameMatch::Candidate) << "located anew";
     EXPECT_TRUE(MatchesExcludeStrings(settings, 0, "Viewer Lite_"));
+
+    {
+        SettingsRun run;
+        CPackageSettings first;
+        ASSERT_TRUE(first.Locate("", folder.ExeFolder(), "Install", ".INI"));
+        folder.WriteInstallIni("[Install@0]\nSearchString_en=Monitor\n");
+        CPackageSettings second;
+        ASSERT_TRUE(second.Locate("", folder.ExeFolder(), "Install", ".INI"));
+        EXPECT_EQ(MatchDisplayName(second, 0, "Viewer 2"), NameMatch::Candidate) << "the run's version";
+        EXPECT_EQ(MatchDisplayName(second, 0, "Monitor 2"), NameMatch::NoMatch);
+        std::string why;
+        EXPECT_FALSE(RunSettingsUnchanged(why));
+        EXPECT_NE(why.find("Install.INI changed while the installer ran"), std::string::npos) << why;
+    }
 
     testsupport::PackageFolder other;
     other.WriteInstallIni("[Install@0]\nSearchString_en=Monitor\n");

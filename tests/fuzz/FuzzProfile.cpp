@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "ProfileText.h"
+#include "platform/ProfileText.h"
 #include "tests/fuzz/FuzzContract.h"
 
 namespace {

@@ -54,10 +54,11 @@ expect_include wrong installer/ui/DlgSetup.cpp platform/posix/CodePage.h
 expect_include wrong driver/src/Zorva.cpp installer/package/PackageSettings.h
 expect_include wrong installer/startup/QuarnelMain.cpp installer/ui/DlgInit.h installer/ui/DlgInit.h
 expect_include wrong installer/ui/DlgSetup.cpp installer/ui/DlgInit.h installer/ui/DlgInit.h
-expect_include right installer/startup/QuarnelMain.cpp installer/ui/DlgSetup.h installer/ui/include/installer/ui/DlgSetup.h
+expect_include wrong installer/startup/QuarnelMain.cpp installer/ui/DlgSetup.h installer/ui/include/installer/ui/DlgSetup.h
+expect_include right installer/startup/DialogMode.cpp installer/engine/SetupDialogEntry.h
 expect_include right tests/ui/DlgInitTest.cpp installer/ui/DlgInit.h installer/ui/DlgInit.h
 expect_include right installer/ui/DlgSetup.cpp installer/engine/InstallJob.h
-expect_include right installer/startup/QuarnelMain.cpp installer/ui/DlgSetup.h
+expect_include wrong installer/startup/QuarnelMain.cpp installer/ui/DlgSetup.h
 expect_include right platform/posix/Files.cpp platform/Files.h
 expect_include right platform/window/testing/TestDriver.cpp window/TestDriver.h
 expect_include right tests/ui/DlgSetupTest.cpp window/TestDriver.h

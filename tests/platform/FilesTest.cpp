@@ -254,3 +254,47 @@ TEST(Files, ASourceThatGrowsWhileItIsCopiedFailsAndKeepsTheDestination) {
     std::fclose(writer);
     EXPECT_GT(failed, 0) << "no copy noticed the source growing";
 }
+
+// A guarded folder opened by its path from the root of its file system: "."
+// and ".." are taken by name (a ".." takes back the name before it, as
+// Windows resolves a path, also one that does not exist), a relative path
+// starts at the working folder, and the folder keeps the path as given.
+TEST(Files, GuardedFolderOpensAPathFromTheRootAndTakesDotDotByName) {
+    testsupport::TempFolder temp;
+    std::filesystem::create_directories(temp / "a/b");
+    testsupport::WriteFile(temp / "source.txt", "bytes");
+    const std::string sep(1, platform::Separator());
+    struct Case {
+        std::string path;
+        bool opens;
+    };
+    const Case cases[] = {
+        {temp / "a/b", true},           {temp / "a/./b/", true}, {temp / "a/missing/../b", true},
+        {temp / "a/b/../../a/b", true}, {temp / "a/c", false},   {temp / "source.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        platform::GuardedFolder folder;
+        ASSERT_EQ(folder.OpenPath(c.path), c.opens) << folder.Failure();
+        if (!c.opens) {
+            EXPECT_FALSE(folder.Failure().empty());
+            continue;
+        }
+        std::string given = c.path;
+        platform::AddTrailingSeparator(given);
+        EXPECT_EQ(folder.Path(), given);
+        ASSERT_TRUE(folder.CopyFileInto(temp / "source.txt", "copy.txt"));
+        EXPECT_EQ(testsupport::ReadFile(temp / "a/b/copy.txt").value_or(""), "bytes");
+        std::filesystem::remove(temp / "a/b/copy.txt");
+    }
+
+    const auto saved = std::filesystem::current_path();
+    std::filesystem::current_path(temp / "a/b");
+    platform::GuardedFolder relative;
+    const bool opened = relative.OpenPath(".." + sep + "b");
+    const bool copied = opened && relative.CopyFileInto(temp / "source.txt", "relative.txt");
+    std::filesystem::current_path(saved);
+    EXPECT_TRUE(opened) << relative.Failure();
+    EXPECT_TRUE(copied);
+    EXPECT_EQ(testsupport::ReadFile(temp / "a/b/relative.txt").value_or(""), "bytes");
+}

@@ -1,7 +1,9 @@
 // The private-profile reader against recorded results of the Windows reader
 // (tests/data/profile/cases.tsv, or the cases.tsv named by PROFILE_CASES,
-// with its ini/ folder beside it), and the reuse of a parsed file.
+// with its ini/ folder beside it), both from the file and from its bytes read
+// once, and the reuse of a parsed file.
 #include "platform/Profile.h"
+#include "platform/ProfileText.h"
 
 #include "support/Fixtures.h"
 
@@ -83,6 +85,11 @@ TEST(Profile, MatchesRecordedCases) {
         const std::string section = Unescape(f[2]);
         const std::string key = Unescape(f[3]);
         const std::string where = casesPath + ":" + std::to_string(lineNumber) + " [" + f[2] + "] " + f[3];
+        std::string bytes, why;
+        const platform::SettingsFileRead read = platform::ReadSettingsFile(path, bytes, why);
+        ASSERT_NE(read, platform::SettingsFileRead::Failed) << where << ": " << why;
+        const std::shared_ptr<const platform::ProfileParse> parsed =
+            read == platform::SettingsFileRead::Read ? platform::ParseProfile(bytes) : nullptr;
         if (f[0] == "s") {
             const std::size_t size = std::stoul(f[5]);
             std::vector<char> buffer(size + 8, '#');
@@ -92,10 +99,19 @@ TEST(Profile, MatchesRecordedCases) {
             EXPECT_EQ(count, std::stoul(f[6])) << where << " value \"" << value << "\"";
             EXPECT_EQ(value, Unescape(f[7])) << where;
             EXPECT_EQ(buffer[size], '#') << where << ": wrote past the buffer";
+            std::vector<char> held(size + 8, '#');
+            const std::size_t heldCount =
+                platform::ReadProfileString(parsed.get(), section, key, Unescape(f[4]), held.data(), size);
+            EXPECT_EQ(heldCount, count) << where << ": from the bytes read once";
+            EXPECT_EQ(size ? std::string(held.data()) : std::string(), value) << where << ": from the bytes";
         } else if (f[0] == "i") {
             const unsigned value =
                 platform::ReadProfileInt(section, key, static_cast<unsigned>(std::stoul(f[4])), path);
             EXPECT_EQ(value, std::stoul(f[6])) << where;
+            EXPECT_EQ(
+                platform::ReadProfileInt(parsed.get(), section, key, static_cast<unsigned>(std::stoul(f[4]))),
+                value)
+                << where << ": from the bytes read once";
         } else {
             ADD_FAILURE() << where << ": unknown kind " << f[0];
         }

@@ -260,6 +260,17 @@ public:
     // the folders opened below it keep `rule`.
     bool OpenRoot(const std::string& root, LinkRule rule = LinkRule::Refuse);
 
+    // Opens the folder `path` from the root of its file system (on Windows
+    // its drive or share; a relative path from the current folder), one level at a time as OpenChild does
+    // (nothing is made), following a link or reparse point on the way only as
+    // LinkRule::FollowTrusted does: never one that a user other than the
+    // administrators (or this process's user) could have planted. The
+    // folders opened below it keep `rule`. A ".." is taken back by name, as
+    // Windows resolves a path, against the working folder for a relative
+    // path. Path() is `path` as given. False, with Failure() naming the level
+    // that failed, as OpenChild.
+    bool OpenPath(const std::string& path, LinkRule rule = LinkRule::Refuse);
+
     // Opens the folder `name` (one component, no separator) in `parent`;
     // with `create`, makes it first when it is missing. False when it is a
     // link or reparse point that the parent's rule does not follow, not a
@@ -295,6 +306,13 @@ public:
     struct Impl;
 
 private:
+    // The rule of the folders opened below this one from now on.
+    void SetRule(LinkRule rule);
+    // OpenChild without making anything, for a folder on the way that is
+    // only passed through: on POSIX one that may be searched but not read
+    // is held all the same (O_PATH), as a path through it would be taken.
+    bool OpenLevel(const GuardedFolder& parent, const std::string& name);
+
     std::unique_ptr<Impl> impl;
     std::string path;
     std::string failure;

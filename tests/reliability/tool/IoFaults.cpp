@@ -15,6 +15,9 @@
 //   QUARNEL_FAULT_SWAP=SUFFIX|FILE|n  before the n-th open of a path that ends
 //                               with SUFFIX, FILE is renamed over that path (a
 //                               file swapped from outside between two opens)
+//   QUARNEL_FAULT_OPEN_FAILS=SUFFIX  every open of a path that ends with
+//                               SUFFIX fails with QUARNEL_FAULT_ERRNO (a file
+//                               that is there but cannot be read)
 //   QUARNEL_FAULT_RECORD=f      the calls that make data or names durable or
 //                               change them are written to f, one line each:
 //                                 data DEV:INO           data written into a file
@@ -53,6 +56,7 @@ char swapSuffix[1024] = {};
 char swapFile[1024] = {};
 long swapAt = 0;
 long swapOpens = 0;
+char failingSuffix[1024] = {};
 
 template <typename F> F Real(const char* name) {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
@@ -85,6 +89,8 @@ __attribute__((constructor)) void Setup() {
             swapAt = std::atol(last + 1);
         }
     }
+    if (const char* failing = std::getenv("QUARNEL_FAULT_OPEN_FAILS"))
+        std::snprintf(failingSuffix, sizeof failingSuffix, "%s", failing);
     if (const char* record = std::getenv("QUARNEL_FAULT_RECORD"))
         recordFd = static_cast<int>(
             syscall(SYS_openat, AT_FDCWD, record, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
@@ -196,6 +202,15 @@ int openat(int dirFd, const char* path, int flags, ...) {
         const std::size_t suffix = std::strlen(swapSuffix);
         if (length >= suffix && std::strcmp(path + length - suffix, swapSuffix) == 0 && ++swapOpens == swapAt)
             syscall(SYS_renameat, AT_FDCWD, swapFile, dirFd, path);
+    }
+    if (failingSuffix[0] && path) {
+        const std::size_t length = std::strlen(path);
+        const std::size_t suffix = std::strlen(failingSuffix);
+        if (length >= suffix && std::strcmp(path + length - suffix, failingSuffix) == 0) {
+            ++callCount;
+            errno = faultErrno;
+            return -1;
+        }
     }
     if (Fault())
         return -1;

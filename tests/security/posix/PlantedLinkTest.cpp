@@ -15,6 +15,7 @@
 #include "engine/TreeFixtures.h"
 #include "installer/engine/InstallTarget.h"
 #include "installer/engine/JobOwner.h"
+#include "installer/engine/ShareFolder.h"
 #include "startup/ProgramPackage.h"
 #include "support/Fixtures.h"
 #include "support/RunProgram.h"
@@ -222,4 +223,90 @@ TEST(PlantedLinks, TheDialogsCopyFailsTheRowWithTheReason) {
     // The rest of the tree was copied, and put back with the failure.
     EXPECT_EQ(record.restore, RestoreState::Restored);
     EXPECT_FALSE(Exists(f.Target("readme.txt")));
+}
+
+// The install folder is opened from the root of the file system: a link on
+// the way, at the install folder itself or at a folder above it, is followed
+// only when only root could have made it. Nobody's link in a folder open to
+// them carries nothing into root's folder; the run fails before anything is
+// written.
+TEST(PlantedLinks, ALinkAtOrAboveTheInstallFolderIsFollowedOnlyWhenOnlyRootCouldHaveMadeIt) {
+    if (!testsupport::CanRunAsOtherUser())
+        GTEST_SKIP() << "needs root and setpriv";
+    struct Case {
+        const char* what;
+        const char* folder; // the /p folder, below the fixture's folder of targets
+        const char* link;   // the link, below the same folder, to root-only/
+        bool nobodys;       // planted by nobody in a folder open to everyone, else root's in root's
+    };
+    const Case cases[] = {
+        {"nobody's link is the install folder", "open/Editor", "open/Editor", true},
+        {"nobody's link is a folder above it", "open/up/Editor", "open/up", true},
+        {"root's link is the install folder", "mine/Editor", "mine/Editor", false},
+        {"root's link is a folder above it", "mine/up/Editor", "mine/up", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlantFixture f;
+        fs::create_directories(f.targets / "open");
+        fs::create_directories(f.targets / "mine");
+        ASSERT_EQ(chmod((f.targets / "open").c_str(), 0777), 0);
+        const bool above = std::string(c.folder) != c.link;
+        if (above)
+            fs::create_directories(f.RootOnly("Editor"));
+        const std::string to = f.RootOnly("");
+        const std::string link = f.targets / c.link;
+        ASSERT_TRUE(c.nobodys ? f.PlantLink(to, link) : symlink(to.c_str(), link.c_str()) == 0);
+        const auto before = f.RootOnlyNames();
+
+        const std::string file = f.targets / "stderr.txt";
+        const int code = testsupport::RunProgram(
+            "/bin/sh", {"-c", "exec \"$0\" \"$1\" 2>\"$2\"", f.program, "/p" + (f.targets / c.folder), file},
+            f.targets.path());
+        const std::string errors = Contents(file);
+
+        const std::string installed = above ? f.RootOnly("Editor/readme.txt") : f.RootOnly("readme.txt");
+        if (c.nobodys) {
+            EXPECT_EQ(code, 3);
+            EXPECT_TRUE(Contains(errors, "symbolic link that another user could have made")) << errors;
+            EXPECT_TRUE(Contains(errors, "belongs to nobody")) << errors;
+            EXPECT_EQ(f.RootOnlyNames(), before) << "nothing was written through the link";
+            EXPECT_FALSE(Exists(installed));
+        } else {
+            EXPECT_EQ(code, 0) << errors;
+            EXPECT_EQ(Contents(installed), "read me");
+        }
+    }
+}
+
+// The shared folder (QUARNEL_COMMON_DOCUMENTS) is opened the same way: a
+// link that nobody planted above it is not followed and the simulator data
+// goes nowhere; a link of root's in root's folder is.
+TEST(PlantedLinks, ALinkAboveTheSharedFolderIsFollowedOnlyWhenOnlyRootCouldHaveMadeIt) {
+    if (!testsupport::CanRunAsOtherUser())
+        GTEST_SKIP() << "needs root and setpriv";
+    for (const bool nobodys : {true, false}) {
+        SCOPED_TRACE(nobodys ? "nobody's link in a folder open to everyone" : "root's link in root's folder");
+        PlantFixture f;
+        Put(f.package / "SRC/Simulator/device.sim", "sim");
+        fs::create_directories(f.RootOnly("documents/Product"));
+        fs::create_directories(f.targets / "open");
+        ASSERT_EQ(chmod((f.targets / "open").c_str(), nobodys ? 0777 : 0755), 0);
+        const std::string link = f.targets / "open/up";
+        ASSERT_TRUE(nobodys ? f.PlantLink(f.RootOnly(""), link)
+                            : symlink(f.RootOnly("").c_str(), link.c_str()) == 0);
+        testsupport::ScopedEnv documents("QUARNEL_COMMON_DOCUMENTS", f.targets / "open/up/documents");
+        CShareFolder share(f.package.path());
+        share.SetShareSubfolder("Product");
+
+        const int code = share.CopySimulatorData();
+
+        if (nobodys) {
+            EXPECT_EQ(code, 3);
+            EXPECT_TRUE(fs::is_empty(f.RootOnly("documents/Product")));
+        } else {
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(Contents(f.RootOnly("documents/Product/Simulator/device.sim")), "sim");
+        }
+    }
 }

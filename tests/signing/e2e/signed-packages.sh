@@ -339,6 +339,21 @@ if [ "$mode" != wine ]; then
   [ "$(cat "$pkg/SRC/Tavorin/Protocol/ZORVA/ZORVA.dlm")" = DRIVER ] || fail "the harness did not swap the file"
 fi
 
+if [ "$mode" != wine ]; then
+  # Install.INI swapped for one that copies another tree right after the
+  # check hashed it (before its second open): the run's values are the
+  # checked bytes, never the swapped file's, and the change fails the run.
+  fresh "Install.INI swapped after the check"
+  sed 's|^SRC=SRC\\Tavorin$|SRC=SRC\\Tavorin\\Protocol|' "$pkg/Install.INI" >"$work/c/swapped.ini"
+  grep -q 'Tavorin\\Protocol' "$work/c/swapped.ini" || fail "the swapped settings were not made"
+  ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0 \
+    LD_PRELOAD=$(realpath "$5") QUARNEL_FAULT_SWAP="/Install.INI|$work/c/swapped.ini|2" run "/p$target"
+  grep -q '^SRC=SRC.Tavorin.Protocol' "$pkg/Install.INI" || fail "the harness did not swap Install.INI"
+  [ ! -e "$target/ZORVA" ] || fail "the run copied the tree that the swapped Install.INI names"
+  [ "$code" = 3 ] || fail "exit code $code, expected 3 (stderr: $err)"
+  grep -q 'Install.INI' <<<"$err" || fail "standard error does not name Install.INI: $err"
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1

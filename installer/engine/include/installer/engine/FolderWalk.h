@@ -1,11 +1,21 @@
-// The walking frame that every tree walker of the install job, and CountFiles,
-// share: one listing of a folder, in the order the system yields it.
+// The walking frame that the install job's walk, its preview and CountFiles
+// share: one listing of a folder, in the order the system yields it; and the
+// modes by which the copy and its preview treat a tree.
 #pragma once
 
 #include <string>
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
+
+// How the copy (and its preview) treats the files and folders of a tree.
+enum class WalkMode {
+    Package,    // the package tree by the dialog's rules, with questions
+    Approved,   // a Protocol or Manual folder whose overwrite was approved
+    Declined,   // one whose overwrite was declined: only its .PAK units
+    Everything, // a folder copied whole: the database-file rule only
+    Shared,     // the simulator data: no rule, no link followed
+};
 
 // How a walk's listing of one folder went.
 enum class Listing {

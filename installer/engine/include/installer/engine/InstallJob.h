@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/engine/FolderWalk.h"
 #include "installer/engine/JobOwner.h"
 #include "installer/log/InstallRecord.h"
 #include "platform/CompareFiles.h"
@@ -90,14 +91,18 @@ private:
     CInstallJob(std::string packageFolder, std::string sourceRoot, std::string targetRoot, JobOwner* owner,
                 bool allowDatabaseFile);
 
-    // The walkers. Each works in a destination folder held open
+    // The one walk of the copies. It works in a destination folder held open
     // (GuardedFolder), which it first rids of what killed copies of earlier
-    // runs left there, and opens or makes every folder below it through it.
-    int CopyTree(const std::string& source, const platform::GuardedFolder& destination);
-    int CopyPackageTree(const std::string& source, const platform::GuardedFolder& destination);
-    int CopyApprovedTree(const std::string& source, const platform::GuardedFolder& destination,
-                         bool approved);
-    int CopySharedInto(const std::string& source, const platform::GuardedFolder& destination);
+    // runs left there, and opens or makes every folder below it through it;
+    // each file and folder goes to the mode's rule.
+    int Walk(const std::string& source, const platform::GuardedFolder& destination, WalkMode mode);
+    // A file of the walk by its mode's rule (recorded); false when it failed.
+    bool WalkFile(const std::string& source, const std::string& destination,
+                  const platform::GuardedFolder& folder, const std::string& name, WalkMode mode);
+    // A folder the walk has opened (`folder`, named `name`), by its mode's
+    // rule: walked on, or by another mode, or not at all.
+    int WalkFolder(const std::string& source, const std::string& destination, const std::string& name,
+                   const platform::GuardedFolder& folder, WalkMode mode);
     // The target folder, and the folder `name` of `parent` (made when
     // missing) by the target's link rule; a failure is recorded.
     bool OpenTarget(platform::GuardedFolder& target);

@@ -1,10 +1,12 @@
 // CPackageSettings: the reader of the package's settings files (Install.INI,
 // Extend.INI). The Uninstall registry key is read by discovery's own reader.
 //
-// An instance is bound to one file by Locate; every read goes to that file
-// anew through the private-profile reader, so section and key names match
-// without regard to case. Reads never fail: a missing file, section or key
-// yields the read's default. Buffer-filling reads take a size in characters
+// An instance is bound to one file by Locate, which takes the file as the
+// run holds it (SettingsFiles.h) or reads it then, once; every read answers
+// from those bytes by the private-profile reader's rules, so section and key
+// names match without regard to case, and the values are the file's as it
+// stood when the run started. Reads never fail: a missing file, section or
+// key yields the read's default. Buffer-filling reads take a size in characters
 // (terminator included), as the profile reader does: the text is cut to
 // size - 1 characters, and the result is the number of characters kept, 0
 // for an empty value or default.
@@ -16,8 +18,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+struct HeldSettingsFile;
+namespace platform {
+struct ProfileParse;
+}
 
 // How installed copies are found ("SearchMethod" of Install.INI).
 enum class SearchMethod { None, Guid, DisplayName };
@@ -45,11 +53,14 @@ public:
     void Reset();
 
     // Binds the instance to drive + dir + name + ext, composed as _makepath_s
-    // does into 261 characters, and returns whether that file exists. A path
-    // that does not fit leaves the instance unbound and gives false.
+    // does into 261 characters, and returns whether that file exists and
+    // could be read. A path that does not fit leaves the instance unbound and
+    // gives false. A file that is there but cannot be read gives false as
+    // well, with Failure() saying why (empty otherwise).
     bool Locate(const std::string& drive, const std::string& dir, const std::string& name,
                 const std::string& ext);
     const std::string& Path() const { return path; }
+    const std::string& Failure() const { return failure; }
 
     // Install.INI, section "Install".
     std::size_t ReadVersion(std::string& text, std::size_t size = kValueSize);
@@ -70,10 +81,9 @@ public:
     // return 0 and leave `list` alone when the key is empty or missing.
     std::size_t ReadSearchStrings(std::uint8_t app, std::vector<std::string>& list);
     std::size_t ReadExcludeStrings(std::uint8_t app, std::vector<std::string>& list);
-    // Both lists of an application, as the two reads above give them. Each
-    // call looks at the file anew (once for both); while the file is the
-    // same as at the last call for `app`, the lists split then are handed
-    // back. The reference is good until the next call on this object.
+    // Both lists of an application, as the two reads above give them, split
+    // once per application and user-interface language. The reference is
+    // good until the next call on this object.
     struct NameLists {
         std::vector<std::string> search;
         std::vector<std::string> exclude;
@@ -114,12 +124,15 @@ private:
     bool ReadOnFlag(std::uint8_t app, const char* key);
     bool IsSupportOff();
 
+    const platform::ProfileParse* Parse() const;
+
     std::string path;
-    // The lists of ReadNameLists per application, with the file's
-    // generation (0: none) and the user-interface language (which names the
-    // keys) they were read in.
+    std::string failure;
+    std::shared_ptr<const HeldSettingsFile> file;
+    // The lists of ReadNameLists per application, and the user-interface
+    // language (which names the keys) they were read in.
     struct CachedNameLists {
-        std::uint64_t generation = 0;
+        bool split = false;
         int language = -1;
         NameLists lists;
     };

@@ -79,6 +79,7 @@
 // The dialog's line about the package's signer, and its "not signed".
 #define IDS_PACKAGE_SIGNER 341
 #define IDS_NOT_SIGNED 342
+#define IDS_SETTINGS_UNREADABLE 343
 
 // The Status of a copy that is not installed again: a copy before it in the
 // same run has its install folder.

@@ -1,0 +1,21 @@
+// Windows: an Install.INI that another program holds open without sharing
+// is there but cannot be read. The Windows profile reader would give every
+// key its default then (SRC would become the whole source folder); the run
+// fails instead, before anything is written, and its earlier marker goes.
+#include "FaultFixtures.h"
+
+namespace faults {
+
+TEST_F(FaultTest, AnInstallIniThatCannotBeReadFailsTheRunBeforeAnythingIsWritten) {
+    treefixtures::Put(Marker(), "");
+    auto before = Snapshot(target);
+    before.erase("Protocol/ProtocolInstaller.txt");
+    UnreadableFile unreadable(package / "Install.INI");
+    ASSERT_TRUE(unreadable.Made());
+
+    EXPECT_EQ(Install(), 3);
+
+    EXPECT_EQ(Snapshot(target), before);
+}
+
+} // namespace faults

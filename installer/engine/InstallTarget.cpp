@@ -11,6 +11,8 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
+#include <utility>
+
 namespace {
 
 TargetRecord NewRecord(const InstallRequest& request) {
@@ -19,6 +21,11 @@ TargetRecord NewRecord(const InstallRequest& request) {
     record.installFolder = request.installFolder;
     record.sourceFolder = request.sourceFolder;
     return record;
+}
+
+std::function<bool(std::string&)>& TargetCommitCheck() {
+    static std::function<bool(std::string&)> check;
+    return check;
 }
 
 void Skip(TargetRecord& record, const std::string& why) {
@@ -31,6 +38,10 @@ void Skip(TargetRecord& record, const std::string& why) {
 std::string InstallRefusal(const InstallRequest& request) {
     return TargetProblem(request.packageFolder, request.installFolder, request.sourceFolder,
                          request.commandLineFolder);
+}
+
+void SetTargetCommitCheck(std::function<bool(std::string& why)> check) {
+    TargetCommitCheck() = std::move(check);
 }
 
 TargetRecord InstallTarget(const InstallRequest& request, JobOwner& owner) {
@@ -80,6 +91,10 @@ TargetRecord InstallTarget(const InstallRequest& request, JobOwner& owner) {
     }
     // ... and ends here.
     std::string why;
+    if (record.copyResult == 0 && TargetCommitCheck() && !TargetCommitCheck()(why)) {
+        record.copyResult = kCopyFailed;
+        record.failure = why;
+    }
     if (record.copyResult == 0 && !journal.Commit(why)) {
         record.copyResult = kCopyFailed;
         record.failure = why;

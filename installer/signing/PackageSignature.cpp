@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
+#include "platform/ErrorText.h"
 #include "platform/FileTree.h"
 #include "platform/Files.h"
+#include "platform/KeptFiles.h"
 
 namespace {
 
@@ -44,22 +43,11 @@ bool ListFiles(const std::string& folder, std::vector<platform::TreeEntry>& file
 // that `path` is whole: the old file or the new one.
 bool WriteWhole(const std::string& path, const std::string& bytes, std::string& why) {
     const std::string part = path + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(part, ignored);
-            why = path + " cannot be written";
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(part, path, error);
-    if (error) {
-        std::filesystem::remove(part, error);
-        why = path + " cannot be written: " + error.message();
+    // A part that an interrupted signing left is replaced; none is the usual case.
+    platform::RemoveFile(part);
+    if (!platform::WriteNewFile(part, bytes) || !platform::MoveFileBack(part, path)) {
+        why = path + " cannot be written: " + platform::LastErrorText();
+        platform::RemoveFile(part);
         return false;
     }
     return true;

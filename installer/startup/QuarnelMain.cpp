@@ -90,13 +90,6 @@ int RunSilentMode(const std::string& folder, int argc, char** argv) {
         if (runlog::OpenFromEnvironment())
             LogStart("silent", argc, argv, SilentInstallFolder(folder));
         code = RunSilentInstall(folder);
-        std::string changed;
-        if (!RunSettingsUnchanged(changed)) {
-            std::string why;
-            RemoveMarker(SilentInstallFolder(folder), why);
-            SayWhy(changed + (why.empty() ? std::string() : "; " + why));
-            code = kCopyFailed;
-        }
     } catch (const std::exception& exception) {
         error = exception.what();
     } catch (...) {
@@ -192,33 +185,17 @@ int SettingsFailureCode(RunMode mode) {
 // The package's settings files, read once for the whole run (after the
 // signature check, which may hand the run the bytes it checked). False when
 // one of them cannot be read: the run ends before anything is shown or
-// written, as it would with a missing package; in the /p mode the marker of
-// an earlier run goes, as after any failed install.
+// written, as it would with a missing package (an earlier /p run's marker
+// stays over its untouched install).
 bool PackageSettingsRead(const RunChoice& choice) {
     const std::string packageFolder = InstallerFolder();
     std::string why;
     if (packageFolder.empty() || ReadRunSettings(packageFolder, why))
         return true;
-    if (choice.mode == RunMode::SilentInstall) {
-        std::string marker;
-        RemoveMarker(SilentInstallFolder(choice.folder), marker);
-        if (!marker.empty())
-            why += "; " + marker;
-    }
     SayWhy(why);
     if (choice.mode == RunMode::Dialog)
         ShowSettingsFailure(why);
     return false;
-}
-
-// A run that ended while a settings file it read had changed did its work
-// with the file as it was at the start; it is told and fails all the same.
-int CheckSettingsKept(int code) {
-    std::string why;
-    if (RunSettingsUnchanged(why))
-        return code;
-    SayWhy(why);
-    return kCopyFailed;
 }
 
 } // namespace
@@ -241,9 +218,11 @@ int QuarnelMain(int argc, char** argv) {
             return kExitSignatureFails;
         if (installs && !PackageSettingsRead(choice))
             return SettingsFailureCode(choice.mode);
+        // No target commits once a settings file differs from what the run read.
+        if (installs)
+            SetTargetCommitCheck(&RunSettingsUnchanged);
         switch (choice.mode) {
         case RunMode::Unattended:
-            return CheckSettingsKept(RunConsoleMode(choice, argc, argv));
         case RunMode::Help:
         case RunMode::Version:
         case RunMode::UsageError:
@@ -259,7 +238,7 @@ int QuarnelMain(int argc, char** argv) {
         }
         if (runlog::OpenFromEnvironment())
             LogStart("dialog", argc, argv, std::string());
-        const int code = CheckSettingsKept(RunGuardedDialog());
+        const int code = RunGuardedDialog();
         runlog::End(code, DialogResult(code));
         return code;
     } catch (...) {

@@ -48,18 +48,18 @@ struct SettingsRunFixture : HarnessFixture {
 } // namespace
 
 // The file is swapped for the version that names SRC/Other at its second
-// open (the check before the copy) or its third (the check at the end).
-// Either way the run fails with 3 and says why; nothing of the other version
-// is installed, and a copy made before the change is the first version's.
+// open (the check before the copy) or its third (the check before the copy
+// commits). Either way the run fails with 3 and says why, nothing of the
+// other version is installed, and the target is as it was: a copy made
+// before the change is put back.
 TEST(SettingsRunFaults, ASettingsFileChangedDuringARunFailsItWithoutMixingVersions) {
     struct Case {
         const char* what;
         const char* open;
-        bool installed; // the first version's files are in the target
     };
     const Case cases[] = {
-        {"changed before the copy", "2", false},
-        {"changed after the copy", "3", true},
+        {"changed before the copy", "2"},
+        {"changed after the copy, before it commits", "3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -73,17 +73,13 @@ TEST(SettingsRunFaults, ASettingsFileChangedDuringARunFailsItWithoutMixingVersio
             << run.errors;
         const auto after = Snapshot(f.target);
         EXPECT_EQ(after.count("other.txt"), 0u) << "the new version was used";
-        if (c.installed) {
-            EXPECT_TRUE(f.AllNew()) << run.output << run.errors;
-        } else {
-            EXPECT_EQ(after, before);
-        }
+        EXPECT_EQ(after, before) << run.output << run.errors;
     }
 }
 
 // A settings file that is there but cannot be opened ends the run before
 // anything is written: --unattended with 7, /p with 3 and its earlier marker
-// gone, each saying which file and why.
+// kept over the untouched install, each saying which file and why.
 TEST(SettingsRunFaults, AnUnreadableSettingsFileFailsTheRunBeforeAnythingIsWritten) {
     struct Case {
         const char* what;
@@ -101,7 +97,7 @@ TEST(SettingsRunFaults, AnUnreadableSettingsFileFailsTheRunBeforeAnythingIsWritt
         SettingsRunFixture f;
         treefixtures::Put(f.package / "Extend.INI", "[SupportSite]\nSupport=OFF\n");
         treefixtures::Put(f.Marker(), "");
-        auto before = Snapshot(f.target);
+        const auto before = Snapshot(f.target);
         const std::vector<std::string> arguments =
             c.silent ? std::vector<std::string>{"/p" + f.target} : std::vector<std::string>{"--unattended"};
         const FaultRun run = f.Run(arguments, {{"QUARNEL_FAULT_OPEN_FAILS", c.file}});
@@ -109,8 +105,6 @@ TEST(SettingsRunFaults, AnUnreadableSettingsFileFailsTheRunBeforeAnythingIsWritt
         EXPECT_NE(run.errors.find(std::string(c.file) + " cannot be read: Input/output error"),
                   std::string::npos)
             << run.errors;
-        if (c.silent)
-            before.erase("Protocol/ProtocolInstaller.txt");
         EXPECT_EQ(Snapshot(f.target), before);
     }
 }

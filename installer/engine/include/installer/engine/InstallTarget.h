@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,12 @@ struct InstallRequest {
 // Questions go to `owner` by kind and path; a No keeps the newer
 // destination. The owner's StepProgress follows the package copy.
 TargetRecord InstallTarget(const InstallRequest& request, JobOwner& owner);
+
+// From now on every target's install asks `check` last, before it commits:
+// false (with `why`) fails the target, which is then put back as it was.
+// Start-up checks here that the package's settings files are still the ones
+// the run read, so no target commits what another version would install.
+void SetTargetCommitCheck(std::function<bool(std::string& why)> check);
 
 // Step 1's refusal: why nothing at all would be installed for `request`, or
 // empty when its copy can start.

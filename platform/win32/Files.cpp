@@ -240,7 +240,9 @@ thread_local SourceCheck sourceCheck;
 // read is the source's (FailSource). With `expected`, the bytes are hashed as
 // they are copied and must be those.
 bool CopyData(HANDLE from, HANDLE to, std::uint64_t& copied, const ExpectedSource* expected) {
-    std::vector<char> buffer(1 << 20);
+    // One buffer for every copy of the thread: a new megabyte for each file
+    // would cost the system a page fault for each of its pages.
+    thread_local std::vector<char> buffer(1 << 20);
     Sha256 digest;
     std::uint64_t size = 0;
     for (;;) {

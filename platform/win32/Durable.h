@@ -23,10 +23,11 @@ bool SyncFolderNames(const std::string& folder);
 // which GiveCopyName and DropCopy close.
 struct PendingCopy {
     HANDLE file = INVALID_HANDLE_VALUE;
-    std::string temp;        // the temporary file's path
-    std::string destination; // the path it is moved to
-    std::string folder;      // the folder of both, with its separator
-    DWORD attributes = 0;    // given after the move (the read-only one); 0: none
+    std::string temp;           // the temporary file's path
+    std::string destination;    // the path it is moved to
+    std::string folder;         // the folder of both, with its separator
+    DWORD attributes = 0;       // given after the move (the read-only one); 0: none
+    bool deleteOnClose = false; // marked to go with its handle until it is given its name
 };
 
 // Moves a whole copy whose data is durable over its destination and gives it

@@ -301,13 +301,21 @@ bool SetBasicInfo(HANDLE file, const FILETIME* lastWrite, DWORD attributes) {
 HANDLE CreateTempFile(const std::string& folder, std::string& temp) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = folder + kTempPrefix + TempSuffix();
-        HANDLE file = CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file = CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE ||
             (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS))
             return file;
     }
     return INVALID_HANDLE_VALUE;
+}
+
+// Marks an open file to be deleted when its last handle is closed, or takes
+// the mark away again.
+bool SetDeleteOnClose(HANDLE file, bool remove) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = remove ? TRUE : FALSE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
 }
 
 } // namespace
@@ -447,6 +455,16 @@ bool CopyFileTo(const std::string& source, const std::string& destination, bool 
     copy.file = CreateTempFile(copy.folder, copy.temp);
     if (copy.file == INVALID_HANDLE_VALUE)
         return false;
+    // A copy that waits for a batch's Commit is deleted with its handle until
+    // then, so that a run killed meanwhile leaves none of them behind.
+    const bool deferred = BatchOpen();
+    if (deferred) {
+        copy.deleteOnClose = SetDeleteOnClose(copy.file, true);
+        if (!copy.deleteOnClose) {
+            DropCopy(copy);
+            return false;
+        }
+    }
     // Read-only is given after the move: until then the file must stay
     // removable under its temporary name.
     const DWORD copied = sourceAttributes & kCopiedAttributes;
@@ -461,7 +479,7 @@ bool CopyFileTo(const std::string& source, const std::string& destination, bool 
         DropCopy(copy);
         return false;
     }
-    if (BatchOpen())
+    if (deferred)
         return DeferCopy(copy);
     if (!FlushFileBuffers(copy.file)) {
         DropCopy(copy);
@@ -473,7 +491,7 @@ bool CopyFileTo(const std::string& source, const std::string& destination, bool 
 } // namespace
 
 // The handle shares delete access, so the file can be moved and deleted while
-// it is held; deleted, it goes when the handle is closed.
+// it is held; deleted (or marked to be), it goes when the handle is closed.
 void DropCopy(PendingCopy& copy) {
     // The reason of the failure, not of the clean-up, is what LastErrorText tells.
     const DWORD reason = GetLastError();
@@ -484,7 +502,8 @@ void DropCopy(PendingCopy& copy) {
 }
 
 bool GiveCopyName(PendingCopy& copy) {
-    if (!MoveFileExA(copy.temp.c_str(), copy.destination.c_str(),
+    if ((copy.deleteOnClose && !SetDeleteOnClose(copy.file, false)) ||
+        !MoveFileExA(copy.temp.c_str(), copy.destination.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DropCopy(copy);
         return false;

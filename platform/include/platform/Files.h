@@ -198,8 +198,9 @@ void SetCopySourceCheck(SourceCheck check);
 // without telling how that went (call Commit before, to know: a batch that lives on past its Commit defers
 // the copies of later code as well, so give it a scope of its own). Batches nest: the inner one is the open
 // one until it goes. Windows has no sync of a whole file system: each copy's data waits in a named temporary
-// file beside its destination (at most 512 of them), and Commit flushes them all, several at once, before it
-// moves them over their destinations in order and flushes each folder that got a name or a new folder once.
+// file beside its destination (at most 512 of them), marked to be deleted with its handle until its name is
+// given (so a killed run leaves none), and Commit flushes them all, several at once, before it moves them
+// over their destinations in order and flushes each folder that got a name or a new folder once.
 class DurableBatch {
 public:
     explicit DurableBatch(std::size_t maxOpenFiles = 4096);

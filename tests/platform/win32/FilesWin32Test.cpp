@@ -194,6 +194,32 @@ TEST(WindowsDurableBatch, ACopyThatCannotHaveItsNameFailsTheCommitAlone) {
     EXPECT_EQ(Names(temp.path()), (std::vector<std::string>{".", "..", "Free.dll", "Taken.dll", "new.dll"}));
 }
 
+// A run killed before its batch's Commit leaves no copy behind: the waiting
+// copies go with their handles, and the destinations keep what they had. The
+// death test's child runs this test again from its start: it finds the
+// parent's folder in the environment.
+TEST(WindowsDurableBatch, AKilledRunLeavesNoWaitingCopy) {
+    constexpr char kFolder[] = "QUARNEL_TEST_KILLED_BATCH";
+    char inherited[MAX_PATH] = "";
+    if (GetEnvironmentVariableA(kFolder, inherited, sizeof inherited) != 0) {
+        const std::string folder = inherited;
+        platform::DurableBatch batch;
+        for (const char* name : {"Old.dll", "One.dll", "Two.dll"})
+            if (!platform::CopyFileOverwrite(folder + "new.dll", folder + name))
+                ExitProcess(1);
+        // No destructor runs, as when the process is killed.
+        TerminateProcess(GetCurrentProcess(), 7);
+    }
+    TempFolder temp;
+    WriteFile(temp / "new.dll", "new");
+    WriteFile(temp / "Old.dll", "old");
+    ASSERT_TRUE(SetEnvironmentVariableA(kFolder, temp.path().c_str()));
+    EXPECT_EXIT(ExitProcess(0), ::testing::ExitedWithCode(7), "");
+    SetEnvironmentVariableA(kFolder, nullptr);
+    EXPECT_EQ(Names(temp.path()), (std::vector<std::string>{".", "..", "Old.dll", "new.dll"}));
+    EXPECT_EQ(testsupport::ReadFile(temp / "Old.dll"), "old");
+}
+
 // A batch holds no more copies than it is given room for: the copy past that
 // commits the earlier ones first.
 TEST(WindowsDurableBatch, ACopyPastTheCapCommitsTheEarlierOnes) {

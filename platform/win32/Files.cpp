@@ -44,7 +44,9 @@ bool FolderListing::Open(const std::string& folder) {
         failed = true;
         return false;
     }
-    opened->find = FindFirstFileA(pattern.c_str(), &opened->data);
+    // No short names: nothing here reads them, and the system need not make them.
+    opened->find = FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &opened->data, FindExSearchNameMatch,
+                                    nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (opened->find == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         failed = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_DIRECTORY &&
@@ -218,7 +220,9 @@ thread_local SourceCheck sourceCheck;
 // read is the source's (FailSource). With `expected`, the bytes are hashed as
 // they are copied and must be those.
 bool CopyData(HANDLE from, HANDLE to, std::uint64_t& copied, const ExpectedSource* expected) {
-    std::vector<char> buffer(1 << 20);
+    // One buffer for every copy of the thread: a new megabyte for each file
+    // would cost the system a page fault for each of its pages.
+    thread_local std::vector<char> buffer(1 << 20);
     Sha256 digest;
     std::uint64_t size = 0;
     for (;;) {
@@ -275,13 +279,21 @@ bool SetBasicInfo(HANDLE file, const FILETIME* lastWrite, DWORD attributes) {
 HANDLE CreateTempFile(const std::string& folder, std::string& temp) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = folder + CopyTempPrefix() + TempSuffix();
-        HANDLE file = CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file = CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE ||
             (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS))
             return file;
     }
     return INVALID_HANDLE_VALUE;
+}
+
+// Marks an open file to be deleted when its last handle is closed, or takes
+// the mark away again.
+bool SetDeleteOnClose(HANDLE file, bool remove) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = remove ? TRUE : FALSE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
 }
 
 } // namespace
@@ -376,9 +388,10 @@ bool SourceUnchanged(HANDLE from, const SourceFacts& before, std::uint64_t copie
 // durable (FlushFileBuffers), and then moved over the destination in one
 // rename (MoveFileExA), so the destination holds the old or the new file
 // whole, whenever the run stops. The rename itself is durable once the folder
-// is flushed: at once, or at the open batch's Commit. The rename replaces a
-// link or reparse point at the destination itself, never what it points to.
-// A source that the thread's SourceCheck lists is hashed as it is copied.
+// is flushed. With a batch open, the flush, the rename and the folder's flush
+// wait for its Commit. The rename replaces a link or reparse point at the
+// destination itself, never what it points to. A source that the thread's
+// SourceCheck lists is hashed as it is copied.
 bool CopyFileTo(const std::string& source, const std::string& destination, bool replaceLinks) {
     sourceFailure.clear();
     const ExpectedSource expected = CheckedSource(source);
@@ -414,39 +427,72 @@ bool CopyFileTo(const std::string& source, const std::string& destination, bool 
     lastWrite.dwLowDateTime = sourceInfo.basic.LastWriteTime.LowPart;
     lastWrite.dwHighDateTime = static_cast<DWORD>(sourceInfo.basic.LastWriteTime.HighPart);
 
-    std::string temp;
-    Handle to(CreateTempFile(FolderOf(destination), temp));
-    if (!to.valid())
+    PendingCopy copy;
+    copy.destination = destination;
+    copy.folder = FolderOf(destination);
+    copy.file = CreateTempFile(copy.folder, copy.temp);
+    if (copy.file == INVALID_HANDLE_VALUE)
         return false;
+    // A copy that waits for a batch's Commit is deleted with its handle until
+    // then, so that a run killed meanwhile leaves none of them behind.
+    const bool deferred = BatchOpen();
+    if (deferred) {
+        copy.deleteOnClose = SetDeleteOnClose(copy.file, true);
+        if (!copy.deleteOnClose) {
+            DropCopy(copy);
+            return false;
+        }
+    }
     // Read-only is given after the move: until then the file must stay
     // removable under its temporary name.
     const DWORD copied = sourceAttributes & kCopiedAttributes;
     const DWORD beforeMove = copied & ~FILE_ATTRIBUTE_READONLY;
-    bool moved = false;
+    copy.attributes = (copied & FILE_ATTRIBUTE_READONLY) ? copied : 0;
     std::uint64_t bytesRead = 0;
-    bool ok = CopyData(from.get(), to.get(), bytesRead,
-                       expected.kind == ExpectedSource::Kind::Expected ? &expected : nullptr) &&
-              SourceUnchanged(from.get(), sourceInfo, bytesRead) &&
-              SetBasicInfo(to.get(), &lastWrite, beforeMove ? beforeMove : FILE_ATTRIBUTE_NORMAL) &&
-              FlushFileBuffers(to.get()) && RunBeforeNames() &&
-              (moved = MoveFileExA(temp.c_str(), destination.c_str(),
-                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE);
-    if (!moved) {
-        // The reason of the failure, not of the clean-up, is what LastErrorText tells.
-        const DWORD reason = GetLastError();
-        // Deleted when the handle below is closed: the handle shares delete access.
-        DeleteFileA(temp.c_str());
-        SetLastError(reason);
+    const bool whole = CopyData(from.get(), copy.file, bytesRead,
+                                expected.kind == ExpectedSource::Kind::Expected ? &expected : nullptr) &&
+                       SourceUnchanged(from.get(), sourceInfo, bytesRead) &&
+                       SetBasicInfo(copy.file, &lastWrite, beforeMove ? beforeMove : FILE_ATTRIBUTE_NORMAL);
+    if (!whole) {
+        DropCopy(copy);
         return false;
     }
-    if (copied & FILE_ATTRIBUTE_READONLY)
-        ok = SetBasicInfo(to.get(), nullptr, copied);
-    if (!ok)
+    if (deferred)
+        return DeferCopy(copy);
+    if (!FlushFileBuffers(copy.file) || !RunBeforeNames()) {
+        DropCopy(copy);
         return false;
-    return SyncFolderNames(FolderOf(destination));
+    }
+    return GiveCopyName(copy) && SyncFolderNames(copy.folder);
 }
 
 } // namespace
+
+// The handle shares delete access, so the file can be moved and deleted while
+// it is held; deleted (or marked to be), it goes when the handle is closed.
+void DropCopy(PendingCopy& copy) {
+    // The reason of the failure, not of the clean-up, is what LastErrorText tells.
+    const DWORD reason = GetLastError();
+    DeleteFileA(copy.temp.c_str());
+    CloseHandle(copy.file);
+    copy.file = INVALID_HANDLE_VALUE;
+    SetLastError(reason);
+}
+
+bool GiveCopyName(PendingCopy& copy) {
+    if ((copy.deleteOnClose && !SetDeleteOnClose(copy.file, false)) ||
+        !MoveFileExA(copy.temp.c_str(), copy.destination.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DropCopy(copy);
+        return false;
+    }
+    const bool given = copy.attributes == 0 || SetBasicInfo(copy.file, nullptr, copy.attributes);
+    const DWORD reason = GetLastError();
+    CloseHandle(copy.file);
+    copy.file = INVALID_HANDLE_VALUE;
+    SetLastError(reason);
+    return given;
+}
 
 std::string CopySourceFailure() {
     return sourceFailure;
@@ -483,26 +529,33 @@ bool CopyFileOverwrite(const std::string& source, const std::string& destination
 // that writes it still holds it, and without following a reparse point, and
 // deleted through that same handle, so nothing else that took the name in
 // between is removed.
+// Only the names that begin like ours are listed: the system then looks at
+// no other entry of the folder.
 void RemoveStaleCopies(const std::string& folder) {
-    FolderListing listing;
-    if (!listing.Open(folder))
+    const std::string pattern = folder + CopyTempPrefix() + "*";
+    if (pattern.size() > MaxPathLength())
         return;
-    FolderEntry entry;
-    while (listing.Next(entry)) {
-        if (entry.isFolder || !IsTempName(entry.name))
+    WIN32_FIND_DATAA data;
+    HANDLE find =
+        FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsTempName(data.cFileName))
             continue;
-        Handle file(CreateFileA((folder + entry.name).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
+        Handle file(CreateFileA((folder + data.cFileName).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (!file.valid() || !GetFileInformationByHandle(file.get(), &info) ||
-            (info.dwFileAttributes &
+        FILE_BASIC_INFO info{};
+        if (!file.valid() || !BasicInfo(file.get(), info) ||
+            (info.FileAttributes &
              (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)))
             continue;
         // A temporary file that cannot be removed now is tried again by the next run.
         FILE_DISPOSITION_INFO remove{};
         remove.DeleteFile = TRUE;
         SetFileInformationByHandle(file.get(), FileDispositionInfo, &remove, sizeof remove);
-    }
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
 }
 
 // Windows has no handle-relative opening in its documented calls: each
@@ -534,8 +587,8 @@ HANDLE OpenHeldFolder(const std::string& path, DWORD flags) {
 
 // The attributes of an open file; INVALID_FILE_ATTRIBUTES when they cannot be read.
 DWORD HandleAttributes(HANDLE handle) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    return GetFileInformationByHandle(handle, &info) ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+    FILE_BASIC_INFO info{};
+    return BasicInfo(handle, info) ? info.FileAttributes : INVALID_FILE_ATTRIBUTES;
 }
 
 bool NotFoundError(DWORD error) {

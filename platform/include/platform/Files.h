@@ -122,7 +122,8 @@ bool CreateEmptyFile(const std::string& path);
 // On Windows the data goes to such a named temporary file, made durable
 // (FlushFileBuffers) and moved over the destination with MoveFileExA
 // (MOVEFILE_REPLACE_EXISTING), then the folder is flushed (FlushFileBuffers
-// on the folder's handle), which makes the rename durable. A symbolic link (on
+// on the folder's handle), which makes the rename durable (with a DurableBatch
+// open, the flushes and the move wait for its Commit). A symbolic link (on
 // Windows a reparse point) at the destination is replaced itself, never
 // written through. On POSIX the copy gets the source's permission bits less
 // the set-id bits, less the process's umask and, for root, less group and
@@ -202,9 +203,10 @@ ExpectedSource CheckedSource(const std::string& source);
 // false. Copies made after a Commit wait for the next one; a batch that goes commits what is still pending
 // without telling how that went (call Commit before, to know: a batch that lives on past its Commit defers
 // the copies of later code as well, so give it a scope of its own). Batches nest: the inner one is the open
-// one until it goes. Windows: copies are not deferred (each copy makes its data durable before its rename);
-// the folders that got a name or a new folder are recorded and flushed once each at Commit, which reports
-// false when a flush failed.
+// one until it goes. Windows has no sync of a whole file system: each copy's data waits in a named temporary
+// file beside its destination (at most 512 of them), marked to be deleted with its handle until its name is
+// given (so a killed run leaves none), and Commit flushes them all, several at once, before it moves them
+// over their destinations in order and flushes each folder that got a name or a new folder once.
 class DurableBatch {
 public:
     explicit DurableBatch(std::size_t maxOpenFiles = 4096);

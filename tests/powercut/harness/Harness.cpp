@@ -183,23 +183,21 @@ std::vector<std::string> Violations(const Files& target, const Scenario& s, bool
 }
 
 // What a kill may leave beyond that: files under a temporary name that are
-// whole or part of a package file (a copy of ours not yet named), and on
-// Windows, where copies are not deferred, no more than the one in progress.
-std::vector<std::string> KillViolations(const Files& target, const Scenario& s, bool windows) {
+// whole or part of a package file (copies of ours not yet named, which the
+// next run removes). On Windows a batch's waiting copies go with their
+// handles when the process ends; the log does not show that, so they count
+// here as left behind.
+std::vector<std::string> KillViolations(const Files& target, const Scenario& s) {
     std::vector<std::string> found = Violations(target, s, false);
-    int temporaries = 0;
     for (const auto& [name, bytes] : target) {
         if (!IsTemporaryName(name))
             continue;
-        ++temporaries;
         bool part = false;
         for (const auto& [packageName, packageBytes] : s.package)
             part = part || packageBytes.compare(0, bytes.size(), bytes) == 0;
         if (!part)
             found.push_back(name + ": a temporary file that is no part of a package file");
     }
-    if (windows && temporaries > 1)
-        found.push_back(std::to_string(temporaries) + " files under a temporary name");
     return found;
 }
 
@@ -238,7 +236,6 @@ Harness::Harness(const std::string& windowsProgram, const std::string& wineRun)
 
 Outcome Harness::Run(const Scenario& s, bool honourSyncfs) {
     Outcome outcome;
-    const bool windows = !windowsProgram.empty();
     const std::string backing = work / "backing";
     const std::string mount = work / "mount";
     const std::string log = work / "record";
@@ -277,7 +274,7 @@ Outcome Harness::Run(const Scenario& s, bool honourSyncfs) {
         },
         [&](const CutState& state, int killAfter) {
             for (const std::string& name : s.targets)
-                for (const std::string& v : KillViolations(TargetOf(state, name), s, windows))
+                for (const std::string& v : KillViolations(TargetOf(state, name), s))
                     outcome.violations.push_back("killed after operation " + std::to_string(killAfter) +
                                                  ", " + name + ": " + v);
             // One run after each new set of names: states that differ only

@@ -4,6 +4,7 @@
 #include "CryptoFiles.h"
 
 // windows.h first: the crypto headers rely on it.
+#include <atomic>
 #include <windows.h>
 
 #include <bcrypt.h>
@@ -200,9 +201,13 @@ public:
         CryptReleaseContext(source, 0);
         if (!exported)
             return false;
-        // The program's name (an ASCII word), the process and the time.
+        // The program's name (an ASCII word), the process, the time and a
+        // count: two keys moved within one tick of the clock (signing one
+        // package after another) never share a container, which the
+        // provider could answer from what it holds of the earlier key.
+        static std::atomic<unsigned> moves{0};
         const std::string name = ProductNamesInUse().name + "-sign-" + std::to_string(GetCurrentProcessId()) +
-                                 "-" + std::to_string(GetTickCount());
+                                 "-" + std::to_string(GetTickCount()) + "-" + std::to_string(++moves);
         container.assign(name.begin(), name.end());
         HCRYPTPROV target = 0;
         if (!CryptAcquireContextW(&target, container.c_str(), MS_ENH_RSA_AES_PROV_W, PROV_RSA_AES,

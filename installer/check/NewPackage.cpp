@@ -4,6 +4,7 @@
 
 #include "CheckReport.h"
 #include "installer/check/QuarnelCheck.h"
+#include "platform/CompareFiles.h"
 #include "platform/ErrorText.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -107,8 +108,11 @@ int MakeNewPackage(const std::string& programFolder, const std::string& folder, 
     const Layout* found = nullptr;
     const std::vector<Layout> layouts = Layouts(programFolder);
     for (const Layout& layout : layouts) {
-        if (platform::PathExists(Below(layout.templates, {"Install.INI"})) &&
-            platform::PathExists(layout.installer) && platform::PathExists(layout.module)) {
+        const auto there = [](const std::string& path) {
+            return platform::LookUpPath(path) == platform::PathState::Present;
+        };
+        if (there(Below(layout.templates, {"Install.INI"})) && there(layout.installer) &&
+            there(layout.module)) {
             found = &layout;
             break;
         }
@@ -120,7 +124,7 @@ int MakeNewPackage(const std::string& programFolder, const std::string& folder, 
     }
     // Only a folder that this run makes is filled: nothing of an existing
     // one is ever replaced.
-    if (platform::AccessExists(folder)) {
+    if (platform::LookUpPath(folder) == platform::PathState::Present) {
         err << "quarnel-check: " << ShownText(folder) << " exists already; name a new folder\n";
         return kCheckUsage;
     }

@@ -73,16 +73,13 @@ bool SafeToQuote(const std::string& text) {
 // write) is not run, and the update fails with the reason.
 } // namespace
 
-bool FileExists(const std::string& path) {
-    return platform::PathExists(path);
-}
-
 bool CanCopyDatabaseFile(const std::string& packageFolder, const std::string& installFolder) {
     // A list file that cannot be named may be there: the database file is
     // then held back.
     std::string listFile;
     const platform::PathState listed = FindListFile(packageFolder, listFile);
-    return platform::FitsPathLimit(listFile) && FileExists(ToolPath(installFolder)) &&
+    return platform::FitsPathLimit(listFile) &&
+           platform::LookUpPath(ToolPath(installFolder)) == platform::PathState::Present &&
            listed == platform::PathState::Absent;
 }
 

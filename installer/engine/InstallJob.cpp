@@ -376,7 +376,7 @@ CInstallJob::Answer CInstallJob::FindPakFile(const std::string& folder) {
     std::string probe;
     if (!platform::MakePath(probe, "", folder, parts.name, ".PAK"))
         return Answer::Unknown;
-    return platform::PathExists(probe) ? Answer::Yes : Answer::No;
+    return platform::LookUpPath(probe) == platform::PathState::Present ? Answer::Yes : Answer::No;
 }
 
 CInstallJob::Answer CInstallJob::PakUnit(const std::string& source, const std::string& destination) {

@@ -1,10 +1,10 @@
 #include "installer/package/PackageSettings.h"
 
+#include <cstdlib>
 #include <iterator>
 
 #include "installer/package/SettingsFiles.h"
 #include "installer/package/VersionNumber.h"
-#include "installer/resources/resource.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/ProfileText.h"
@@ -13,17 +13,16 @@
 
 namespace {
 
-const char kInstallSection[] = "Install";
-const char kSupportSiteSection[] = "SupportSite";
-const char kExplanationSection[] = "Explanation";
-const char kCommonDocuments[] = "CSIDL_COMMON_DOCUMENTS";
+using namespace settingskeys;
 
-std::string AppSection(std::uint8_t app) {
-    return "Install@" + std::to_string(app);
+std::string Section(SettingsSection section, std::uint8_t app = 0, std::uint8_t source = 0) {
+    return SettingsSectionName(section, app, source);
 }
 
-std::string SourceSection(std::uint8_t app, std::uint8_t source) {
-    return AppSection(app) + "SRC" + std::to_string(source);
+// The key's name in the user-interface language; empty when the string
+// table cannot give it.
+std::string KeyName(const SettingsKey& key) {
+    return key.textId != 0 ? platform::LoadText(key.textId) : std::string(key.name);
 }
 
 } // namespace
@@ -64,8 +63,10 @@ bool CPackageSettings::Locate(const std::string& drive, const std::string& dir, 
     return true;
 }
 
-std::size_t CPackageSettings::ReadInto(const std::string& section, const std::string& key,
-                                       const std::string& def, std::string& text, std::size_t size) {
+std::size_t CPackageSettings::ReadInto(const std::string& section, const SettingsKey& entry,
+                                       std::string& text, std::size_t size) {
+    const std::string key = KeyName(entry);
+    const std::string def = entry.def;
     text.clear();
     if (size == 0)
         return 0;
@@ -81,8 +82,9 @@ std::size_t CPackageSettings::ReadInto(const std::string& section, const std::st
     return copied;
 }
 
-std::size_t CPackageSettings::ReadValue(const std::string& section, const std::string& key,
-                                        const std::string& def) {
+std::size_t CPackageSettings::ReadValue(const std::string& section, const SettingsKey& entry) {
+    const std::string key = KeyName(entry);
+    const std::string def = entry.def;
     if (key.empty()) {
         // A key name that could not be loaded from the string table.
         std::size_t copied = def.copy(value, sizeof value - 1);
@@ -92,16 +94,20 @@ std::size_t CPackageSettings::ReadValue(const std::string& section, const std::s
     return platform::ReadProfileString(Parse(), section, key, def, value, sizeof value);
 }
 
+unsigned CPackageSettings::ReadNumber(const std::string& section, const SettingsKey& key) {
+    return platform::ReadProfileInt(Parse(), section, key.name, std::atoi(key.def));
+}
+
 std::size_t CPackageSettings::ReadVersion(std::string& text, std::size_t size) {
-    return ReadInto(kInstallSection, "Version", "", text, size);
+    return ReadInto(Section(SettingsSection::Install), kVersion, text, size);
 }
 
 unsigned CPackageSettings::ReadAppCount() {
-    return platform::ReadProfileInt(Parse(), kInstallSection, "AppCount", 0);
+    return ReadNumber(Section(SettingsSection::Install), kAppCount);
 }
 
 SearchMethod CPackageSettings::ReadSearchMethod() {
-    ReadValue(kInstallSection, "SearchMethod", "DisplayName");
+    ReadValue(Section(SettingsSection::Install), kSearchMethod);
     if (platform::EqualsNoCase(value, "DisplayName"))
         return SearchMethod::DisplayName;
     if (platform::EqualsNoCase(value, "GUID"))
@@ -110,19 +116,20 @@ SearchMethod CPackageSettings::ReadSearchMethod() {
 }
 
 std::size_t CPackageSettings::ReadMaker(std::string& text, std::size_t size) {
-    return ReadInto(kInstallSection, platform::LoadText(IDS_KEY_MAKER), "", text, size);
+    return ReadInto(Section(SettingsSection::Install), kMaker, text, size);
 }
 
 std::size_t CPackageSettings::ReadProtocol(std::string& text, std::size_t size) {
-    return ReadInto(kInstallSection, platform::LoadText(IDS_KEY_PROTOCOL), "", text, size);
+    return ReadInto(Section(SettingsSection::Install), kProtocol, text, size);
 }
 
 std::size_t CPackageSettings::ReadGuid(std::uint8_t app, std::string& text, std::size_t size) {
-    return ReadInto(AppSection(app), "GUID", "", text, size);
+    return ReadInto(Section(SettingsSection::Application, app), settingskeys::kGuid, text, size);
 }
 
-std::size_t CPackageSettings::ReadList(std::uint8_t app, unsigned keyId, std::vector<std::string>& list) {
-    if (ReadValue(AppSection(app), platform::LoadText(keyId), "") == 0)
+std::size_t CPackageSettings::ReadList(std::uint8_t app, const SettingsKey& key,
+                                       std::vector<std::string>& list) {
+    if (ReadValue(Section(SettingsSection::Application, app), key) == 0)
         return 0;
     std::vector<std::string> tokens = platform::SplitTokens(value, ",", kMaxListTokens);
     if (list.empty()) {
@@ -136,11 +143,11 @@ std::size_t CPackageSettings::ReadList(std::uint8_t app, unsigned keyId, std::ve
 }
 
 std::size_t CPackageSettings::ReadSearchStrings(std::uint8_t app, std::vector<std::string>& list) {
-    return ReadList(app, IDS_KEY_SEARCH_STRING, list);
+    return ReadList(app, kSearchString, list);
 }
 
 std::size_t CPackageSettings::ReadExcludeStrings(std::uint8_t app, std::vector<std::string>& list) {
-    return ReadList(app, IDS_KEY_EXCLUDE_STRING, list);
+    return ReadList(app, kExcludeString, list);
 }
 
 const CPackageSettings::NameLists& CPackageSettings::ReadNameLists(std::uint8_t app) {
@@ -162,57 +169,62 @@ const CPackageSettings::NameLists& CPackageSettings::ReadNameLists(std::uint8_t 
 
 std::uint32_t CPackageSettings::ReadSupportVersion(std::uint8_t app) {
     std::string text;
-    if (ReadInto(AppSection(app), "SupportVersion", "", text, kVersionSize) == 0)
+    if (ReadInto(Section(SettingsSection::Application, app), kSupportVersion, text, kSupportVersion.size) ==
+        0)
         return 0;
     return VersionNumber(text);
 }
 
 unsigned CPackageSettings::ReadSourceCount(std::uint8_t app) {
-    return platform::ReadProfileInt(Parse(), AppSection(app), "SRCCount", 0);
+    return ReadNumber(Section(SettingsSection::Application, app), kSourceCount);
 }
 
-bool CPackageSettings::ReadOnFlag(std::uint8_t app, const char* key) {
-    return ReadValue(AppSection(app), key, "") != 0 && platform::EqualsNoCase(value, "ON");
+bool CPackageSettings::ReadOnFlag(std::uint8_t app, const SettingsKey& key) {
+    return ReadValue(Section(SettingsSection::Application, app), key) != 0 &&
+           platform::EqualsNoCase(value, "ON");
 }
 
 bool CPackageSettings::ReadUpdateInfo(std::uint8_t app) {
-    return ReadOnFlag(app, "UpdateInfo");
+    return ReadOnFlag(app, kUpdateInfo);
 }
 
 bool CPackageSettings::ReadManual(std::uint8_t app) {
-    return ReadOnFlag(app, "Manual");
+    return ReadOnFlag(app, kManual);
 }
 
 std::size_t CPackageSettings::ReadShareFolder(std::uint8_t app, std::string& text, std::size_t size) {
-    return ReadInto(AppSection(app), "ShareFolder", kCommonDocuments, text, size);
+    return ReadInto(Section(SettingsSection::Application, app), kShareFolder, text, size);
 }
 
 std::size_t CPackageSettings::ReadShareSubfolder(std::uint8_t app, std::string& text, std::size_t size) {
-    const std::size_t copied = ReadInto(AppSection(app), "Tavorin", kCommonDocuments, text, size);
+    const std::size_t copied =
+        ReadInto(Section(SettingsSection::Application, app), kShareSubfolder, text, size);
     platform::ToNativeSeparators(text);
     return copied;
 }
 
 SourceVersionRange CPackageSettings::ReadSourceVersionRange(std::uint8_t app, std::uint8_t source) {
     SourceVersionRange range;
-    std::string section = SourceSection(app, source);
+    const std::string section = Section(SettingsSection::Source, app, source);
     std::string text;
-    if (ReadInto(section, "SupportVerOld", "", text, kVersionSize) != 0)
+    if (ReadInto(section, kSupportVerOld, text, kSupportVerOld.size) != 0)
         range.supportVerOld = VersionNumber(text);
-    if (ReadInto(section, "SupportVerLast", "", text, kVersionSize) != 0)
+    if (ReadInto(section, kSupportVerLast, text, kSupportVerLast.size) != 0)
         range.supportVerLast = VersionNumber(text);
     return range;
 }
 
 std::size_t CPackageSettings::ReadSourceFolder(std::uint8_t app, std::uint8_t source, std::string& text,
                                                std::size_t size) {
-    const std::size_t copied = ReadInto(SourceSection(app, source), "SRC", "SRC", text, size);
+    const std::size_t copied =
+        ReadInto(Section(SettingsSection::Source, app, source), kSourceFolder, text, size);
     platform::ToNativeSeparators(text);
     return copied;
 }
 
 bool CPackageSettings::IsSupportOff() {
-    return ReadValue(kSupportSiteSection, "Support", "") != 0 && platform::EqualsNoCase(value, "OFF");
+    return ReadValue(Section(SettingsSection::SupportSite), kSupport) != 0 &&
+           platform::EqualsNoCase(value, "OFF");
 }
 
 bool CPackageSettings::IsSupportLinkOn() {
@@ -224,7 +236,7 @@ std::size_t CPackageSettings::ReadSupportUrl(std::string& text, std::size_t size
         text.clear();
         return 0;
     }
-    return ReadInto(kSupportSiteSection, platform::LoadText(IDS_KEY_URL), "", text, size);
+    return ReadInto(Section(SettingsSection::SupportSite), kUrl, text, size);
 }
 
 std::size_t CPackageSettings::ReadSupportTipText(std::string& text, std::size_t size) {
@@ -232,9 +244,9 @@ std::size_t CPackageSettings::ReadSupportTipText(std::string& text, std::size_t 
         text.clear();
         return 0;
     }
-    return ReadInto(kSupportSiteSection, platform::LoadText(IDS_KEY_TOOLTIP_TITLE), "", text, size);
+    return ReadInto(Section(SettingsSection::SupportSite), kToolTipTitle, text, size);
 }
 
 std::size_t CPackageSettings::ReadExplanation(std::string& text, std::size_t size) {
-    return ReadInto(kExplanationSection, platform::LoadText(IDS_KEY_EXPLANATION), "", text, size);
+    return ReadInto(Section(SettingsSection::Explanation), kExplanation, text, size);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/CompareFiles.h"
 #include "platform/ErrorText.h"
 #include "platform/FileTree.h"
 #include "platform/Files.h"
@@ -101,8 +102,10 @@ PackageSignature VerifyPackage(const std::string& folder, const std::string& tru
     PackageSignature result;
     std::string manifest;
     std::string signature;
-    const bool haveManifest = platform::AccessExists(folder + kManifestName);
-    const bool haveSignature = platform::AccessExists(folder + kSignatureName);
+    // What cannot be looked at may be there: such a package is not taken for
+    // an unsigned one, and its read says why.
+    const bool haveManifest = platform::LookUpPath(folder + kManifestName) != platform::PathState::Absent;
+    const bool haveSignature = platform::LookUpPath(folder + kSignatureName) != platform::PathState::Absent;
     if (!haveManifest && !haveSignature)
         return result;
     result.state = PackageSignature::State::Failed;

@@ -3,6 +3,7 @@
 // nothing is translated.
 #include "platform/Files.h"
 
+#include "platform/CompareFiles.h"
 #include "platform/Crypto.h"
 #include "platform/ErrorText.h"
 #include "platform/Paths.h"
@@ -115,18 +116,11 @@ bool InspectPath(const std::string& path, EntryKind& kind) {
     return true;
 }
 
-bool PathExists(const std::string& path) {
-    if (path.empty() || EndsWithSeparator(path))
-        return false;
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0;
-}
-
 bool FindFileAnyCase(std::string& path) {
-    if (PathExists(path))
-        return true;
     if (path.empty() || EndsWithSeparator(path))
         return false;
+    if (LookUpPath(path) == PathState::Present)
+        return true;
     // '/' is never the trail byte of a Shift-JIS character (those start at 0x40).
     const std::size_t slash = path.rfind('/');
     const std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -164,10 +158,6 @@ Fd OpenFolder(const std::string& folder) {
 bool SyncFolderNames(int folderFd);
 
 } // namespace
-
-bool AccessExists(const std::string& path) {
-    return !path.empty() && access(path.c_str(), F_OK) == 0;
-}
 
 bool MakeFolder(const std::string& path) {
     if (path.empty() || mkdir(path.c_str(), 0777) != 0)

@@ -1,6 +1,7 @@
 // The policy file of the POSIX side.
 #include "platform/Policy.h"
 
+#include "platform/CompareFiles.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/Trust.h"
@@ -14,7 +15,7 @@ bool MachinePolicyOn(const std::string&, const std::string& name, const std::str
                      const char* fileVariable, std::string& warning) {
     const char* named = fileVariable ? std::getenv(fileVariable) : nullptr;
     const std::string path = named && *named ? named : defaultFile;
-    if (!PathExists(path))
+    if (LookUpPath(path) != PathState::Present)
         return false;
     if (geteuid() == 0) {
         std::string why;

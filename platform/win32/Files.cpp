@@ -1,6 +1,7 @@
 // Files and folders over the Win32 API and the C runtime.
 #include "platform/Files.h"
 
+#include "platform/CompareFiles.h"
 #include "platform/Crypto.h"
 #include "platform/ErrorText.h"
 #include "platform/Paths.h"
@@ -87,25 +88,9 @@ bool InspectPath(const std::string& path, EntryKind& kind) {
     return true;
 }
 
-// CFileFind::FindFile: a search for the one name.
-bool PathExists(const std::string& path) {
-    if (path.empty())
-        return false;
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA(path.c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return false;
-    FindClose(find);
-    return true;
-}
-
 // The file system already ignores case.
 bool FindFileAnyCase(std::string& path) {
-    return PathExists(path);
-}
-
-bool AccessExists(const std::string& path) {
-    return _access(path.c_str(), 0) == 0;
+    return !path.empty() && !EndsWithSeparator(path) && LookUpPath(path) == PathState::Present;
 }
 
 namespace {

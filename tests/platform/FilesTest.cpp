@@ -69,26 +69,33 @@ TEST(Files, ListingOfAMissingFolderFindsNothing) {
     EXPECT_TRUE(listing.Next(entry));
 }
 
+// The one question of existence the program asks, and the case-blind
+// search for the package's own files built on it.
 TEST(Files, ExistenceTests) {
     TempFolder temp;
     WriteFile(temp / "file.txt", "x");
     fs::create_directory(temp / "folder");
     const std::string sep(1, platform::Separator());
+    using platform::PathState;
     struct Case {
         std::string path;
-        bool pathExists;   // CFileFind flavour
-        bool accessExists; // _access(path, 0)
+        PathState state;
+        bool fileFound; // FindFileAnyCase
     };
     const Case cases[] = {
-        {temp / "file.txt", true, true},         {temp / "folder", true, true},
-        {temp / "folder" + sep, false, true}, // a trailing separator finds nothing
-        {temp / "missing", false, false},        {temp / "missing" + sep, false, false},
-        {temp / "file.txt" + sep, false, false}, {"", false, false},
+        {temp / "file.txt", PathState::Present, true},
+        {temp / "folder", PathState::Present, true},
+        {temp / "folder" + sep, PathState::Present, false}, // a trailing separator finds no file
+        {temp / "missing", PathState::Absent, false},
+        {temp / "missing" + sep, PathState::Absent, false},
+        {"", PathState::Absent, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(platform::PathExists(c.path), c.pathExists);
-        EXPECT_EQ(platform::AccessExists(c.path), c.accessExists);
+        EXPECT_EQ(platform::LookUpPath(c.path), c.state);
+        std::string path = c.path;
+        EXPECT_EQ(platform::FindFileAnyCase(path), c.fileFound);
+        EXPECT_EQ(path, c.path);
     }
 }
 
@@ -203,7 +210,7 @@ TEST_F(CopyFile, FailuresLeaveNothingBehind) {
 TEST(Files, ExecutablePathNamesThisTestProgram) {
     const std::string path = platform::ExecutablePath();
     ASSERT_FALSE(path.empty());
-    EXPECT_TRUE(platform::PathExists(path));
+    EXPECT_EQ(platform::LookUpPath(path), platform::PathState::Present);
     platform::PathParts parts;
     ASSERT_TRUE(platform::SplitPath(path, parts));
     EXPECT_EQ(parts.name, "platform_tests");

@@ -64,21 +64,18 @@ private:
     bool failed = false;
 };
 
-// CFileFind::FindFile on a plain path: true when the file or folder exists.
-// A path that ends with a separator finds nothing (as on Windows).
-bool PathExists(const std::string& path);
+// Whether something is at a path is asked of LookUpPath (CompareFiles.h),
+// which tells a path that is not there from one that cannot be looked at.
 
-// PathExists for a file that Windows finds whatever the case of its name
-// (the package's own Install.INI, Extend.INI, InstallList.txt). Windows: as
-// PathExists. POSIX: when `path` itself does not exist, its folder is
+// Whether the file `path` is there, for a file that Windows finds whatever
+// the case of its name (the package's own Install.INI, Extend.INI,
+// InstallList.txt). A path that ends with a separator finds nothing.
+// Windows: LookUpPath gives Present. POSIX: when `path` itself is not there, its folder is
 // searched for a name that differs only in the case of ASCII letters, and
 // `path` is set to that spelling (the first in byte order when there are
 // several); a name of the exact spelling always wins. `path` is unchanged
 // when nothing is found.
 bool FindFileAnyCase(std::string& path);
-
-// _access(path, 0): true when the path exists (trailing separator allowed).
-bool AccessExists(const std::string& path);
 
 // Creates one folder (the parent must exist). False when it could not be made
 // or already exists. The new name is made durable with the parent folder's

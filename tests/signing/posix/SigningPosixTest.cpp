@@ -52,6 +52,15 @@ TEST(PackageSignaturePosix, LinksAndFifosFailNamed) {
         {"a FIFO beside the files",
          [](const TempFolder& f, const TempFolder&) { ASSERT_EQ(mkfifo((f / "SRC/fifo").c_str(), 0600), 0); },
          "SRC/fifo is not a regular file"},
+        // Something is there, so the package is not taken for an unsigned one.
+        {"the manifest and its signature as links to nothing",
+         [](const TempFolder& f, const TempFolder& elsewhere) {
+             for (const char* name : {kManifestName, kSignatureName}) {
+                 fs::remove(f / name);
+                 fs::create_symlink(elsewhere / "none", f / name);
+             }
+         },
+         kManifestName},
     };
     for (const Case& c : cases) {
         TempFolder folder;

@@ -12,10 +12,6 @@
 
 #include "installer/log/InstallRecord.h"
 
-// True when the file or folder exists (a path ending in a separator finds
-// nothing).
-bool FileExists(const std::string& path);
-
 // True when the target has the rebuild tool and the package has no list
 // file: only then may the package's own PlcInfo.xml be copied. False when the
 // list file's path does not fit the system's limit.

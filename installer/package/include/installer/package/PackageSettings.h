@@ -11,7 +11,8 @@
 // size - 1 characters, and the result is the number of characters kept, 0
 // for an empty value or default.
 //
-// Keys whose names end in "_en" or "_ja" are named by entries of the string
+// The keys, their buffers and defaults are those of SettingsKeys.h. Keys
+// whose names end in "_en" or "_ja" are named by entries of the string
 // table, loaded at every read, so the reads follow the user-interface
 // language. When such a name cannot be loaded the read yields its default.
 #pragma once
@@ -21,6 +22,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "installer/package/SettingsKeys.h"
 
 struct HeldSettingsFile;
 namespace platform {
@@ -41,10 +44,10 @@ class CPackageSettings {
 public:
     // Read sizes that are part of the file format: a longer value is cut to
     // the size minus one.
-    static constexpr std::size_t kValueSize = 1024; // ordinary texts and lists
-    static constexpr std::size_t kGuidSize = 39;    // a GUID in braces is 38 characters
-    static constexpr std::size_t kVersionSize = 16; // dotted version bounds
-    static constexpr std::size_t kShareSize = 512;  // ShareFolder and its subfolder
+    static constexpr std::size_t kValueSize = settingsizes::kValue;
+    static constexpr std::size_t kGuidSize = settingsizes::kGuid;
+    static constexpr std::size_t kVersionSize = settingsizes::kVersion;
+    static constexpr std::size_t kShareSize = settingsizes::kShare;
     static constexpr std::size_t kMaxListTokens = 16;
 
     CPackageSettings();
@@ -117,11 +120,12 @@ public:
 
 private:
     // Reads into `value`; returns the characters copied.
-    std::size_t ReadValue(const std::string& section, const std::string& key, const std::string& def);
-    std::size_t ReadInto(const std::string& section, const std::string& key, const std::string& def,
-                         std::string& text, std::size_t size);
-    std::size_t ReadList(std::uint8_t app, unsigned keyId, std::vector<std::string>& list);
-    bool ReadOnFlag(std::uint8_t app, const char* key);
+    std::size_t ReadValue(const std::string& section, const SettingsKey& key);
+    std::size_t ReadInto(const std::string& section, const SettingsKey& key, std::string& text,
+                         std::size_t size);
+    unsigned ReadNumber(const std::string& section, const SettingsKey& key);
+    std::size_t ReadList(std::uint8_t app, const SettingsKey& key, std::vector<std::string>& list);
+    bool ReadOnFlag(std::uint8_t app, const SettingsKey& key);
     bool IsSupportOff();
 
     const platform::ProfileParse* Parse() const;

@@ -12,11 +12,14 @@
 namespace platform {
 
 // A thread that hashes the buffers handed to it, in order, into the digest
-// of the HashBeside that holds it. Two buffers: one filled by the reader
-// while the other is hashed.
+// of its HashBeside. Two buffers: one filled by the reader while the other
+// is hashed.
 class HashWorker {
 public:
-    HashWorker() : thread([this] { Run(); }) {}
+    HashWorker(std::size_t chunk, Sha256& digest)
+        : buffers{std::vector<char>(chunk), std::vector<char>(chunk)}, digest(digest),
+          thread([this] { Run(); }) {}
+    // Waits for what is handed, then for the thread's end.
     ~HashWorker() {
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -28,14 +31,6 @@ public:
     HashWorker(const HashWorker&) = delete;
     HashWorker& operator=(const HashWorker&) = delete;
 
-    bool held = false; // by a HashBeside of the owning thread
-
-    void Begin(std::size_t chunk, Sha256* into) {
-        for (std::vector<char>& buffer : buffers)
-            if (buffer.size() < chunk)
-                buffer.resize(chunk);
-        digest = into;
-    }
     // The next buffer to fill: the one handed two turns ago must be hashed.
     char* Next() {
         const std::uint64_t turn = handed.load(std::memory_order_relaxed);
@@ -53,9 +48,8 @@ public:
     void Drain() { WaitFor(handed.load(std::memory_order_relaxed)); }
 
 private:
-    // A short spin before sleeping: the next buffer or file usually follows
-    // within microseconds, sooner than a sleeping thread wakes (and than a
-    // yield returns on a busy machine).
+    // A short spin before sleeping: the next buffer usually follows within
+    // microseconds, sooner than a sleeping thread wakes.
     static constexpr std::chrono::microseconds kSpin{50};
 
     template <typename Ready> static bool Spin(Ready ready) {
@@ -88,7 +82,7 @@ private:
                 if (handed.load(std::memory_order_acquire) <= turn)
                     return; // stopped, and nothing is left to hash
             }
-            digest->Update(buffers[turn % 2].data(), counts[turn % 2]);
+            digest.Update(buffers[turn % 2].data(), counts[turn % 2]);
             hashed.store(++turn, std::memory_order_release);
             Signal();
         }
@@ -96,7 +90,7 @@ private:
 
     std::vector<char> buffers[2];
     std::size_t counts[2] = {0, 0};
-    Sha256* digest = nullptr;
+    Sha256& digest;
     std::atomic<std::uint64_t> handed{0};
     std::atomic<std::uint64_t> hashed{0};
     std::mutex mutex;
@@ -105,40 +99,22 @@ private:
     std::thread thread; // last: started once the rest is made
 };
 
-namespace {
-
-HashWorker* TakeWorker() {
-    thread_local std::unique_ptr<HashWorker> worker;
-    if (!worker) {
+HashBeside::HashBeside(std::size_t chunk, std::uint64_t expected) {
+    if (expected > chunk) {
         try {
-            worker = std::make_unique<HashWorker>();
+            worker = std::make_unique<HashWorker>(chunk, digest);
         } catch (const std::system_error&) {
-            return nullptr;
+            // No thread to be had: hashed here.
         }
     }
-    if (worker->held)
-        return nullptr;
-    worker->held = true;
-    return worker.get();
-}
-
-} // namespace
-
-HashBeside::HashBeside(std::size_t chunk, std::uint64_t expected)
-    : worker(expected > chunk ? TakeWorker() : nullptr) {
-    if (worker)
-        worker->Begin(chunk, &digest);
-    else
+    if (!worker)
         own.reset(new char[chunk]);
 }
 
 HashBeside::~HashBeside() {
-    if (worker) {
-        const int error = errno; // the reason the reading ended stays the caller's
-        worker->Drain();
-        errno = error;
-        worker->held = false;
-    }
+    const int error = errno; // the reason the reading ended stays the caller's
+    worker.reset();
+    errno = error;
 }
 
 char* HashBeside::Buffer() {

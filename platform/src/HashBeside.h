@@ -4,14 +4,14 @@
 // buffer while the worker hashes the last one; Finish() waits for the worker
 // and gives the digest. A buffer handed over may still be read (written out,
 // compared) until Buffer() is asked for again, but not changed. Whatever
-// ends the reading, the destructor waits until the worker holds no buffer.
+// ends the reading, the destructor waits until the worker holds no buffer
+// and has ended.
 //
-// Each thread keeps one worker (made at its first use, stopped with the
-// thread), so a file costs no thread of its own. A stream expected to fit in
-// one buffer is hashed on the reader's thread: there is nothing to read
-// beside its hash, and handing it over costs more than it saves. So is one
-// where no worker can be had (another HashBeside of the thread holds it, or
-// no thread can be made); the result is the same.
+// A stream expected to fit in one buffer is hashed on the reader's thread:
+// there is nothing to read beside its hash, and a thread costs more than it
+// saves. A longer one gets a thread of its own, which the destructor joins
+// (so does one whose thread cannot be made: it is hashed here). The digest
+// is the same either way.
 #pragma once
 
 #include <cstddef>
@@ -42,9 +42,9 @@ public:
     Sha256Digest Finish();
 
 private:
-    HashWorker* worker = nullptr; // this thread's, held; null: hashed here
-    std::unique_ptr<char[]> own;  // the buffer without a worker
-    Sha256 digest;
+    Sha256 digest;                      // before the worker, which feeds it
+    std::unique_ptr<HashWorker> worker; // null: hashed here
+    std::unique_ptr<char[]> own;        // the buffer without a worker
     std::uint64_t size = 0;
     char* last = nullptr;
 };

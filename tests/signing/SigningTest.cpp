@@ -83,16 +83,11 @@ TEST(HashBeside, DigestOfEveryLengthOnTheWorkerAndWithout) {
             HandInPieces(hash, text, kChunk);
             EXPECT_EQ(hash.Size(), size);
             EXPECT_EQ(hash.Finish(), platform::Sha256Of(text));
-            // A second one while the first holds the thread's worker hashes
-            // on the reader's thread, to the same digest.
-            platform::HashBeside inner(kChunk, expected);
-            HandInPieces(inner, text, kChunk);
-            EXPECT_EQ(inner.Finish(), platform::Sha256Of(text));
         }
     }
 }
 
-TEST(HashBeside, AbandonedReadingLeavesTheWorkerSound) {
+TEST(HashBeside, AbandonedReadingEndsItsWorkerAndKeepsTheReason) {
     constexpr std::size_t kChunk = 64 * 1024;
     const std::string text = PatternText(50 * kChunk, 3);
     {
@@ -101,13 +96,12 @@ TEST(HashBeside, AbandonedReadingLeavesTheWorkerSound) {
         errno = EIO; // the reason the reading stopped, which the caller reports
     }
     EXPECT_EQ(errno, EIO);
-    // Larger buffers than the last one's, and the digest starts afresh.
     platform::HashBeside next(4 * kChunk, text.size());
     HandInPieces(next, text, 4 * kChunk);
     EXPECT_EQ(next.Finish(), platform::Sha256Of(text));
 }
 
-TEST(HashBeside, ThreadsHashApartAndStopWithTheirThread) {
+TEST(HashBeside, ThreadsHashApart) {
     std::vector<std::string> texts;
     for (unsigned k = 0; k < 4; ++k)
         texts.push_back(PatternText(300000 + k * 4099, k));
@@ -122,7 +116,7 @@ TEST(HashBeside, ThreadsHashApartAndStopWithTheirThread) {
             }
         });
     for (std::thread& reader : readers)
-        reader.join(); // each thread's worker stops with it, or this hangs
+        reader.join();
     for (std::size_t k = 0; k < texts.size(); ++k)
         EXPECT_EQ(digests[k], platform::Sha256Of(texts[k]));
 }

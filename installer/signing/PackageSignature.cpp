@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <future>
+#include <system_error>
 
 #include "platform/CompareFiles.h"
 #include "platform/ErrorText.h"
@@ -113,6 +115,17 @@ PackageSignature VerifyPackage(const std::string& folder, const std::string& tru
         result.why = std::string(haveManifest ? kSignatureName : kManifestName) + " is missing";
         return result;
     }
+    // The folder is walked on a second thread while the signature is checked
+    // and the manifest read; what fails first in this order is the reason
+    // given. Every return waits for the walk (the future's end).
+    std::vector<platform::TreeEntry> files;
+    std::string listWhy;
+    std::future<bool> listing;
+    try {
+        listing = std::async(std::launch::async, [&] { return ListFiles(folder, files, listWhy); });
+    } catch (const std::system_error&) {
+        listing = std::async(std::launch::deferred, [&] { return ListFiles(folder, files, listWhy); });
+    }
     if (!ReadRootFile(folder, kManifestName, manifest, result.why) ||
         !ReadRootFile(folder, kSignatureName, signature, result.why))
         return result;
@@ -121,9 +134,10 @@ PackageSignature VerifyPackage(const std::string& folder, const std::string& tru
     result.manifestDigest = platform::HexDigest(platform::Sha256Of(manifest));
     if (!ParseManifest(manifest, result.entries, result.why))
         return result;
-    std::vector<platform::TreeEntry> files;
-    if (!ListFiles(folder, files, result.why))
+    if (!listing.get()) {
+        result.why = listWhy;
         return result;
+    }
     // Both lists are sorted by their bytes: one pass finds what is missing,
     // extra or resized.
     std::size_t i = 0;

@@ -44,21 +44,25 @@ ssize_t ReadFull(int fd, char* buffer, std::size_t size) {
     return static_cast<ssize_t>(done);
 }
 
+constexpr std::size_t kCompareChunk = 64 * 1024;
+
 // The bytes of `first` are also handed to `checked` as they are read.
 bool SameBytes(int first, int second, CheckedCompare& checked) {
-    constexpr std::size_t kChunk = 64 * 1024;
+    constexpr std::size_t kChunk = kCompareChunk;
     static char a[kChunk];
     static char b[kChunk];
     for (;;) {
-        const ssize_t n = ReadFull(first, a, kChunk);
+        char* const from = checked.Buffer(a);
+        const ssize_t n = ReadFull(first, from, kChunk);
+        if (n > 0)
+            checked.Read(static_cast<std::size_t>(n)); // hashed while the other side is read
         const ssize_t m = ReadFull(second, b, kChunk);
         if (n < 0 || m < 0 || n != m)
             return false;
         if (n == 0)
             return checked.Matches();
-        if (std::memcmp(a, b, static_cast<std::size_t>(n)) != 0)
+        if (std::memcmp(from, b, static_cast<std::size_t>(n)) != 0)
             return false;
-        checked.Read(a, static_cast<std::size_t>(n));
     }
 }
 
@@ -86,7 +90,7 @@ FileComparison CompareFiles(const std::string& source, const std::string& destin
         return FileComparison::Older;
     // A checked source that is not what was checked is never Same: its copy
     // is then tried, and fails saying so.
-    CheckedCompare checked(source);
+    CheckedCompare checked(source, kCompareChunk);
     if (checked.Refused())
         return FileComparison::Older;
     return SameBytes(from.get(), to.get(), checked) ? FileComparison::Same : FileComparison::Older;

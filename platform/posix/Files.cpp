@@ -12,6 +12,7 @@
 
 #include "BeforeNames.h"
 #include "Fd.h"
+#include "HashBeside.h"
 #include "LinkTrust.h"
 
 #include <algorithm>
@@ -229,13 +230,16 @@ void FailSource(const std::string& why) {
 // The check of this thread's copy sources (SetCopySourceCheck).
 thread_local SourceCheck sourceCheck;
 
-// Hashes what a copy writes, for a source with an expected digest.
+constexpr std::size_t kCopyChunk = 64 * 1024;
+
+// Hashes what a copy writes, for a source with an expected digest, on a
+// second thread while the copy reads on (HashBeside.h).
 struct SourceHash {
-    explicit SourceHash(const ExpectedSource& expected) : expected(expected) {}
+    explicit SourceHash(const ExpectedSource& expected)
+        : expected(expected), hash(kCopyChunk, expected.size) {}
     const ExpectedSource& expected;
-    Sha256 digest;
-    std::uint64_t size = 0;
-    bool Matches() { return size == expected.size && digest.Finish() == expected.digest; }
+    HashBeside hash;
+    bool Matches() { return hash.Size() == expected.size && hash.Finish() == expected.digest; }
 };
 
 // Copies from the current offsets to the end of `from`, adding the bytes
@@ -244,7 +248,7 @@ struct SourceHash {
 // would not show it.
 bool CopyData(int from, int to, off_t& copied, SourceHash* hash) {
     bool useCopyRange = hash == nullptr;
-    char buffer[64 * 1024];
+    char own[kCopyChunk];
     for (;;) {
         if (useCopyRange) {
             ssize_t n = copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
@@ -265,7 +269,8 @@ bool CopyData(int from, int to, off_t& copied, SourceHash* hash) {
                 continue;
             return false;
         }
-        ssize_t n = read(from, buffer, sizeof buffer);
+        char* const buffer = hash ? hash->hash.Buffer() : own;
+        ssize_t n = read(from, buffer, kCopyChunk);
         if (n == 0)
             return true;
         if (n < 0) {
@@ -275,10 +280,8 @@ bool CopyData(int from, int to, off_t& copied, SourceHash* hash) {
             return false;
         }
         copied += n;
-        if (hash) {
-            hash->digest.Update(buffer, static_cast<std::size_t>(n));
-            hash->size += static_cast<std::uint64_t>(n);
-        }
+        if (hash)
+            hash->hash.Hand(static_cast<std::size_t>(n)); // hashed while it is written
         for (ssize_t done = 0; done < n;) {
             ssize_t written = write(to, buffer + done, static_cast<std::size_t>(n - done));
             if (written < 0) {

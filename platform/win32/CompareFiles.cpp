@@ -66,21 +66,26 @@ bool ReadFull(HANDLE handle, char* buffer, DWORD size, DWORD& done) {
     return true;
 }
 
+constexpr DWORD kCompareChunk = 64 * 1024;
+
 // The bytes of `first` are also handed to `checked` as they are read.
 bool SameBytes(HANDLE first, HANDLE second, CheckedCompare& checked) {
-    constexpr DWORD kChunk = 64 * 1024;
+    constexpr DWORD kChunk = kCompareChunk;
     static char a[kChunk];
     static char b[kChunk];
     for (;;) {
         DWORD n = 0;
         DWORD m = 0;
-        if (!ReadFull(first, a, kChunk, n) || !ReadFull(second, b, kChunk, m) || n != m)
+        char* const from = checked.Buffer(a);
+        const bool read = ReadFull(first, from, kChunk, n);
+        if (read && n > 0)
+            checked.Read(n); // hashed while the other side is read
+        if (!read || !ReadFull(second, b, kChunk, m) || n != m)
             return false;
         if (n == 0)
             return checked.Matches();
-        if (memcmp(a, b, n) != 0)
+        if (memcmp(from, b, n) != 0)
             return false;
-        checked.Read(a, n);
     }
 }
 
@@ -116,7 +121,7 @@ FileComparison CompareFiles(const std::string& source, const std::string& destin
         return FileComparison::Older;
     // A checked source that is not what was checked is never Same: its copy
     // is then tried, and fails saying so.
-    CheckedCompare checked(source);
+    CheckedCompare checked(source, kCompareChunk);
     if (checked.Refused())
         return FileComparison::Older;
     return SameBytes(from.get(), to.get(), checked) ? FileComparison::Same : FileComparison::Older;

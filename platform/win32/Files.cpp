@@ -10,12 +10,14 @@
 
 #include "BeforeNames.h"
 #include "Durable.h"
+#include "HashBeside.h"
 #include "LinkTrust.h"
 
 #include <direct.h>
 #include <io.h>
 #include <windows.h>
 
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -203,34 +205,34 @@ thread_local SourceCheck sourceCheck;
 
 // Copies to the end of `from`, adding the bytes read to `copied`. A failed
 // read is the source's (FailSource). With `expected`, the bytes are hashed as
-// they are copied and must be those.
+// they are copied (on a second thread, HashBeside.h) and must be those.
 bool CopyData(HANDLE from, HANDLE to, std::uint64_t& copied, const ExpectedSource* expected) {
     // One buffer for every copy of the thread: a new megabyte for each file
     // would cost the system a page fault for each of its pages.
-    thread_local std::vector<char> buffer(1 << 20);
-    Sha256 digest;
-    std::uint64_t size = 0;
+    thread_local std::vector<char> own(1 << 20);
+    std::optional<HashBeside> hash;
+    if (expected)
+        hash.emplace(own.size(), expected->size);
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+        char* const buffer = hash ? hash->Buffer() : own.data();
+        if (!ReadFile(from, buffer, static_cast<DWORD>(own.size()), &got, nullptr)) {
             FailSource("cannot be read: " + LastErrorText());
             return false;
         }
         if (got == 0) {
-            if (expected && (size != expected->size || digest.Finish() != expected->digest)) {
+            if (hash && (hash->Size() != expected->size || hash->Finish() != expected->digest)) {
                 SetSourceNotCheckedError();
                 return false;
             }
             return true;
         }
         copied += got;
-        if (expected) {
-            digest.Update(buffer.data(), got);
-            size += got;
-        }
+        if (hash)
+            hash->Hand(got); // hashed while it is written
         for (DWORD done = 0; done < got;) {
             DWORD put = 0;
-            if (!WriteFile(to, buffer.data() + done, got - done, &put, nullptr))
+            if (!WriteFile(to, buffer + done, got - done, &put, nullptr))
                 return false;
             if (put == 0) {
                 SetLastError(ERROR_WRITE_FAULT);

@@ -3,11 +3,15 @@
 // make-certificates (QUARNEL_TEST_CERTIFICATES).
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "HashBeside.h"
 #include "TrustedAuthority.h"
 #include "installer/signing/Manifest.h"
 #include "installer/signing/PackageSignature.h"
@@ -47,6 +51,74 @@ TEST(Sha256, KnownDigestsWholeAndInPieces) {
             digest.Update(text.data() + at, std::min<std::size_t>(777, text.size() - at));
         EXPECT_EQ(digest.Finish(), platform::Sha256Of(text));
     }
+}
+
+// Hands `text` to `hash` in pieces of at most `chunk` bytes, as a reader
+// fills its buffers.
+void HandInPieces(platform::HashBeside& hash, const std::string& text, std::size_t chunk) {
+    for (std::size_t at = 0; at < text.size(); at += chunk) {
+        const std::size_t count = std::min(chunk, text.size() - at);
+        std::memcpy(hash.Buffer(), text.data() + at, count);
+        hash.Hand(count);
+    }
+}
+
+std::string PatternText(std::size_t size, unsigned seed) {
+    std::string text(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        text[i] = static_cast<char>((i * 131 + seed * 7 + i / 251) & 0xff);
+    return text;
+}
+
+TEST(HashBeside, DigestOfEveryLengthOnTheWorkerAndWithout) {
+    constexpr std::size_t kChunk = 4096;
+    for (std::size_t size :
+         {std::size_t{0}, std::size_t{1}, kChunk - 1, kChunk, kChunk + 1, 3 * kChunk, 40 * kChunk + 17}) {
+        SCOPED_TRACE(size);
+        const std::string text = PatternText(size, static_cast<unsigned>(size));
+        // Expected larger than it is (a file that shrank), as large, smaller.
+        for (std::uint64_t expected :
+             {std::uint64_t{size} + 10 * kChunk, std::uint64_t{size}, std::uint64_t{0}}) {
+            platform::HashBeside hash(kChunk, expected);
+            HandInPieces(hash, text, kChunk);
+            EXPECT_EQ(hash.Size(), size);
+            EXPECT_EQ(hash.Finish(), platform::Sha256Of(text));
+        }
+    }
+}
+
+TEST(HashBeside, AbandonedReadingEndsItsWorkerAndKeepsTheReason) {
+    constexpr std::size_t kChunk = 64 * 1024;
+    const std::string text = PatternText(50 * kChunk, 3);
+    {
+        platform::HashBeside abandoned(kChunk, text.size());
+        HandInPieces(abandoned, text.substr(0, 7 * kChunk + 5), kChunk);
+        errno = EIO; // the reason the reading stopped, which the caller reports
+    }
+    EXPECT_EQ(errno, EIO);
+    platform::HashBeside next(4 * kChunk, text.size());
+    HandInPieces(next, text, 4 * kChunk);
+    EXPECT_EQ(next.Finish(), platform::Sha256Of(text));
+}
+
+TEST(HashBeside, ThreadsHashApart) {
+    std::vector<std::string> texts;
+    for (unsigned k = 0; k < 4; ++k)
+        texts.push_back(PatternText(300000 + k * 4099, k));
+    std::vector<platform::Sha256Digest> digests(texts.size());
+    std::vector<std::thread> readers;
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        readers.emplace_back([&, k] {
+            for (int round = 0; round < 20; ++round) {
+                platform::HashBeside hash(8192, texts[k].size());
+                HandInPieces(hash, texts[k], 8192);
+                digests[k] = hash.Finish();
+            }
+        });
+    for (std::thread& reader : readers)
+        reader.join();
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        EXPECT_EQ(digests[k], platform::Sha256Of(texts[k]));
 }
 
 TEST(Manifest, WrittenSortedByBytesAndReadBack) {

@@ -82,14 +82,33 @@ bool ListView::SetItemText(int item, int subItem, const std::string& text) {
     return Send(handle, LVM_SETITEMTEXTA, item, reinterpret_cast<LPARAM>(&native)) != 0;
 }
 
-std::string ListView::GetItemText(int item, int subItem) const {
-    char buffer[1024] = {}; // longer cell texts are cut, as CListCtrl::GetItemText with a fixed buffer
+int win32::ListColumnCount(HWND list) {
+    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+    return header ? static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+std::string win32::ListHeading(HWND list, int column) {
+    char heading[1024] = {};
+    LVCOLUMNA native = {};
+    native.mask = LVCF_TEXT;
+    native.pszText = heading;
+    native.cchTextMax = sizeof heading;
+    SendMessageA(list, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&native));
+    return heading;
+}
+
+std::string win32::ListCellText(HWND list, int item, int column) {
+    char buffer[1024] = {};
     LVITEMA native = {};
-    native.iSubItem = subItem;
+    native.iSubItem = column;
     native.pszText = buffer;
     native.cchTextMax = sizeof buffer;
-    Send(handle, LVM_GETITEMTEXTA, item, reinterpret_cast<LPARAM>(&native));
+    SendMessageA(list, LVM_GETITEMTEXTA, item, reinterpret_cast<LPARAM>(&native));
     return buffer;
+}
+
+std::string ListView::GetItemText(int item, int subItem) const {
+    return win32::ListCellText(win32::Hwnd(handle), item, subItem);
 }
 
 namespace {
@@ -113,37 +132,25 @@ const std::string* win32::ListItemTip(HWND list, int item) {
 std::string win32::ListPointerTip(HWND list, int item) {
     const std::string* own = ListItemTip(list, item);
     std::string tip = own ? *own : std::string();
-    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
-    const int columns = header ? static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
     // The list draws a cell's text inset from the cell's label area on both sides.
     constexpr int kCellMargins = 12;
+    const int columns = ListColumnCount(list);
     for (int column = 0; column < columns; ++column) {
-        char text[1024] = {};
-        LVITEMA cell = {};
-        cell.iSubItem = column;
-        cell.pszText = text;
-        cell.cchTextMax = sizeof text;
-        SendMessageA(list, LVM_GETITEMTEXTA, item, reinterpret_cast<LPARAM>(&cell));
-        if (!text[0])
+        const std::string text = ListCellText(list, item, column);
+        if (text.empty())
             continue;
         RECT label = {};
         label.top = column;
         label.left = LVIR_LABEL;
         if (!SendMessageA(list, LVM_GETSUBITEMRECT, item, reinterpret_cast<LPARAM>(&label)))
             continue;
-        const int needed =
-            static_cast<int>(SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text)));
+        const int needed = static_cast<int>(
+            SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text.c_str())));
         if (needed + kCellMargins <= label.right - label.left)
             continue;
-        char heading[256] = {};
-        LVCOLUMNA head = {};
-        head.mask = LVCF_TEXT;
-        head.pszText = heading;
-        head.cchTextMax = sizeof heading;
-        SendMessageA(list, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&head));
         if (!tip.empty())
             tip += "\r\n";
-        tip += std::string(heading) + ": " + text;
+        tip += ListHeading(list, column) + ": " + text;
     }
     return tip;
 }

@@ -41,6 +41,13 @@ const std::vector<HWND>& LiveDialogs();
 // The tip of row `item` of the list view `list` (ListView::SetItemTip), or
 // null when it has none.
 const std::string* ListItemTip(HWND list, int item);
+// A list view's columns, a column's heading, and the text of row `item`'s
+// cell in `column` (longer texts are cut at 1,023 bytes, as
+// CListCtrl::GetItemText with a fixed buffer).
+int ListColumnCount(HWND list);
+std::string ListHeading(HWND list, int column);
+std::string ListCellText(HWND list, int item, int column);
+
 // What a pointer resting on row `item` of `list` shows: the row's tip, then
 // a line "Heading: text" for each cell its column cuts; empty when there is
 // neither.

@@ -203,16 +203,9 @@ ControlState ReadControl(WindowHandle control) {
     }
     if (IsClass(window, WC_LISTVIEWA)) {
         s.extendedStyle = static_cast<unsigned>(SendMessageA(window, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
-        HWND header = reinterpret_cast<HWND>(SendMessageA(window, LVM_GETHEADER, 0, 0));
-        int columns = header ? static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+        const int columns = win32::ListColumnCount(window);
         for (int c = 0; c < columns; ++c) {
-            char heading[1024] = {};
-            LVCOLUMNA column = {};
-            column.mask = LVCF_TEXT;
-            column.pszText = heading;
-            column.cchTextMax = sizeof heading;
-            SendMessageA(window, LVM_GETCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
-            s.headings.push_back(heading);
+            s.headings.push_back(win32::ListHeading(window, c));
             s.columnWidths.push_back(static_cast<int>(SendMessageA(window, LVM_GETCOLUMNWIDTH, c, 0)));
         }
         int rows = static_cast<int>(SendMessageA(window, LVM_GETITEMCOUNT, 0, 0));
@@ -220,15 +213,8 @@ ControlState ReadControl(WindowHandle control) {
             static_cast<int>(SendMessageA(window, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
         for (int row = 0; row < rows; ++row) {
             std::vector<std::string> cells;
-            for (int c = 0; c < std::max(columns, 1); ++c) {
-                char text[1024] = {};
-                LVITEMA item = {};
-                item.iSubItem = c;
-                item.pszText = text;
-                item.cchTextMax = sizeof text;
-                SendMessageA(window, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
-                cells.push_back(text);
-            }
+            for (int c = 0; c < std::max(columns, 1); ++c)
+                cells.push_back(win32::ListCellText(window, row, c));
             s.cells.push_back(cells);
             const std::string* tip = win32::ListItemTip(window, row);
             s.tips.push_back(tip ? *tip : std::string());
